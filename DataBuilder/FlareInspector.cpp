@@ -1,7 +1,7 @@
 #include "DataBuilder/FlareInspector.h"
 #include <cstdio>
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Flares/Flare.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 

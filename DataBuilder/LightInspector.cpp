@@ -1,7 +1,7 @@
 #include "DataBuilder/LightInspector.h"
 #include <cstdio>
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 

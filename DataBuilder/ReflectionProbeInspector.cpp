@@ -1,7 +1,7 @@
 #include "DataBuilder/ReflectionProbeInspector.h"
 #include <cstdio>
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 

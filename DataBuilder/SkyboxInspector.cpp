@@ -1,6 +1,6 @@
 #include "DataBuilder/SkyboxInspector.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Skybox/Skybox.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"

@@ -10,7 +10,7 @@
 #include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Flares/Flare.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"

@@ -12,7 +12,7 @@
 #include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"

@@ -8,7 +8,7 @@
 #include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Skybox/Skybox.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"

@@ -3,7 +3,7 @@
 #include "Modules/TevraAnalytics/AnalyticsDeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "PlatformDependent/iPhonePlayer/SystemLanguage.h"
-#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/Shadows/ShadowKeywords.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/InstancedMeshRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"

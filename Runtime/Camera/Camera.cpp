@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CameraAnimationBinding.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/PersistentShadowMaps.h"
+#include "Runtime/Camera/Shadows/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StreamingCameras.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <utility>
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/CullingVisibleLists.h"
+#include "Runtime/Camera/Culling/CullingVisibleLists.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
-#include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 
 ScriptingBool BuiltinRuntimeReflectionSystem_BuiltinUpdate()
 {

@@ -1,5 +1,5 @@
 #include "Runtime/Export/LightBindings.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
 #include "Runtime/Scripting/ScriptingValueArgument.h"
 

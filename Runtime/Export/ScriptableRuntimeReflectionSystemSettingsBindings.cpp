@@ -1,5 +1,5 @@
 #include "Runtime/Export/ScriptableRuntimeReflectionSystemSettingsBindings.h"
-#include "Runtime/Camera/ScriptingReflectionSystem.h"
+#include "Runtime/Camera/ReflectionProbes/ScriptingReflectionSystem.h"
 
 void ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance()
 {

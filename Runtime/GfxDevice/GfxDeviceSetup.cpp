@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Camera/SkyboxRendering.h"
+#include "Runtime/Camera/Skybox/SkyboxRendering.h"
 #include "Runtime/GameCode/BehaviourPlayerLoop.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Graphics/BaseRenderer.h"
-#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include <cstring>

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "Runtime/Camera/LightFalloff.h"
+#include "Runtime/Camera/Lights/LightFalloff.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Graphics/Renderer.h"
-#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
+#include "Runtime/Camera/Lights/LightProbeProxyVolumeManager.h"
 #include "Runtime/Containers/HashMap.h"
 #include "Runtime/Graphics/LOD/LODGroupDescription.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"

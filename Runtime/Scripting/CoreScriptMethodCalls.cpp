@@ -1,6 +1,6 @@
 #include "Runtime/Scripting/CoreScriptMethodCalls.h"
 #include "Runtime/Camera/BatchRendererGroup.h"
-#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

@@ -17,7 +17,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BatchRendererGroup.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

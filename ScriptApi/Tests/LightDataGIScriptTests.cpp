@@ -8,7 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Testing/TestManagerSlot.h"

@@ -2,7 +2,7 @@
 // exception of a destroyed light.
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "ScriptApi/CoreModule/Light.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"

@@ -10,7 +10,7 @@
 #include "Platform/GIKit/MaterialBuffers.h"
 #include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"

@@ -13,7 +13,7 @@
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/Flares/FlareManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"

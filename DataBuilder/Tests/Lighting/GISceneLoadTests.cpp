@@ -10,7 +10,7 @@
 #include <vector>
 #include "DataBuilder/GIDataFileWriter.h"
 #include "Platform/GIKit/UpdateManager.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

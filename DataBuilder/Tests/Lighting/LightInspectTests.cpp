@@ -4,7 +4,7 @@
 #include <string>
 #include "DataBuilder/LightInspector.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"

@@ -8,7 +8,7 @@
 #include "DataBuilder/ShaderCompiler.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/Shadows/ShadowKeywords.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/SerializedShaderBuild.h"
 #include "Runtime/Shaders/Shader.h"

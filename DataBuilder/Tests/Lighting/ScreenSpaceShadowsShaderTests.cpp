@@ -5,7 +5,7 @@
 #include "DataBuilder/CompiledShaderAsset.h"
 #include "DataBuilder/ShaderCompiler.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/Shadows/ShadowKeywords.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/SerializedShaderBuild.h"

@@ -10,7 +10,7 @@
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CubemapFiltering.h"
+#include "Runtime/Camera/ReflectionProbes/CubemapFiltering.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"

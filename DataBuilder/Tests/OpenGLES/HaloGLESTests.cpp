@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/Flares/HaloManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/CommandBuffer/Tests/CommandBufferTestTarget.h"

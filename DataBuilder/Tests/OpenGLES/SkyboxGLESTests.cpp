@@ -15,7 +15,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/SkyboxRendering.h"
+#include "Runtime/Camera/Skybox/SkyboxRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/Culling/Intersection.h"
-#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"

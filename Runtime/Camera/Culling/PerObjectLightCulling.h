@@ -12,7 +12,7 @@
 // Scheduled from the main thread; the nodes and lights must stay unchanged until the light fence
 // completes, and readers synchronise it first.
 #include <cstdint>
-#include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/Lights/LightUtil.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/AABB.h"

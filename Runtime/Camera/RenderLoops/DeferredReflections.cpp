@@ -10,7 +10,7 @@
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
-#include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/DrawUtil.h"

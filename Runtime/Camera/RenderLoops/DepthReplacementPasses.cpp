@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/LODFadeState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -10,8 +10,8 @@
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderLoops/ReplacementSubShader.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
-#include "Runtime/Camera/SharedLightData.h"
-#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/Shadows/ShadowKeywords.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"

@@ -9,10 +9,10 @@
 //   DoForwardShaderRenderLoop(context, context.opaqueItems, results, true, false, true);
 #include <atomic>
 #include <cstdint>
-#include "Runtime/Camera/LightTextureRef.h"
-#include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/Lights/LightTextureRef.h"
+#include "Runtime/Camera/Lights/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
-#include "Runtime/Camera/ReflectionProbeSelection.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeSelection.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"

@@ -7,7 +7,7 @@
 //   StartForwardShadowJobs(loop);     // after preparation, before drawing
 //
 // Main thread (the loop's preparation).
-#include "Runtime/Camera/LightTextureRef.h"
+#include "Runtime/Camera/Lights/LightTextureRef.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"

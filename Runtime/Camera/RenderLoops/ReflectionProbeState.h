@@ -7,7 +7,7 @@
 //   ReflectionProbeState probes;
 //   probes.Init(device, &batcher);          // an empty pair written
 //   probes.Set(loop.reflectionProbeBlends[loop.itemReflectionProbes[i]]);   // written when it differs
-#include "Runtime/Camera/ReflectionProbeSelection.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeSelection.h"
 
 class GfxDevice;
 class RenderNodeBatcher;

@@ -3,8 +3,8 @@
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Flares/HaloManager.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthReplacementPasses.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/Culling/CullingGroupManager.h"
 #include "Runtime/Camera/Culling/Intersection.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
 #include "Runtime/Scripting/Tests/ManagerTestImages.h"
 #include "Runtime/Testing/LogCapture.h"

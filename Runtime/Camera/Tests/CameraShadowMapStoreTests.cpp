@@ -2,7 +2,7 @@
 // the pool when the render ends.
 #include <gtest/gtest.h>
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/PersistentShadowMaps.h"
+#include "Runtime/Camera/Shadows/PersistentShadowMaps.h"
 #include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"

@@ -3,16 +3,16 @@
 // the active lights, shadowed-light records per rendering path, unsupported types, and the same
 // lights and per-object lists with and without job workers.
 #include <gtest/gtest.h>
-#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/Shadows/ShadowCullData.h"
 #include <cmath>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/CullingSetup.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/CullingSetup.h"
+#include "Runtime/Camera/Lights/Light.h"
+#include "Runtime/Camera/Lights/LightCulling.h"
+#include "Runtime/Camera/Lights/LightManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 #include "Runtime/Camera/Culling/Intersection.h"
-#include "Runtime/Camera/RendererCulling.h"
+#include "Runtime/Camera/Culling/RendererCulling.h"
 #include "Runtime/Camera/Tests/CullingTestScene.h"
 
 namespace

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/CullingCollection.h"
-#include "Runtime/Camera/RendererCulling.h"
-#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/CullingCollection.h"
+#include "Runtime/Camera/Culling/RendererCulling.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Camera/Tests/CullingTestScene.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Jobs/JobSystem.h"

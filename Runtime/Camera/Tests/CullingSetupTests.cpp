@@ -2,8 +2,8 @@
 // view direction, layer distances in each mode, the scene mask fallbacks, the fixed node list
 // count, and the camera culling data (oblique projections, shadow options, axes).
 #include <gtest/gtest.h>
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/CullingSetup.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/CullingSetup.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 
 class CullingTestRenderer : public BaseRenderer

@@ -6,9 +6,9 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/FlareManager.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Flares/Flare.h"
+#include "Runtime/Camera/Flares/FlareManager.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/RectTransform.h"

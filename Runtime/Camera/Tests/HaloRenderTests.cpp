@@ -7,8 +7,8 @@
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/HaloManager.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Flares/HaloManager.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"

@@ -3,7 +3,7 @@
 // holds the very same buffers, and destroying the light lets its buffers go.
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Misc/GameObjectUtility.h"

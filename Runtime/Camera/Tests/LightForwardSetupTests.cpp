@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-#include "Runtime/Camera/LightUtil.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Lights/LightUtil.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace

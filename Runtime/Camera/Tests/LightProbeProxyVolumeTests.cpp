@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
+#include "Runtime/Camera/Lights/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/Transform.h"

@@ -2,7 +2,7 @@
 // light and per shadow-mask channel, and neutral values without data.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/Camera/LightProbeSampling.h"
+#include "Runtime/Camera/Lights/LightProbeSampling.h"
 
 namespace
 {

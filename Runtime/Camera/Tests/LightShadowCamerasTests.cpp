@@ -1,7 +1,7 @@
 // The shadow cameras of local lights and the values the lit passes sample shadow maps with.
 #include <gtest/gtest.h>
-#include "Runtime/Camera/ShadowMapCameras.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Shadows/ShadowMapCameras.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 
 TEST(ShadowCameras, PointLightFacesLookAlongTheirAxes)

@@ -2,8 +2,8 @@
 // that a stable fit moves its map by whole texels only.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "Runtime/Camera/ShadowCascadeFit.h"
-#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/Shadows/ShadowCascadeFit.h"
+#include "Runtime/Camera/Shadows/ShadowCullData.h"
 #include "Runtime/Math/Quaternion.h"
 
 namespace

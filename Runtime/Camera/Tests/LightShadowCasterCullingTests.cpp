@@ -6,8 +6,8 @@
 #include <vector>
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/Intersection.h"
-#include "Runtime/Camera/ShadowCasterCulling.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/Tests/CullingTestScene.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"

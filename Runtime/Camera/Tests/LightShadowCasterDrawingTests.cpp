@@ -3,7 +3,7 @@
 // batch breaks that key changes force, and how a split's ranges are dealt to its render jobs.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/Camera/ShadowCasterDrawing.h"
+#include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
 
 namespace
 {

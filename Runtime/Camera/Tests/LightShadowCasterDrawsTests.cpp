@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
-#include "Runtime/Camera/ShadowCasterDrawCollection.h"
+#include "Runtime/Camera/Shadows/ShadowCasterDrawCollection.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"

@@ -2,10 +2,10 @@
 // rendered maps, the lit passes' shadow keywords, and the screen-space collector's pass choice.
 #include <gtest/gtest.h>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Camera/PersistentShadowMaps.h"
-#include "Runtime/Camera/ShadowKeywords.h"
-#include "Runtime/Camera/ShadowMapLayout.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Shadows/PersistentShadowMaps.h"
+#include "Runtime/Camera/Shadows/ShadowKeywords.h"
+#include "Runtime/Camera/Shadows/ShadowMapLayout.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Logging/LogMessageOnce.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/SkyboxProcessor.h"
+#include "Runtime/Camera/Skybox/SkyboxProcessor.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Utilities/SpookyV2.h"
 

@@ -2,7 +2,7 @@
 // built-in textures, the shared-exponent packing of lightmap texels, and the scene mapping's
 // checks, terrain chunk offsets and the merging and cutting of additively loaded scenes.
 #include <gtest/gtest.h>
-#include "Runtime/Camera/LightmapShaderBindings.h"
+#include "Runtime/Camera/Lights/LightmapShaderBindings.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/Graphics/SharedLightmapSettingsData.h"

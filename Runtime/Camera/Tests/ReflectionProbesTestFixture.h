@@ -1,7 +1,7 @@
 #pragma once
 // Test fixture: the unload fixture with a reflection probe manager, made for the test when the
 // runtime has none and cleaned up after it (objects first, so probes leave the manager).
-#include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 
 class ReflectionProbesTestFixture : public UnloadTestFixture

@@ -10,8 +10,8 @@
 #include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Camera/HaloManager.h"
-#include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/Flares/HaloManager.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/CullingVisibleLists.h"
+#include "Runtime/Camera/Culling/CullingVisibleLists.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/MeshRenderer.h"

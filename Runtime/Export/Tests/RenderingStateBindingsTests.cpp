@@ -6,7 +6,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/ScriptingReflectionSystem.h"
+#include "Runtime/Camera/ReflectionProbes/ScriptingReflectionSystem.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerMarker.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Camera/LightFalloff.h"
-#include "Runtime/Camera/LightFalloffTable.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Lights/LightFalloff.h"
+#include "Runtime/Camera/Lights/LightFalloffTable.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/GI/Enlighten/LightGIHash.h"
 #include "Runtime/GI/Enlighten/SceneLights.h"
 #include "Runtime/Math/ColorUtility.h"

@@ -41,7 +41,7 @@ struct GILightEntry
 
 // Falloff kinds: 0 inverse square in a range window, 1 inverse square, 2 linear, 3 and 4 the
 // engine's standard attenuation, others the kit's default table. Tables are the engine's
-// reference-counted TevraInputLightFalloffTable (Runtime/Camera/LightFalloffTable.h).
+// reference-counted TevraInputLightFalloffTable (Runtime/Camera/Lights/LightFalloffTable.h).
 // The 16 table values of a kind and range (the standard attenuation for kinds 3 and 4), starting
 // from the kit's default table.
 void FillGIFalloffTable(int32_t kind, float range, float values[16]);

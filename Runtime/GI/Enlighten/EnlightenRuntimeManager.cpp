@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/SkyboxProcessor.h"
+#include "Runtime/Camera/Skybox/SkyboxProcessor.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenKitServices.h"
 #include "Runtime/GI/Enlighten/GIDebugView.h"

@@ -1,6 +1,6 @@
 #include "Runtime/GI/Enlighten/LightGIHash.h"
 #include <cmath>
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Utilities/SpookyV2.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/GI/Enlighten/SceneLights.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Scripting/CoreScriptMethodCalls.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingManager.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/Lights/LightManager.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Utilities/Hash128.h"

@@ -9,8 +9,8 @@
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/Culling/PerObjectReflectionProbeCulling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
-#include "Runtime/Camera/ShadowCullData.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Shadows/ShadowCullData.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 

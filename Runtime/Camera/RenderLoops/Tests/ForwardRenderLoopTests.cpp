@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "Platform/GIKit/UpdateManager.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/GI/Enlighten/EnlightenLights.h"
 #include "Runtime/GI/Enlighten/SceneLights.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/GI/Enlighten/LightGIHash.h"
 
 TEST(LightGIHash, FollowsWhatLightsTheSystems)

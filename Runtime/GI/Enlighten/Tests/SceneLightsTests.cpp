@@ -88,7 +88,7 @@ TEST(SceneLights, TheRuntimesMirrorWatchesTransformsUnderItsName)
 }
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/Transform.h"

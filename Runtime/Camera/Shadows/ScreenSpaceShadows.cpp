@@ -1,0 +1,149 @@
+#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Camera/BuiltinShaderMaterial.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Shadows/ShadowKeywords.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureDesc.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderUtilities.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include <algorithm>
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+namespace
+{
+// The collector's material, made once from the settings' shader and kept for the process.
+PPtr<Material> s_ScreenSpaceShadowsMaterial;
+} // namespace
+
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, const SharedLightData& light,
+                                         const ShaderKeywordSet& collectorKeywords, const ShaderPassContext& passContext)
+{
+    const int32_t shadowType = light.m_Shadows.m_Type;
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    if (graphics == nullptr || !IsGfxDevice())
+        return nullptr;
+    const BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSettings(BuiltinShaderType::ScreenSpaceShadows);
+    if (setting.m_Mode != 0)
+        PrepareBuiltinShaderMaterial(setting, s_ScreenSpaceShadowsMaterial, 1);
+    Material* material = setting.m_Mode != 0 ? static_cast<Material*>(s_ScreenSpaceShadowsMaterial) : nullptr;
+    Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+    {
+        ReportScreenSpaceShadowsDisabled();
+        return nullptr;
+    }
+    // The mask is rebuilt from the scene's depths; without them the light samples its map directly.
+    Texture* depth = camera.GetCameraTexture(3);
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (depth == nullptr || pool == nullptr)
+        return nullptr;
+
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* colors[8] = {};
+    RenderSurfaceBase* depthSurface = nullptr;
+    const int colorCount = std::max(device.GetActiveRenderTargets(colors, &depthSurface), 1);
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    const Rectf viewport = device.GetViewport();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    const Matrix4x4f world = device.GetWorldMatrix();
+
+    uint32_t flags = 0;
+    if (camera.GetAllowDynamicResolution() && GetGraphicsCaps().hasDynamicResolution)
+        flags |= kTempFlagDynamicallyScalable;
+    RenderTexture* mask = pool->GetTempBuffer(-1, -1, kDepthFormatNone, kFormatRGBA8_UNorm, flags, 1, 0);
+    if (mask == nullptr)
+        return nullptr;
+    mask->SetName("Screenspace ShadowMap");
+    if (!RenderTexture::SetActive(mask, 0, -1, 0))
+    {
+        pool->ReleaseTempBuffer(mask);
+        return nullptr;
+    }
+    const ColorRGBAf clear(1.0f, 0.0f, 1.0f, 0.0f);
+    device.Clear(kGfxClearColor, &clear, 1.0f, 0);
+
+    // The pixel's camera-space position comes from its depth along the corner rays; cameras with
+    // an explicit perspective projection rebuild it with the inverse projection instead.
+    BuiltinShaderValues& builtins = device.GetBuiltinParamValues();
+    WriteBuiltinMatrix(builtins, "tevra_CameraToWorld", camera.GetCameraToWorldMatrix());
+    Matrix4x4f inverseProjection;
+    if (!camera.GetProjectionMatrix().Invert_Full(inverseProjection))
+        inverseProjection.SetIdentity();
+    WriteBuiltinMatrix(builtins, "tevra_CameraInvProjection", inverseProjection);
+    builtins.dirty = true;
+
+    static const FastPropertyName s_CollectorShadowMapName = FastPropertyName::FromName("_ShadowMapTexture");
+    material->SetTexture(s_CollectorShadowMapName, &shadowMap);
+    ShaderPassContext context(passContext);
+    for (int bit = kShadowKeywordDepth; bit <= kShadowKeywordSingleCascade; ++bit)
+        context.keywords.Disable(bit);
+    context.keywords.Enable(kShadowKeywordDepth);
+    if (collectorKeywords.IsEnabled(kShadowKeywordSplitSpheres))
+        context.keywords.Enable(kShadowKeywordSplitSpheres);
+    if (collectorKeywords.IsEnabled(kShadowKeywordSingleCascade))
+        context.keywords.Enable(kShadowKeywordSingleCascade);
+    light.GetLightEvents().ExecuteCommandBuffers(kLightEventBeforeScreenspaceMask, ~0u, context,
+                                                 GetLightEventMarkers());
+
+    const Matrix4x4f& cameraProjection = camera.GetProjectionMatrix();
+    const bool perspective = !(cameraProjection.Get(3, 0) == 0.0f && cameraProjection.Get(3, 1) == 0.0f &&
+                               cameraProjection.Get(3, 2) == 0.0f && cameraProjection.Get(3, 3) == 1.0f);
+    const bool forceInverse = camera.GetProjectionMatrixMode() == 0 && perspective;
+    const bool soft = UsesSoftScreenSpaceShadows(GetShadowSupport(), shadowType);
+    const ShaderImpl& runtime = *shader->GetRuntimeShader();
+    const int pass = SelectScreenSpaceShadowPass(runtime.GetSubShader(runtime.GetActiveSubShaderIndex()), soft,
+                                                 forceInverse);
+
+    // The camera-space corners of the viewport at the far distance, in the quad's corner order.
+    Vector3f frustum[4];
+    camera.CalculateFrustumCorners(Rectf(0.0f, 0.0f, 1.0f, 1.0f), camera.GetFar(), 0, frustum);
+    const Vector3f rays[4] = {frustum[0], frustum[3], frustum[2], frustum[1]};
+    const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+
+    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    bool drawn = false;
+    if (material->SetPass(pass, context) >= 0)
+    {
+        device.ImmediateBegin(kPrimitiveQuads, (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0) |
+                                                   (1u << (kShaderChannelTexCoord0 + 1)));
+        for (int k = 0; k < 4; ++k)
+        {
+            device.ImmediateTexCoord(0, corners[k][0], corners[k][1], 0.0f);
+            device.ImmediateTexCoord(1, rays[k].x, rays[k].y, rays[k].z);
+            device.ImmediateVertex(corners[k][0], corners[k][1], 0.1f);
+        }
+        device.ImmediateEnd();
+        drawn = true;
+    }
+    light.GetLightEvents().ExecuteCommandBuffers(kLightEventAfterScreenspaceMask, ~0u, context,
+                                                 GetLightEventMarkers());
+
+    RenderTexture::SetActive(colorCount, colors, depthSurface, previous, 0, -1, 0, 0);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    device.SetViewport(viewport);
+    if (!drawn)
+    {
+        pool->ReleaseTempBuffer(mask);
+        return nullptr;
+    }
+    return mask;
+}
