@@ -2,8 +2,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureImageLoading.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/TextureImageLoading.h"
 
 Texture* LoadBattleGroundTextureBench(const std::string& path)
 {

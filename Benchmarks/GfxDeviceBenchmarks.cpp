@@ -21,7 +21,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/MeshBatchRendering.h"
-#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderingData.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"

@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 #include "Benchmarks/BenchmarkMain.h"
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/JpegDecoder.h"
-#include "Runtime/Graphics/PngDecoder.h"
+#include "Runtime/Graphics/ImageCodecs/ImageDecoding.h"
+#include "Runtime/Graphics/ImageCodecs/JpegDecoder.h"
+#include "Runtime/Graphics/ImageCodecs/PngDecoder.h"
 #include "Runtime/Testing/ImageEncoding.h"
 
 namespace

@@ -20,7 +20,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Graphics/ImageCodecs/PngEncoder.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace

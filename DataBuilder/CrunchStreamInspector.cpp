@@ -7,7 +7,7 @@
 #include "External/Crunch/CrunchStreamFormat.h"
 #include "Platform/Foundation/RapidJson.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Graphics/CrunchCompression.h"
+#include "Runtime/Graphics/Textures/CrunchCompression.h"
 
 namespace
 {

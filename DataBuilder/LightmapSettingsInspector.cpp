@@ -1,8 +1,8 @@
 #include "DataBuilder/LightmapSettingsInspector.h"
 #include <cstdio>
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Graphics/LightmapSettingsManager.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettingsManager.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 

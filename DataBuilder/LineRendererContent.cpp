@@ -3,8 +3,8 @@
 #include <cmath>
 #include "Runtime/Graphics/LineBuilder/LineBuilder.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
-#include "Runtime/Graphics/LineRenderer.h"
-#include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "DataBuilder/RenderTextureInspector.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Shaders/GraphicsCaps.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

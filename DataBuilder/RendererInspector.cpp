@@ -4,9 +4,9 @@
 #include <sstream>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
-#include "Runtime/Graphics/LineRenderer.h"
-#include "Runtime/Graphics/MeshRenderer.h"
-#include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 

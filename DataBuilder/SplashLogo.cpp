@@ -4,7 +4,7 @@
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Common/SpriteDataAccess.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color.h"
 
 namespace

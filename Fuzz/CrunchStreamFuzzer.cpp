@@ -18,7 +18,7 @@
 #include "External/Crunch/CrunchStreamFormat.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Graphics/CrunchCompression.h"
+#include "Runtime/Graphics/Textures/CrunchCompression.h"
 
 extern "C" const char* __asan_default_options()
 {

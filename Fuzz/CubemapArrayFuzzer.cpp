@@ -3,7 +3,7 @@
 // TEVRA_FUZZ_SEED_DIR set, start-up writes two seeds there: RGBA8 with mips and a second format
 // without.
 #include "Fuzz/ElementTextureFuzz.h"
-#include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/Textures/CubemapArray.h"
 
 extern "C" const char* __asan_default_options()
 {

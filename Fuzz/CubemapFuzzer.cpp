@@ -3,7 +3,7 @@
 // cube, rebuilds its mips, uploads again and writes back. With TEVRA_FUZZ_SEED_DIR set, start-up
 // writes two seeds there: RGBA8 with mips and ETC2 without.
 #include "Fuzz/ElementTextureFuzz.h"
-#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Textures/Cubemap.h"
 
 extern "C" const char* __asan_default_options()
 {

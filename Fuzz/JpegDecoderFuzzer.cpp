@@ -11,8 +11,8 @@
 #include <vector>
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/JpegDecoder.h"
+#include "Runtime/Graphics/ImageCodecs/ImageDecoding.h"
+#include "Runtime/Graphics/ImageCodecs/JpegDecoder.h"
 #include "Runtime/Testing/ImageEncoding.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettings.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 

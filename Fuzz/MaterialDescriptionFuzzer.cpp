@@ -12,7 +12,7 @@
 #include "DataBuilder/SerializedFileInspector.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Platform/Foundation/RapidJson.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/BaseClasses/Object.h"

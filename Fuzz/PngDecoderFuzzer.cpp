@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 #include "Fuzz/FuzzSetup.h"
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/PngDecoder.h"
+#include "Runtime/Graphics/ImageCodecs/ImageDecoding.h"
+#include "Runtime/Graphics/ImageCodecs/PngDecoder.h"
 #include "Runtime/Testing/ImageEncoding.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "DataBuilder/TextureContent.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 
 extern "C" const char* __asan_default_options()

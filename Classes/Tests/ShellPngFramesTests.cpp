@@ -10,7 +10,7 @@
 #include "Classes/ShellPngFrames.h"
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
 #include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
-#include "Runtime/Graphics/PngDecoder.h"
+#include "Runtime/Graphics/ImageCodecs/PngDecoder.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 

@@ -12,7 +12,7 @@
 #include "Game/Units/Effects/VisibleSpinner.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/Component.h"

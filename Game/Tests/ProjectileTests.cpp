@@ -14,7 +14,7 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/Component.h"

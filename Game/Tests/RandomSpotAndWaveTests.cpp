@@ -8,7 +8,7 @@
 #include "Game/Tests/CameraViewFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/Tests/ScriptArrayHelpers.h"

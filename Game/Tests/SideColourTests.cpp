@@ -6,7 +6,7 @@
 #include "Game/Tests/GameSceneFixture.h"
 #include "Game/Units/Common/SideColour.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "ScriptApi/CoreModule/Material.h"

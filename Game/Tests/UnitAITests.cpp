@@ -14,7 +14,7 @@
 #include "Game/Units/Orders/UnitAI.h"
 #include "Game/Units/Battlefield/UnitStatusDisplay.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"

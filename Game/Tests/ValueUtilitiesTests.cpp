@@ -8,7 +8,7 @@
 #include "Game/Battle/VisibilityThrottle.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/Renderer.h"

@@ -1,7 +1,7 @@
 #include "Modules/GameCenter/GameCenterImages.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureImageLoading.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/TextureImageLoading.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameCode/SendMessageQueue.h"
-#include "Runtime/Graphics/RenderBufferPool.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferPool.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"

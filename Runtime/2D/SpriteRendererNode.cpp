@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Math/Matrix4x4.h"

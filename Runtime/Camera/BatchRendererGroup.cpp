@@ -7,7 +7,7 @@
 #include "Runtime/Camera/InstancedMeshRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
-#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Plane.h"

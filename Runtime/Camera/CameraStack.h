@@ -17,7 +17,7 @@
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
-#include "Runtime/Graphics/StereoRenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/StereoRenderTexture.h"
 #include "Runtime/Math/Rect.h"
 
 class Camera;

@@ -9,7 +9,7 @@
 // Main thread only (the group owns it).
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
 
 class BatchRendererGroup;
 struct RenderNodePrepareRow;

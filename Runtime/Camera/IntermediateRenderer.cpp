@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
-#include "Runtime/Graphics/RendererWorldData.h"
+#include "Runtime/Graphics/Renderers/RendererWorldData.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector4.h"

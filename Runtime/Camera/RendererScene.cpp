@@ -3,7 +3,7 @@
 #include <utility>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/Culling/CullingVisibleLists.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/RuntimeStatic.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include "Runtime/Graphics/AsyncGPUReadbackData.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManager.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"

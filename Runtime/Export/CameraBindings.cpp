@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/Marshalling/ObjectArrayOutMarshaller.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"

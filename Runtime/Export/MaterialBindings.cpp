@@ -2,7 +2,7 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Export/MaterialScripting.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
 #include "Runtime/Scripting/ScriptingValueArgument.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Export/MeshBindings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshScriptBindings.h"
-#include "Runtime/Graphics/MeshFilter.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Export/RenderTextureBindings.h"
 #include <cstring>
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 

@@ -1,8 +1,8 @@
 #include "Runtime/Export/RendererBindings.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/Graphics/LineRenderer.h"
-#include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
 #include "Runtime/Scripting/ScriptingValueArgument.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"

@@ -2,7 +2,7 @@
 // that additively loaded scenes contribute.
 #include <algorithm>
 #include "Runtime/GI/EnlightenSceneMapping.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

@@ -21,7 +21,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Threads/Mutex.h"

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/InstancedDrawCallData.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
-#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderingData.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"

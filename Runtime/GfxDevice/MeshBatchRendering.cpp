@@ -6,10 +6,10 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
-#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderingData.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
-#include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/TextureCopy.h"
+#include "Runtime/Graphics/Textures/Texture.h"
+#include "Runtime/Graphics/Textures/TextureCopy.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace

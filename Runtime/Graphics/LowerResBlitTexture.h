@@ -6,7 +6,7 @@
 //
 //   blit->SetSize(960, 540);
 //   blit->BindNativeTexture(device, nativeColorTexture, kind);   // until unbound or destroyed
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 
 class GfxDevice;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/GeneratedTextures.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"

@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/ScriptBehaviourMessages.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

@@ -14,7 +14,7 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Camera/RendererSceneResync.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/Graphics/RenderBufferPool.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferPool.h"
 #include "Runtime/Shaders/ShaderLOD.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Jobs/JobSystem.h"

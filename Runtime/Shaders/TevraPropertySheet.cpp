@@ -4,8 +4,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-#include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/TextureBindingInfo.h"
+#include "Runtime/Graphics/Textures/Texture.h"
+#include "Runtime/Graphics/Textures/TextureBindingInfo.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/MathTransfer.h"

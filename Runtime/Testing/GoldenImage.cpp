@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "Runtime/Graphics/PngDecoder.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Graphics/ImageCodecs/PngDecoder.h"
+#include "Runtime/Graphics/ImageCodecs/PngEncoder.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 //   ScopedPlainRendererKinds plainKinds;
 #include <cstdint>
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
-#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
 
 class ScopedPlainRendererKinds
 {

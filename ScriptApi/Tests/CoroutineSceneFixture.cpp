@@ -1,6 +1,6 @@
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/RendererUpdates.h"
+#include "Runtime/Graphics/Renderers/RendererUpdates.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

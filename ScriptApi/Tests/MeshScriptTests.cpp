@@ -11,7 +11,7 @@
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/MeshFilter.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"

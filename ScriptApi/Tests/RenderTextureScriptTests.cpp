@@ -7,7 +7,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/RenderTexture.h"

@@ -3,7 +3,7 @@
 // line and trail renderers' members.
 #include <gtest/gtest.h>
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/RendererUpdates.h"
+#include "Runtime/Graphics/Renderers/RendererUpdates.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -11,11 +11,11 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/MeshFilter.h"
-#include "Runtime/Graphics/MeshRenderer.h"
-#include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"

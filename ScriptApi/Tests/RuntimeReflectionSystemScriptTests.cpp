@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/ReflectionProbes/ScriptingReflectionSystem.h"
-#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Textures/Cubemap.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CoreScriptMethodCalls.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"

@@ -5,7 +5,7 @@
 #include <vector>
 #include "DataBuilder/LightmapSettingsInspector.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettings.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"

@@ -1,7 +1,7 @@
 #include "DataBuilder/Tests/OpenGLES/CameraDepthBlitFilterGLES.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "DataBuilder/Tests/OpenGLES/CameraStackInvertFilterGLES.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace

@@ -7,8 +7,8 @@
 //   ...                                                            // frames; shaders destroyed
 //   CloseFrameServicesAndDeviceGLES(services);
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderBufferPool.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferPool.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 // Which of the two the test made (and so takes down again).

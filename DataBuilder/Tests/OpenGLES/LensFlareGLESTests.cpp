@@ -24,7 +24,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/TestManagerSlot.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
 #include "Runtime/Testing/GoldenImage.h"
 
 namespace

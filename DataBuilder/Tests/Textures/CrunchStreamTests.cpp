@@ -18,9 +18,9 @@
 #include "External/Crunch/CrunchDecompressor.h"
 #include "External/Crunch/CrunchStreamFormat.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Graphics/CrunchCompression.h"
+#include "Runtime/Graphics/Textures/CrunchCompression.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
-#include "Runtime/Graphics/TextureUpload.h"
+#include "Runtime/Graphics/Textures/TextureUpload.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace crunch_stream_tests

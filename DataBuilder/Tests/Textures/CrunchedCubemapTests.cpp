@@ -7,7 +7,7 @@
 #include <vector>
 #include "DataBuilder/CrunchStreamWriter.h"
 #include "External/Crunch/CrunchStreamFormat.h"
-#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Textures/Cubemap.h"
 #include "Runtime/Graphics/Tests/Textures/StoredTextureRecordRead.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include "DataBuilder/RenderTextureInspector.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"

@@ -14,7 +14,7 @@
 #include "Game/Tests/PlayerScripts/MenuEntry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Renderer.h"

@@ -6,7 +6,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"

@@ -7,8 +7,8 @@
 #include "Modules/Physics/SphereCollider.h"
 #include "Modules/Physics/Tests/PhysicsObjectTestFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/MeshFilter.h"
-#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/MeshFilter.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
-#include "Runtime/Graphics/RenderBufferPool.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferPool.h"
 #include "Runtime/Shaders/ShaderLOD.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Jobs/JobSystem.h"

@@ -10,7 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/GameCode/SendMessageQueue.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Graphics/RenderBufferPool.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferPool.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"

@@ -1,7 +1,7 @@
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"

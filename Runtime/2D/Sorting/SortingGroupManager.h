@@ -15,7 +15,7 @@
 // Main thread only; the records are copied out for the culling jobs.
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
 #include "Runtime/Math/Vector3.h"
 
 class GameObject;

@@ -6,8 +6,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Graphics/BaseRenderer.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Jobs/Jobs.h"
 

@@ -22,7 +22,7 @@
 #include "Runtime/Camera/Shadows/ShadowCasterCullScheduling.h"
 #include "Runtime/Camera/Shadows/ShadowCullData.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
-#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <emmintrin.h>
 #include "Runtime/Camera/Culling/Intersection.h"
-#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/Material.h"

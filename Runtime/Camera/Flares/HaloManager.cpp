@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
-#include "Runtime/Graphics/GeometryJobNodeData.h"
+#include "Runtime/Graphics/Renderers/GeometryJobNodeData.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/GraphicsSettings.h"

@@ -10,7 +10,7 @@
 // Runs on the thread that records the forward passes, one pass at a time.
 #include <cstdint>
 #include "Runtime/Camera/Lights/LightTextureRef.h"
-#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 
 class Matrix4x4f;
 class SharedLightData;

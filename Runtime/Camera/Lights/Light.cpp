@@ -13,7 +13,7 @@
 #include "Runtime/Camera/Lights/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"

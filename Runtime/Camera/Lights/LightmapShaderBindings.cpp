@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Lights/LightmapShaderBindings.h"
-#include "Runtime/Graphics/SharedLightmapSettingsData.h"
-#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/LightmapSettings/SharedLightmapSettingsData.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderTextureProperty.h"

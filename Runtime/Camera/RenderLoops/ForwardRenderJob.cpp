@@ -10,7 +10,7 @@
 #include "Runtime/Camera/Shadows/ShadowCullData.h"
 #include "Runtime/Camera/Lights/LightmapShaderBindings.h"
 #include "Runtime/Camera/Shadows/ShadowMaskState.h"
-#include "Runtime/Graphics/SharedLightmapSettingsData.h"
+#include "Runtime/Graphics/LightmapSettings/SharedLightmapSettingsData.h"
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/ReflectionProbeState.h"

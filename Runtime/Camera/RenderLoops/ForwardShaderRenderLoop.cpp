@@ -12,7 +12,7 @@
 #include "Runtime/Camera/Shadows/ShadowCullData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettings.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"

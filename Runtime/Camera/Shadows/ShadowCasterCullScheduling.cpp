@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Lights/LightUtil.h"
 #include "Runtime/Camera/Shadows/ShadowCullData.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettings.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/QualitySettings.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Lights/LightUtil.h"
 #include "Runtime/Camera/RendererSceneEntry.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
-#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
 #include "Runtime/Jobs/Jobs.h"
 
 namespace

@@ -11,8 +11,8 @@
 // Main thread (the render loops' per-object set-up).
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Graphics/LightmapTextureEntry.h"
-#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapTextureEntry.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 
 class Matrix4x4f;
 class SharedLightData;

@@ -29,7 +29,7 @@
 #include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
-#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Shaders/Material.h"

@@ -5,8 +5,8 @@
 #include "Runtime/Camera/Shadows/PersistentShadowMaps.h"
 #include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace

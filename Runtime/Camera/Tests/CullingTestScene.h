@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 #include "Runtime/Camera/Culling/CullingParameters.h"
-#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Renderers/BaseRenderer.h"
 
 class CullingTestRenderer : public BaseRenderer
 {

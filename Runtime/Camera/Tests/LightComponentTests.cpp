@@ -15,7 +15,7 @@
 #include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Camera/Lights/LightAnimationBinding.h"
 #include "Runtime/Camera/Lights/LightManager.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Camera/Lights/LightmapShaderBindings.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
-#include "Runtime/Graphics/SharedLightmapSettingsData.h"
+#include "Runtime/Graphics/LightmapSettings/SharedLightmapSettingsData.h"
 #include "Runtime/Math/RGB9E5.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 

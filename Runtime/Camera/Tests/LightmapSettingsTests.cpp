@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Camera/Tests/CullingTestScene.h"
-#include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Graphics/LightmapSettingsManager.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettingsManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeSelection.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/Tests/ReflectionProbesTestFixture.h"
-#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/Transform.h"
 

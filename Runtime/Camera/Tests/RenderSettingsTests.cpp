@@ -13,7 +13,7 @@
 #include "Runtime/Camera/Flares/HaloManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Textures/Cubemap.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"

@@ -14,10 +14,10 @@
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/AsyncGPUReadbackData.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
-#include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Graphics/MeshRenderer.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettings.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 // One system's work in flight on the GPU path: the draw's output and the readbacks of its

@@ -18,7 +18,7 @@
 #include "Runtime/GI/Enlighten/SceneLights.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/SceneManager/TevraScene.h"

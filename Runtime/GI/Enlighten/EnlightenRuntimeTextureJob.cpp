@@ -13,8 +13,8 @@
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/GI/GIHelpers.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
-#include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/LightmapSettings/LightmapSettings.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Half.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include "Runtime/GI/EnlightenSceneMapping.h"
-#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <string>
 #include "Runtime/GI/GIHelpers.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
-#include "Runtime/Graphics/SharedTextureData.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/opengles/IncludesGLES.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
-#include "Runtime/Graphics/TextureDimension.h"
+#include "Runtime/Graphics/Textures/TextureDimension.h"
 
 struct GraphicsCaps;
 

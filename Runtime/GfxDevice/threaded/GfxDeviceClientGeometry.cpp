@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxGeometryCommandRecords.h"
 #include "Runtime/GfxDevice/SharedCallbackData.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Logging/LogAssert.h"
 
 void GfxDeviceClient::DrawBatch(const GfxBatchDescription& batch)

@@ -17,7 +17,7 @@
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderCommandType.h"
-#include "Runtime/Graphics/RenderTextureDesc.h"
+#include "Runtime/Graphics/RenderTextures/RenderTextureDesc.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 

@@ -6,7 +6,7 @@
 #include "External/VindraskSDK/BlitOperations/BlitFloatPixelWriter.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
-#include "Runtime/Graphics/ImagePadding.h"
+#include "Runtime/Graphics/Textures/ImagePadding.h"
 #include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"

@@ -4,7 +4,7 @@
 #include "External/VindraskSDK/BlitOperations/BlitOperations.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Image/Image.h"
-#include "Runtime/Graphics/ImageResampler.h"
+#include "Runtime/Graphics/Textures/ImageResampler.h"
 #include "Runtime/Math/Color.h"
 
 bool IsValidImageFormat(int width, int height, TextureFormat format)

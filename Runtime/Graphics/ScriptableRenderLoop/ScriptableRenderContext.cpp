@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/Renderers/IntermediateRendererManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"

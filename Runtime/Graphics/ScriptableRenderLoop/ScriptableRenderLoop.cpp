@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/InstancingPerDrawBuffer.h"
-#include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/Renderers/IntermediateRendererManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogMessageOnce.h"
 #include "Runtime/Misc/GraphicsSettings.h"

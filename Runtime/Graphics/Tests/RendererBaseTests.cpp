@@ -3,7 +3,7 @@
 // renderer whose root is not loaded.
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/UnloadTestFixture.h"

@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"

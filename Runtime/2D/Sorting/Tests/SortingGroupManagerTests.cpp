@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/UnloadTestFixture.h"

@@ -11,10 +11,10 @@
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderBufferPool.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/RenderTextureDesc.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferPool.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTextureDesc.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace

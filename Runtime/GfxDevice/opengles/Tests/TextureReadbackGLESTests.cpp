@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
-#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Graphics/ImageCodecs/ImageDecoding.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace

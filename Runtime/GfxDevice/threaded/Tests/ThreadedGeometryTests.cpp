@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/Tests/BatchGeometryTestSupport.h"
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderingData.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/Tests/TestRenderNodes.h"

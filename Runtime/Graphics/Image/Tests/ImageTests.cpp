@@ -6,7 +6,7 @@
 #include <vector>
 #include "External/VindraskSDK/BlitOperations/BlitOperations.h"
 #include "Runtime/Graphics/Image/Image.h"
-#include "Runtime/Graphics/ImageResampler.h"
+#include "Runtime/Graphics/Textures/ImageResampler.h"
 #include "Runtime/Math/Color.h"
 
 namespace image_tests

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
-#include "Runtime/Graphics/LineRenderer.h"
-#include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace

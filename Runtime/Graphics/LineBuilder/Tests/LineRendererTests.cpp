@@ -2,7 +2,7 @@
 #include <vector>
 #include "Runtime/Graphics/LineBuilder/LineBuilder.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
-#include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 

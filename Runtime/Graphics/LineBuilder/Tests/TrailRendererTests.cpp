@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
-#include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"

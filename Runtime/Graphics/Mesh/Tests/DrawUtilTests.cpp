@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestFixture.h"
-#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderingData.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GraphicsCaps.h"

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
-#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderingData.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Graphics/AsyncGPUReadbackData.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Texture2DArray.h"
-#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2DArray.h"
+#include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace

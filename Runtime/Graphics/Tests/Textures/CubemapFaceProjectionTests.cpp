@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
-#include "Runtime/Graphics/CubemapFaceProjection.h"
+#include "Runtime/Graphics/Textures/CubemapFaceProjection.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Testing/LogCapture.h"
 

@@ -3,8 +3,8 @@
 // rebuild, and the stored form with its source textures.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/Cubemap.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"

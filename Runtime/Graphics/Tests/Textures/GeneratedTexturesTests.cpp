@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/Cubemap.h"
+#include "Runtime/Graphics/Textures/GeneratedTextures.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Testing/LogCapture.h"

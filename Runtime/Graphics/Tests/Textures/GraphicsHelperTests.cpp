@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
-#include "Runtime/Graphics/RendererUpdateUtility.h"
+#include "Runtime/Graphics/Renderers/RendererUpdateUtility.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"

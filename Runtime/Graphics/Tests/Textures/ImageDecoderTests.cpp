@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/JpegDecoder.h"
-#include "Runtime/Graphics/PngDecoder.h"
+#include "Runtime/Graphics/ImageCodecs/ImageDecoding.h"
+#include "Runtime/Graphics/ImageCodecs/JpegDecoder.h"
+#include "Runtime/Graphics/ImageCodecs/PngDecoder.h"
 #include "Runtime/Testing/AllocationPeakProbe.h"
 #include "Runtime/Testing/ImageEncoding.h"
 #include "Runtime/Testing/LogCapture.h"

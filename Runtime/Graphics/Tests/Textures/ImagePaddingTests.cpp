@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <numeric>
 #include <vector>
-#include "Runtime/Graphics/ImagePadding.h"
+#include "Runtime/Graphics/Textures/ImagePadding.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace padding_tests

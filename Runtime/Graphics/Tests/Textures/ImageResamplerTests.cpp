@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 #include <vector>
-#include "Runtime/Graphics/ImageResampler.h"
+#include "Runtime/Graphics/Textures/ImageResampler.h"
 
 namespace resampler_tests
 {

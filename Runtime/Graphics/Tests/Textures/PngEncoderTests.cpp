@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 #include <unistd.h>
-#include "Runtime/Graphics/PngDecoder.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Graphics/ImageCodecs/PngDecoder.h"
+#include "Runtime/Graphics/ImageCodecs/PngEncoder.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/ImageEncoding.h"
 #include "Runtime/Testing/LogCapture.h"

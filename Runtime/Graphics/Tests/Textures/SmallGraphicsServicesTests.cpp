@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <set>
-#include "Runtime/Graphics/EmissionColorProperty.h"
+#include "Runtime/Graphics/Renderers/EmissionColorProperty.h"
 #include "Runtime/Graphics/MatrixStack.h"
-#include "Runtime/Graphics/RendererIDGenerator.h"
+#include "Runtime/Graphics/Renderers/RendererIDGenerator.h"
 
 namespace
 {

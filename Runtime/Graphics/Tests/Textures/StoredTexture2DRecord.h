@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/CoreString.h"
-#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 
 struct StoredTexture2DRecord

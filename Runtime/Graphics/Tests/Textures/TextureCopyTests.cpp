@@ -4,14 +4,14 @@
 // copied whole, and the conversion's refusals.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/Cubemap.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Texture2DArray.h"
-#include "Runtime/Graphics/Texture3D.h"
-#include "Runtime/Graphics/TextureCopy.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2DArray.h"
+#include "Runtime/Graphics/Textures/Texture3D.h"
+#include "Runtime/Graphics/Textures/TextureCopy.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace texture_copy_tests

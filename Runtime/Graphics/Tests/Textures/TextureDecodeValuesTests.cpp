@@ -4,8 +4,8 @@
 #include <cmath>
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
-#include "Runtime/Graphics/TextureBindingInfo.h"
-#include "Runtime/Graphics/TextureDecodeValues.h"
+#include "Runtime/Graphics/Textures/TextureBindingInfo.h"
+#include "Runtime/Graphics/Textures/TextureDecodeValues.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 #include "Runtime/Graphics/Format/TextureFormat.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureImageLoading.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/TextureImageLoading.h"
 #include "Runtime/Testing/ImageEncoding.h"
 #include "Runtime/Testing/LogCapture.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"

@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
-#include "Runtime/Graphics/TextureUpload.h"
+#include "Runtime/Graphics/Textures/TextureUpload.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 

@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/Textures/CubemapArray.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
-#include "Runtime/Graphics/Texture2DArray.h"
-#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/Textures/Texture2DArray.h"
+#include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"
