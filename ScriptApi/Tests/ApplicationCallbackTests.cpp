@@ -10,7 +10,7 @@
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Runtime/Export/ApplicationBindings.h"
+#include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"

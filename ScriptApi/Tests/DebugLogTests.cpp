@@ -14,7 +14,7 @@
 #include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Export/DebugLogHandlerBindings.h"
+#include "Runtime/Export/Debug/DebugLogHandlerBindings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Testing/LogCapture.h"

@@ -17,7 +17,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Export/DisplayBindings.h"
+#include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Input/TargetFrameRate.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/QualitySettings.h"

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include "Platform/ScriptRuntime/InternalCalls.h"
-#include "Runtime/Export/DisplayBindings.h"
-#include "Runtime/Export/GraphicsFormatUtilityBindings.h"
-#include "Runtime/Export/MathBindings.h"
-#include "Runtime/Export/RandomBindings.h"
-#include "Runtime/Export/ScreenBindings.h"
-#include "Runtime/Export/TimeBindings.h"
+#include "Runtime/Export/Graphics/DisplayBindings.h"
+#include "Runtime/Export/Graphics/GraphicsFormatUtilityBindings.h"
+#include "Runtime/Export/Math/MathBindings.h"
+#include "Runtime/Export/Math/RandomBindings.h"
+#include "Runtime/Export/Application/ScreenBindings.h"
+#include "Runtime/Export/Application/TimeBindings.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The script entry that hands the engine's pending jobs to the workers.
 #include <gtest/gtest.h>
 #include "Platform/ScriptRuntime/InternalCalls.h"
-#include "Runtime/Export/JobHandleBindings.h"
+#include "Runtime/Export/Unsafe/JobHandleBindings.h"
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Testing/JobTestFixture.h"
 #include "ScriptApi/CoreModule/JobHandle.h"

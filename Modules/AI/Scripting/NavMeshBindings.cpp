@@ -6,7 +6,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/Scripting/AIModuleBindings.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/Export/NativeRecordArgument.h"
+#include "Runtime/Export/Scripting/NativeRecordArgument.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingBindingTypes.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"

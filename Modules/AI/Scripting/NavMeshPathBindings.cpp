@@ -4,7 +4,7 @@
 #include "Modules/AI/Scripting/AIModuleBindings.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Export/NativeRecordArgument.h"
+#include "Runtime/Export/Scripting/NativeRecordArgument.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingBindingTypes.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
-#include "Runtime/Export/AnimationBindings.h"
+#include "Runtime/Export/Animation/AnimationBindings.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"

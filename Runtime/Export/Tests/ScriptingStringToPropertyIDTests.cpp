@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Runtime/Export/ScriptingStringToPropertyID.h"
+#include "Runtime/Export/Graphics/ScriptingStringToPropertyID.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Export/UnsafeUtilityBindings.h"
+#include "Runtime/Export/Unsafe/UnsafeUtilityBindings.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace

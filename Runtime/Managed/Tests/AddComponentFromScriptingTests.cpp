@@ -6,7 +6,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Export/Scripting/GameObjectExport.h"
 #include "Runtime/Managed/ComponentScriptingSupport.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 #include "Platform/ScriptRuntime/InternalCalls.h"
-#include "Runtime/Export/AnimationBindings.h"
+#include "Runtime/Export/Animation/AnimationBindings.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 

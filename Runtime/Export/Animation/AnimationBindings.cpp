@@ -1,0 +1,94 @@
+#include "Runtime/Export/Animation/AnimationBindings.h"
+#include <cstring>
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Scripting/AnimationScriptingClasses.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+
+namespace
+{
+// The state's script object: the one its record holds while alive, else a new one pointing back
+// at the state.
+ScriptingObjectPtr GetStateWrapper(AnimationState& state)
+{
+    ScriptingClassPtr klass = GetAnimationScriptingClasses().animationState;
+    // The wrapper keeps the state's address in its first field: a class without room for it
+    // would be written past its end.
+    if (klass == nullptr ||
+        Scripting::GetClassInstanceSize(klass) < Scripting::kCachedPtrOffset + static_cast<int32_t>(sizeof(void*)))
+        return SCRIPTING_NULL;
+    return Scripting::GetOrCreateTrackedReference(state.GetScriptingHandle(), klass, &state);
+}
+
+// The record a state's wrapper points back at (its first field); null for a null wrapper or a
+// state that is gone.
+AnimationState* GetStateFromWrapper(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    AnimationState* state;
+    memcpy(&state, reinterpret_cast<const char*>(wrapper.Get()) + Scripting::kCachedPtrOffset, sizeof(state));
+    return state;
+}
+
+core::string ToCoreString(ScriptingStringPtr name)
+{
+    return Scripting::ScriptingStringToCoreString(name);
+}
+} // namespace
+
+Animation* ScriptingObjectToAnimation(ScriptingObjectPtr self)
+{
+    Animation* animation = DynamicObjectCast<Animation>(Scripting::GetCachedPtrFromScriptingWrapper(self));
+    if (animation == nullptr)
+        Scripting::RaiseException(Scripting::CreateNullReferenceException());
+    return animation;
+}
+
+ScriptingBool Animation_Play(osk::Object* self, osk::String* name, int32_t mode)
+{
+    Animation* animation = ScriptingObjectToAnimation(self);
+    animation->Play(ToCoreString(name), mode);
+    return 1;
+}
+
+ScriptingBool Animation_PlayDefaultAnimation(osk::Object* self, int32_t mode)
+{
+    return ScriptingObjectToAnimation(self)->Play(mode) ? 1 : 0;
+}
+
+osk::Object* Animation_GetState(osk::Object* self, osk::String* name)
+{
+    Animation* animation = ScriptingObjectToAnimation(self);
+    AnimationState* state = animation->GetState(ToCoreString(name));
+    return state != nullptr ? GetStateWrapper(*state).Get() : nullptr;
+}
+
+osk::Object* Animation_GetStateAtIndex(osk::Object* self, int32_t index)
+{
+    Animation* animation = ScriptingObjectToAnimation(self);
+    if (index < 0)
+        Scripting::RaiseTevraException("Animation State out of bounds!");
+    animation->BuildAnimationStates();
+    if (static_cast<size_t>(index) >= animation->GetAnimationStateCount())
+        Scripting::RaiseTevraException("Animation State out of bounds!");
+    return GetStateWrapper(*animation->GetAnimationStateAtIndex(static_cast<size_t>(index))).Get();
+}
+
+int32_t Animation_GetStateCount(osk::Object* self)
+{
+    Animation* animation = ScriptingObjectToAnimation(self);
+    animation->BuildAnimationStates();
+    return static_cast<int32_t>(animation->GetAnimationStateCount());
+}
+
+void AnimationState_set_speed(osk::Object* self, float speed)
+{
+    AnimationState* state = GetStateFromWrapper(self);
+    if (state == nullptr)
+        Scripting::RaiseNullReferenceException("GetRef");
+    state->SetSpeed(speed);
+}

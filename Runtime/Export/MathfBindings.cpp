@@ -1,7 +1,0 @@
-#include "Runtime/Export/MathBindings.h"
-#include "Runtime/Math/ColorUtility.h"
-
-float Mathf_GammaToLinearSpace(float value)
-{
-    return GammaToLinearSpace(value);
-}

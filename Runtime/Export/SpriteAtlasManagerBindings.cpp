@@ -1,8 +1,0 @@
-#include "Runtime/Export/SpriteAtlasManagerBindings.h"
-#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-
-void SpriteAtlasManager_Register(osk::Object* spriteAtlas)
-{
-    GetSpriteAtlasManager().Register(Scripting::GetInstanceIDFromScriptingWrapper(spriteAtlas));
-}
