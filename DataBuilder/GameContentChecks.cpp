@@ -5,7 +5,7 @@
 #include <set>
 #include "DataBuilder/ContentCheckSupport.h"
 #include "DataBuilder/GameSideChecks.h"
-#include "Game/Screens/FlowSceneNames.h"
+#include "Game/Screens/Menus/FlowSceneNames.h"
 
 namespace
 {

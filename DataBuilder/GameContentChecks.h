@@ -11,7 +11,7 @@
 //   - a map whose match ends when a side has no structure, with a side that starts with none;
 //   - product ids and structure paths that name nothing of a side's unit factory, and a side of
 //     a fought match that has nothing to act with (GameSideChecks.h);
-//   - a project without a scene the game's flow loads by name (Game/Screens/FlowSceneNames.h).
+//   - a project without a scene the game's flow loads by name (Game/Screens/Menus/FlowSceneNames.h).
 // The tables of keys and rules are in GameContentChecks.cpp.
 #include <string>
 #include <vector>

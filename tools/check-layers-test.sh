@@ -12,7 +12,7 @@ make_tree() {
     rm -rf "$work/tree"
     mkdir -p "$work/tree/cmake" "$work/tree/Runtime/Core" "$work/tree/Runtime/Serialize" \
              "$work/tree/Runtime/Scripting" "$work/tree/Runtime/Core/Tests" "$work/tree/Runtime/Testing" \
-             "$work/tree/Game/Battle" "$work/tree/Platform/ScriptRuntime"
+             "$work/tree/Game/Battle/Bots" "$work/tree/Platform/ScriptRuntime"
     cat > "$work/tree/cmake/Layers.txt" <<'TABLE'
 layer core    TevraCore
 layer platform TevraPlatform
@@ -24,9 +24,9 @@ area core    Runtime/Core
 area platform Platform/*
 area objects Runtime/Serialize
 area host    Runtime/Scripting
-area game    Game/*
+area game    Game/Battle/*
 area tools   Runtime/Testing
-only Game/*  Platform/ScriptRuntime
+only Game/Battle/*  Platform/ScriptRuntime
 hook objects Runtime/Scripting/Hook.h
 TABLE
     printf '#pragma once\n' > "$work/tree/Runtime/Core/Low.h"
@@ -37,7 +37,7 @@ TABLE
     printf '#pragma once\n' > "$work/tree/Platform/ScriptRuntime/Runtime.h"
     printf '#include "Runtime/Serialize/Mid.h"\n#include "Runtime/Scripting/Hook.h"\n#include <vector>\n' > "$work/tree/Runtime/Serialize/Mid.cpp"
     printf '#include "Runtime/Core/Low.h"\n#include "Runtime/Testing/Support.h"\n' > "$work/tree/Runtime/Core/Tests/LowTests.cpp"
-    printf '#include "Platform/ScriptRuntime/Runtime.h"\n' > "$work/tree/Game/Battle/Battle.cpp"
+    printf '#include "Platform/ScriptRuntime/Runtime.h"\n' > "$work/tree/Game/Battle/Bots/Battle.cpp"
 }
 
 expect() {  # expect <pass|fail> <name> [text the output must hold]
@@ -73,8 +73,8 @@ printf '#include "Runtime/Stray/Stray.h"\n' >> "$work/tree/Runtime/Serialize/Mid
 expect fail "a folder without a layer" "Runtime/Stray/Stray.h: its folder has no layer"
 
 make_tree
-printf '#include "Runtime/Core/Low.h"\n' >> "$work/tree/Game/Battle/Battle.cpp"
-expect fail "game code reaching the engine other than through the scripting runtime" "Game/Battle reaches only"
+printf '#include "Runtime/Core/Low.h"\n' >> "$work/tree/Game/Battle/Bots/Battle.cpp"
+expect fail "game code reaching the engine other than through the scripting runtime" "Game/Battle/Bots reaches only"
 
 make_tree
 printf 'allow Runtime/Core/Low.h Runtime/Serialize/Mid.h\n' >> "$work/tree/cmake/Layers.txt"

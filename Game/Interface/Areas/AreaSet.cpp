@@ -1,8 +1,8 @@
 #include "Game/Interface/Areas/AreaSet.h"
 #include <algorithm>
 #include <cmath>
-#include "Game/Battle/IntConversion.h"
-#include "Game/Screens/ScreenLayout.h"
+#include "Game/Battle/Commanders/IntConversion.h"
+#include "Game/Screens/Menus/ScreenLayout.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Color.h"

@@ -1,5 +1,5 @@
 #include "Game/Interface/Elements/UiCamera.h"
-#include "Game/Battle/IntConversion.h"
+#include "Game/Battle/Commanders/IntConversion.h"
 #include "Game/Interface/Touch/ITouchContainer.h"
 #include "Game/Interface/Elements/InterfaceRect.h"
 #include "Game/Interface/Elements/UiElement.h"

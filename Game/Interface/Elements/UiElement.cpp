@@ -1,5 +1,5 @@
 #include "Game/Interface/Elements/UiElement.h"
-#include "Game/Battle/IntConversion.h"
+#include "Game/Battle/Commanders/IntConversion.h"
 #include "Game/Interface/Touch/ITouchContainer.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/Invoke.h"

@@ -1,7 +1,7 @@
 #include "Game/Interface/Meshes/PathCurve.h"
 #include <cmath>
-#include "Game/Battle/IntConversion.h"
-#include "Game/Battle/NavUtility.h"
+#include "Game/Battle/Commanders/IntConversion.h"
+#include "Game/Battle/Commanders/NavUtility.h"
 #include "Game/Units/Common/GameImage.h"
 
 namespace Game

@@ -1,5 +1,5 @@
 #include "Game/Interface/Meshes/SegmentMesh.h"
-#include "Game/Battle/IntConversion.h"
+#include "Game/Battle/Commanders/IntConversion.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "ScriptApi/CoreModule/Mathf.h"

@@ -1,5 +1,5 @@
 #include "Game/Interface/Widgets/BarSegment.h"
-#include "Game/Battle/IntConversion.h"
+#include "Game/Battle/Commanders/IntConversion.h"
 #include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <vector>
-#include "Game/Battle/HoldAreaRanker.h"
-#include "Game/Battle/NavUtility.h"
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/HoldAreaRanker.h"
+#include "Game/Battle/Commanders/NavUtility.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Battlefield/ControlArea.h"
 #include "Game/Units/Spawning/SpawnPoint.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

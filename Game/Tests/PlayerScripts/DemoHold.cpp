@@ -1,5 +1,5 @@
 #include "Game/Tests/PlayerScripts/DemoHold.h"
-#include "Game/Battle/MatchRules.h"
+#include "Game/Battle/Match/MatchRules.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"

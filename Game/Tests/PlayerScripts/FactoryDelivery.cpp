@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Battlefield/ControlArea.h"
 #include "Game/Units/Spawning/MechFactory.h"
 #include "Game/Units/Spawning/SpawnZone.h"

@@ -1,5 +1,5 @@
 #include "Game/Tests/PlayerScripts/MenuEntry.h"
-#include "Game/Screens/BriefingScreen.h"
+#include "Game/Screens/Match/BriefingScreen.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 
 namespace PlayerTests

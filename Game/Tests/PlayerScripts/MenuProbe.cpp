@@ -1,10 +1,10 @@
 #include "Game/Tests/PlayerScripts/MenuProbe.h"
 #include <cstdio>
 #include <string>
-#include "Game/Screens/GameCenterService.h"
-#include "Game/Screens/GameStatistics.h"
-#include "Game/Screens/OfflineReportQueue.h"
-#include "Game/Screens/SettingsService.h"
+#include "Game/Screens/Services/GameCenterService.h"
+#include "Game/Screens/Services/GameStatistics.h"
+#include "Game/Screens/Services/OfflineReportQueue.h"
+#include "Game/Screens/Services/SettingsService.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"

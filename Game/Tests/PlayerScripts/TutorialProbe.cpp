@@ -1,10 +1,10 @@
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
 #include <cstdio>
 #include <string>
-#include "Game/Battle/EliminationMatch.h"
-#include "Game/Battle/MatchRules.h"
-#include "Game/Battle/TeamInfo.h"
-#include "Game/Battle/UnitCommandInput.h"
+#include "Game/Battle/Match/EliminationMatch.h"
+#include "Game/Battle/Match/MatchRules.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
+#include "Game/Battle/Match/UnitCommandInput.h"
 #include "Game/Units/Mechs/CombatUnit.h"
 #include "Game/Units/Battlefield/ControlArea.h"
 #include "Game/Units/Tutorial/TutorialSequence.h"

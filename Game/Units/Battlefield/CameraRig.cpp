@@ -1,5 +1,5 @@
 #include "Game/Units/Battlefield/CameraRig.h"
-#include "Game/Screens/InMatchScreen.h"
+#include "Game/Screens/Match/InMatchScreen.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Mathf.h"

@@ -5,7 +5,7 @@
 // zoom level kept as a player preference; touches on the minimap move it smoothly to the snapped
 // place. Every position it takes is clamped into the map bounds.
 #include <cstdint>
-#include "Game/Battle/FloatRange.h"
+#include "Game/Battle/Commanders/FloatRange.h"
 #include "Game/Interface/Touch/IPickable.h"
 #include "Game/Units/Common/BehaviourBase.h"
 #include "Game/Units/Battlefield/MapBounds.h"

@@ -1,7 +1,7 @@
 #include "Game/Units/Battlefield/ControlArea.h"
 #include <string>
-#include "Game/Battle/NavUtility.h"
-#include "Game/Battle/TaggedLookup.h"
+#include "Game/Battle/Commanders/NavUtility.h"
+#include "Game/Battle/Commanders/TaggedLookup.h"
 #include "Game/Units/Structures/BuildSite.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Spawning/SpawnPoint.h"

@@ -6,7 +6,7 @@
 // units present, and only while that share is above one half. Progress past 1 hands the area to
 // the capturer on the next step.
 #include <cstdint>
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Common/BehaviourBase.h"
 #include "Game/Units/Battlefield/CaptureDisplay.h"
 #include "Game/Units/Battlefield/IControlAreaListener.h"

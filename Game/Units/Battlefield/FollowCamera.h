@@ -2,7 +2,7 @@
 // Game.FollowCamera: moves its object (a camera rig) after one unit at the front of the fighting:
 // every switchInterval seconds it picks, on a random side, the unit nearest to the centre of the
 // enemy force, and glides to the point one unit ahead of it.
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Common/BehaviourBase.h"
 #include "Game/Units/Mechs/CombatUnit.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"

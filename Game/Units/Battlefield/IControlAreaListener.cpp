@@ -1,5 +1,5 @@
 #include "Game/Units/Battlefield/IControlAreaListener.h"
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Battlefield/ControlArea.h"
 #include "Game/Units/Common/GameImage.h"
 

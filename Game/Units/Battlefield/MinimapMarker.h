@@ -5,7 +5,7 @@
 // unit leaves play; enabled again (the object reused), it puts the icon back. A marker with
 // nothing to update, or without a minimap, disables itself. A unit's icon shows its side's colour,
 // looked at again whenever the marker refreshes, as a pooled unit may come back for the other side.
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Interface/Areas/AreaSet.h"
 #include "Game/Units/Common/BehaviourBase.h"
 #include "Game/Units/Mechs/CombatUnit.h"

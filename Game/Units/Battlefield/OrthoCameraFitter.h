@@ -3,7 +3,7 @@
 // screen's height as it would be at the reference width (the screen's own height when it is no
 // wider), halved and kept within a range.
 #include <cstdint>
-#include "Game/Battle/FloatRange.h"
+#include "Game/Battle/Commanders/FloatRange.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 

@@ -2,7 +2,7 @@
 // Game.SnapPoint: where a touch on the minimap sends the battle camera. A point near some of one
 // side's mobile units snaps to their mean position; otherwise it snaps to the first control area
 // close to it; otherwise it stays where it is. The last snapped point is kept.
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/Vector3.h"

@@ -1,5 +1,5 @@
 #include "Game/Units/Battlefield/UnitVisionArea.h"
-#include "Game/Battle/NavUtility.h"
+#include "Game/Battle/Commanders/NavUtility.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Battlefield/RevealedAreaTest.h"
 #include "ScriptApi/CoreModule/Object.h"

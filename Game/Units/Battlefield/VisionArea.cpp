@@ -1,5 +1,5 @@
 #include "Game/Units/Battlefield/VisionArea.h"
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Battlefield/ControlArea.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Battlefield/RevealedAreaTest.h"

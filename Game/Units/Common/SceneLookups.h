@@ -4,7 +4,7 @@
 // object pool. FindByTagCached keeps the answer in the caller's field and looks again only while
 // that field is null or its object destroyed; FindByTagCachedRetagged also when that object
 // carries another side's tag.
-#include "Game/Battle/TaggedLookup.h"
+#include "Game/Battle/Commanders/TaggedLookup.h"
 #include "Game/Units/Common/ObjectPool.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"

@@ -4,7 +4,7 @@
 // at again whenever it is enabled and while the tag differs from the side last shown, since a
 // pooled object may come back for the other side. Untagged, or without a side of its tag, the
 // material keeps its own colour.
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Ref.h"
 #include "ScriptApi/CoreModule/Material.h"

@@ -2,7 +2,7 @@
 // Game.SimpleParticleSpawner: a lighter pooled particle spawner with fixed ranges: one particle
 // when enabled, and one each time it has travelled distanceStep along x or z (mode 1).
 #include <cstdint>
-#include "Game/Battle/FloatRange.h"
+#include "Game/Battle/Commanders/FloatRange.h"
 #include "Game/Units/Effects/ParticleEmitters.h"
 #include "Game/Units/Effects/PooledEffect.h"
 

@@ -1,5 +1,5 @@
 #include "Game/Units/Effects/SlideIn.h"
-#include "Game/Battle/NavUtility.h"
+#include "Game/Battle/Commanders/NavUtility.h"
 #include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Time.h"
 

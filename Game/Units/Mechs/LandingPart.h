@@ -5,7 +5,7 @@
 // the range's maximum at the start height to its minimum at the ground. In the first frame at
 // or below the ground it finishes, then plays the default clip and spawns its landing effect,
 // both only where it may play.
-#include "Game/Battle/FloatRange.h"
+#include "Game/Battle/Commanders/FloatRange.h"
 #include "Game/Units/Mechs/AnimatedPart.h"
 #include "Game/Units/Effects/PooledEffect.h"
 #include "ScriptApi/AnimationModule/Animation.h"

@@ -1,7 +1,7 @@
 #include "Game/Units/Mechs/Mech.h"
 #include <algorithm>
 #include <string>
-#include "Game/Battle/IntConversion.h"
+#include "Game/Battle/Commanders/IntConversion.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Common/ObjectPool.h"
 #include "Game/Units/Common/SceneLookups.h"

@@ -1,5 +1,5 @@
 #include "Game/Units/Orders/AttackOrder.h"
-#include "Game/Battle/NavUtility.h"
+#include "Game/Battle/Commanders/NavUtility.h"
 #include "Game/Units/Orders/EnemyList.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Mechs/Mech.h"

@@ -6,7 +6,7 @@
 // order holding it still runs. A unit taken from the pool starts with no target and no attacker,
 // and fights for the side whose tag it carries now.
 #include <cstdint>
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Orders/TargetOrder.h"
 
 namespace Game

@@ -2,7 +2,7 @@
 // The enemies of a side as the unit behaviours walk them: the units of the side's opponent, in
 // list order, skipping entries that are gone.
 #include <cstdint>
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 
 namespace Game
 {

@@ -1,6 +1,6 @@
 #include "Game/Units/Orders/HarvestOrder.h"
 #include <limits>
-#include "Game/Battle/NavUtility.h"
+#include "Game/Battle/Commanders/NavUtility.h"
 #include "Game/Units/Structures/CollectorStructure.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Mechs/Mech.h"

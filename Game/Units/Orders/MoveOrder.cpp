@@ -1,5 +1,5 @@
 #include "Game/Units/Orders/MoveOrder.h"
-#include "Game/Battle/NavUtility.h"
+#include "Game/Battle/Commanders/NavUtility.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Mechs/Mech.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -1,5 +1,5 @@
 #include "Game/Units/Orders/OrderMarker.h"
-#include "Game/Battle/NavUtility.h"
+#include "Game/Battle/Commanders/NavUtility.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "ScriptApi/CoreModule/Component.h"

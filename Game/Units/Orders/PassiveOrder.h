@@ -2,7 +2,7 @@
 // Game.PassiveOrder: an order of its own does nothing: it runs its sub-order and forgets its
 // target whenever the sub-order handles a frame.
 #include <cstdint>
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Orders/UnitOrder.h"
 
 namespace Game

@@ -1,6 +1,6 @@
 #include "Game/Units/Orders/UnitAI.h"
 #include <cmath>
-#include "Game/Battle/BattleGroup.h"
+#include "Game/Battle/Commanders/BattleGroup.h"
 #include "Game/Units/Orders/EnemyList.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Mechs/Mech.h"

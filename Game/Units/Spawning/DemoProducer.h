@@ -4,7 +4,7 @@
 // factory of each side that has fewer than maxUnits units, counting the mechs already on order,
 // so a side's queue never grows past what it may field.
 #include <cstdint>
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Common/BehaviourBase.h"
 #include "Game/Units/Mechs/MechDesign.h"
 #include "Game/Units/Spawning/MechFactory.h"

@@ -1,6 +1,6 @@
 #include "Game/Units/Spawning/FrontSpawnPoint.h"
 #include <limits>
-#include "Game/Screens/ScreenLayout.h"
+#include "Game/Screens/Menus/ScreenLayout.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Spawning/SpawnZone.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

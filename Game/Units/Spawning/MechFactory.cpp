@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <limits>
 #include <string>
-#include "Game/Battle/IntConversion.h"
-#include "Game/Battle/TaggedLookup.h"
+#include "Game/Battle/Commanders/IntConversion.h"
+#include "Game/Battle/Commanders/TaggedLookup.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Spawning/MechOrder.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"

@@ -7,7 +7,7 @@
 // pays first. queuedStrength, the strength of the mechs ordered and not yet delivered, counts
 // against the side's supply.
 #include <cstdint>
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Mechs/Mech.h"
 #include "Game/Units/Mechs/MechPart.h"
 #include "Game/Units/Spawning/MechProductionLine.h"

@@ -1,5 +1,5 @@
 #include "Game/Units/Spawning/SpawnZone.h"
-#include "Game/Battle/TaggedLookup.h"
+#include "Game/Battle/Commanders/TaggedLookup.h"
 #include "Game/Units/Battlefield/ControlArea.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Battlefield/IControlAreaListener.h"

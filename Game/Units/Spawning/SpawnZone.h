@@ -3,7 +3,7 @@
 // control area whose owner it follows: the zone takes the owner's tag, and its marker shows the
 // owner's material while the zone lies inside a revealed area (the neutral one otherwise, and
 // always without an owner). Front spawn points pick among zones by tag.
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Interface/Areas/AreaSet.h"
 #include "Game/Units/Spawning/SpawnPoint.h"
 #include "ScriptApi/CoreModule/Material.h"

@@ -4,7 +4,7 @@
 // range) and a swing (the arm turns swingAngle either side about its local x axis and back, over
 // swingTime), advancing only when its scaffold is stepped.
 #include <cstdint>
-#include "Game/Battle/FloatRange.h"
+#include "Game/Battle/Commanders/FloatRange.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/Quaternion.h"
 #include "ScriptApi/CoreModule/Transform.h"

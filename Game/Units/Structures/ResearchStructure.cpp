@@ -1,6 +1,6 @@
 #include "Game/Units/Structures/ResearchStructure.h"
 #include <algorithm>
-#include "Game/Battle/IntConversion.h"
+#include "Game/Battle/Commanders/IntConversion.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Common/SceneLookups.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

@@ -1,5 +1,5 @@
 #include "Game/Units/Structures/ResourceDeposit.h"
-#include "Game/Battle/TaggedLookup.h"
+#include "Game/Battle/Commanders/TaggedLookup.h"
 #include "Game/Interface/Widgets/UiFillBar.h"
 #include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Component.h"

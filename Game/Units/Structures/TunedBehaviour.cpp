@@ -1,5 +1,5 @@
 #include "Game/Units/Structures/TunedBehaviour.h"
-#include "Game/Battle/IntConversion.h"
+#include "Game/Battle/Commanders/IntConversion.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Common/ObjectPool.h"
 #include "Game/Units/Common/SceneLookups.h"

@@ -6,8 +6,8 @@
 // each time it becomes active, is worth refundRatio of its cost when sold (less the damage it
 // took), and leaves play back into the object pool, whole again.
 #include <cstdint>
-#include "Game/Battle/TeamInfo.h"
-#include "Game/Interface/Widgets/PreviewModel.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
+#include "Game/Interface/Cards/PreviewModel.h"
 #include "Game/Units/Mechs/CombatUnit.h"
 #include "Game/Units/Structures/ConstructionDisplay.h"
 

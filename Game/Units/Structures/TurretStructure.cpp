@@ -1,5 +1,5 @@
 #include "Game/Units/Structures/TurretStructure.h"
-#include "Game/Battle/NavUtility.h"
+#include "Game/Battle/Commanders/NavUtility.h"
 #include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Gizmos.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -1,6 +1,6 @@
 #include "Game/Units/Structures/UnitComponentRegistry.h"
 #include <string>
-#include "Game/Battle/TaggedLookup.h"
+#include "Game/Battle/Commanders/TaggedLookup.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"

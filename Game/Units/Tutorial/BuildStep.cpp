@@ -1,5 +1,5 @@
 #include "Game/Units/Tutorial/BuildStep.h"
-#include "Game/Battle/SiteReservations.h"
+#include "Game/Battle/Bots/SiteReservations.h"
 #include "Game/Units/Structures/BuildSite.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Structures/TunedBehaviour.h"

@@ -1,6 +1,6 @@
 #include "Game/Units/Tutorial/FinalBattleStep.h"
-#include "Game/Battle/EliminationMatch.h"
-#include "Game/Battle/MatchRules.h"
+#include "Game/Battle/Match/EliminationMatch.h"
+#include "Game/Battle/Match/MatchRules.h"
 #include "Game/Units/Structures/BuildSite.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Spawning/MechFactory.h"

@@ -2,7 +2,7 @@
 // Game.FinalBattleStep: the tutorial's last step. The enemy takes the step's area, places its
 // first structure there built and orders a mech of the step's design; the step ends when the
 // enemy has no structure (unit of kind 1) left, and ends the match.
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Battlefield/ControlArea.h"
 #include "Game/Units/Mechs/MechDesign.h"
 #include "Game/Units/Tutorial/TutorialStep.h"

@@ -2,7 +2,7 @@
 // Game.SelectStep: the tutorial step that waits for the player to select more than one unit. Its
 // marker stands at the gathering point of the side's mobile units (kind 2): the one of them
 // nearest to their mean position. Without such units the marker stays where it is.
-#include "Game/Battle/UnitCommandInput.h"
+#include "Game/Battle/Match/UnitCommandInput.h"
 #include "Game/Units/Common/BehaviourBase.h"
 #include "Game/Units/Tutorial/TutorialStep.h"
 

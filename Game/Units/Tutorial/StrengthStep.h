@@ -3,7 +3,7 @@
 // target. It grants resources, shows the counter ("<strength> / <target>" by default) and ends
 // on the first change to exactly the target; a change past it does not end it.
 #include <cstdint>
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Tutorial/TutorialStep.h"
 
 namespace Game

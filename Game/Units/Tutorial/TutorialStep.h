@@ -3,7 +3,7 @@
 // it, shows its text on the tutorial panel, waits for its game event and then raises Completed;
 // the sequence waits delayAfter seconds before the next. The panel, and the registry and
 // resources of the side the step's tag names, are looked up on first use and kept.
-#include "Game/Screens/SideResources.h"
+#include "Game/Screens/Match/SideResources.h"
 #include "Game/Units/Mechs/MechPart.h"
 #include "Game/Units/Tutorial/TutorialPanel.h"
 #include "Game/Units/Structures/UnitComponentRegistry.h"

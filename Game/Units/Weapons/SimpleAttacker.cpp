@@ -1,6 +1,6 @@
 #include "Game/Units/Weapons/SimpleAttacker.h"
 #include <limits>
-#include "Game/Battle/NavUtility.h"
+#include "Game/Battle/Commanders/NavUtility.h"
 #include "Game/Units/Orders/EnemyList.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Mechs/Mech.h"

@@ -3,7 +3,7 @@
 // (from the first) it takes the nearest enemy as its target, then chases it into weapon range
 // and stops and fires there. A unit taken from the pool starts with no target and retargets on
 // its first frame.
-#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/Commanders/TeamInfo.h"
 #include "Game/Units/Common/BehaviourBase.h"
 
 namespace Game
