@@ -18,6 +18,7 @@
 #include "Platform/Security/SecTrust.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/VerboseConsole.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 
 namespace
@@ -196,6 +197,7 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
     }
     else
         FMOD_SetAutomaticWavPath(nullptr);
+    SetVerboseConsole(options.verbose);
     if (options.virtualClock)
     {
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
@@ -246,6 +248,9 @@ void PrintShellUsage(const char* programName, FILE* stream)
             "                                  exactly the run's time (default: no sound)\n"
             "  --shell-ca-file <file>          trust the PEM certificate authorities of the file\n"
             "                                  instead of the system's for https requests\n"
+            "  --shell-verbose                 also log the start-up detail: the graphics\n"
+            "                                  driver's extensions, each worker thread, script\n"
+            "                                  classes of subsystems this build lacks\n"
             "  --shell-events <file>           outside events by frame-pump tick, one a line\n"
             "                                  (\"#\" starts a comment; ticks may not go back):\n"
             "      <tick> rotate <1-4>                    1 portrait, 2 upside down, 3 landscape\n"
@@ -325,6 +330,11 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         if (strcmp(argument, "--shell-virtual-clock") == 0)
         {
             options.virtualClock = true;
+            continue;
+        }
+        if (strcmp(argument, "--shell-verbose") == 0)
+        {
+            options.verbose = true;
             continue;
         }
         const bool takesValue = strcmp(argument, "--shell-screen") == 0 || strcmp(argument, "--shell-max-fps") == 0 ||

@@ -43,6 +43,9 @@
 //   --shell-audio-wav <file>        the automatic audio output writes the mix there as a WAV
 //                                   file (16-bit PCM stereo at the output's rate), exactly the
 //                                   run's time of sound; without it the output makes no sound
+//   --shell-verbose                 the console also carries the start-up detail: the graphics
+//                                   driver's extension list, each worker thread, the script
+//                                   classes of subsystems this build lacks
 //   --help                          prints the usage on standard output; nothing runs
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +82,7 @@ struct ShellOptions
     ShellFrameList pngFrames;         // --shell-png-frames, else kDefaultShellPngFrames
     const char* audioWavFile = nullptr; // --shell-audio-wav
     const char* caFile = nullptr;       // --shell-ca-file
+    bool verbose = false;               // --shell-verbose
     std::vector<ShellEvent> events; // read from eventsFile
 };
 
