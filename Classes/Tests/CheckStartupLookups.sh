@@ -2,7 +2,8 @@
 # Runs TevraPlayer on the sample bundle and checks every script class and method that the
 # engine's tables name and start-up cannot find: each must be listed, in backquotes, in the
 # register of stand-ins (a subsystem not built yet), as "Namespace.Class" or
-# "Namespace.Class.Method".
+# "Namespace.Class.Method". It runs verbose, which also names the classes of subsystems this
+# build lacks (kept out of the errors).
 #
 #   CheckStartupLookups.sh <bundles> <TevraPlayer> <register>
 #
@@ -12,7 +13,7 @@ bundles=$1 player=$2 register=$3
 home=$(mktemp -d) || exit 1
 trap 'rm -rf "$home"' EXIT
 [ -f "$bundles/sample/Data/globalgamemanagers" ] || { echo "FAILED: no sample bundle in $bundles"; exit 1; }
-output=$("$player" --shell-bundle "$bundles/sample" --shell-home "$home" --shell-virtual-clock --shell-frames 1 2>&1)
+output=$("$player" --shell-bundle "$bundles/sample" --shell-home "$home" --shell-virtual-clock --shell-frames 1 --shell-verbose 2>&1)
 status=$?
 if [ $status -ne 0 ]; then
   printf '%s\n--- exit status %s\n' "$output" "$status"

@@ -13,7 +13,9 @@
 //
 // A required entry that is not found logs "Unable to find type [%s]%s.%s" (a class) or "Unable
 // to find method %s in [%s]%s.%s" (a method, also when its class is missing) and stays null; an
-// optional entry stays null silently. A failed lookup never stops the build.
+// optional entry stays null silently. A failed lookup never stops the build. The classes of
+// subsystems this build does not contain (listed in the .cpp) are the exception: their required
+// entries, missing from a loaded assembly, stay null and are named only on the verbose console.
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingTypes.h"

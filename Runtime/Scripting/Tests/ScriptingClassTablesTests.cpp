@@ -14,6 +14,7 @@
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/Logging/VerboseConsole.h"
 #include "Runtime/Scripting/AIScriptingClasses.h"
 #include "Runtime/Scripting/AnimationScriptingClasses.h"
 #include "Runtime/Scripting/AudioScriptingClasses.h"
@@ -157,6 +158,15 @@ void AddMissingMethod(osk::Class* klass, const char* name)
             .Done();
 }
 
+// Like the engine's own script assembly, the test image leaves out the classes of the subsystems
+// this build does not contain.
+bool IsOfASubsystemTheBuildLacks(const ScriptingClassEntry& entry)
+{
+    return strcmp(entry.namespaze, "TevraEngine.Experimental.Playables") == 0 ||
+           strcmp(entry.namespaze, "TevraEngine.Experimental.T2D") == 0 ||
+           strcmp(entry.className, "PlayerConnection") == 0 || strcmp(entry.className, "MemoryProfiler") == 0;
+}
+
 // The class of a table entry's name ("Outer/Inner" nested), made empty when the image lacks it.
 // Class records keep the name pointers they are given: inner names point into the entry's own
 // text, outer names into texts kept for the process.
@@ -217,7 +227,7 @@ void CompleteCoreModule(osk::Image& image)
     {
         const ScriptingClassEntry& entry = table.entries[i];
         if (entry.kind == kOptionalClassEntry || entry.kind == kOptionalMethodEntry ||
-            strcmp(entry.className, "DisallowMultipleComponent") == 0)
+            strcmp(entry.className, "DisallowMultipleComponent") == 0 || IsOfASubsystemTheBuildLacks(entry))
             continue;
         osk::Class* klass = ClassFor(image, entry.namespaze, entry.className);
         if (entry.methodName != nullptr)
@@ -396,6 +406,64 @@ TEST_F(EngineImageOnlyTest, WithoutTheCoreAssemblyEveryRequiredEntryIsReportedOn
     ASSERT_TRUE(HasCoreScriptingClasses());
     EXPECT_EQ(nullptr, GetCoreScriptingClasses().object);
     EXPECT_EQ(nullptr, GetCoreScriptingClasses().earlyUpdateXRUpdate);
+}
+
+// The core image lacks the classes of the subsystems this build does not contain, as the engine's
+// script assembly does: a build of the tables names them only on the verbose console, never as
+// errors, and leaves them null. Another required class that a loaded assembly lacks is an error
+// either way.
+TEST_F(LoadedManagerTest, ClassesOfSubsystemsTheBuildLacksAreNamedOnlyOnTheVerboseConsole)
+{
+    static const ScriptingClassEntry kOthers[] = {
+        {kRequiredClassEntry, "TevraEngine", "NoSuchClass", nullptr},
+        {kRequiredMethodEntry, "TevraEngine", "NoSuchClass", "Run"},
+    };
+    const ScriptingClassTableDesc others = {kCoreModuleImage, kOthers, 2};
+    for (const bool verbose : {false, true})
+    {
+        SetVerboseConsole(verbose);
+        LogCapture capture;
+        m_Manager->GetCommonClasses().Cleanup();
+        m_Manager->GetCommonClasses().Init();
+        void* record = AllocateScriptingClassTable(others);
+        ResolveScriptingClassTable(others, record);
+        FreeScriptingClassTable(record);
+        SetVerboseConsole(false);
+        int absentNamed = 0;
+        int otherErrors = 0;
+        for (const LogCapture::Print& print : capture.Prints())
+        {
+            if (print.text.find("NoSuchClass") != std::string::npos)
+            {
+                EXPECT_EQ(kConsoleOutputError, print.outputType) << print.text;
+                ++otherErrors;
+                continue;
+            }
+            // Module tables registered by earlier tests may report what their images lack.
+            if (print.text.find("Experimental.Playables.") == std::string::npos &&
+                print.text.find("Experimental.T2D.") == std::string::npos &&
+                print.text.find("PlayerConnection") == std::string::npos &&
+                print.text.find("MemoryProfiler") == std::string::npos)
+                continue;
+            EXPECT_EQ(kConsoleOutputPlain, print.outputType) << verbose << ": " << print.text;
+            ++absentNamed;
+        }
+        EXPECT_EQ(verbose ? 10 : 0, absentNamed) << verbose << ": " << capture.Text();
+        EXPECT_EQ(2, otherErrors) << capture.Text();
+        EXPECT_EQ(verbose, capture.Contains("Unable to find type "
+                                            "[TevraEngine.CoreModule.dll]TevraEngine.Experimental.T2D.SpriteBone\n"))
+            << capture.Text();
+        EXPECT_EQ(verbose, capture.Contains("Unable to find method FinalizeSnapshot in [TevraEngine.CoreModule.dll]"
+                                            "TevraEngine.Profiling.Memory.Experimental.MemoryProfiler\n"))
+            << capture.Text();
+        EXPECT_TRUE(capture.Contains("Unable to find type [TevraEngine.CoreModule.dll]TevraEngine.NoSuchClass\n"));
+        EXPECT_TRUE(capture.Contains("Unable to find method Run in [TevraEngine.CoreModule.dll]TevraEngine.NoSuchClass\n"));
+        const CoreScriptingClasses& core = GetCoreScriptingClasses();
+        EXPECT_EQ(nullptr, core.spriteBone);
+        EXPECT_EQ(nullptr, core.cameraPlayable);
+        EXPECT_EQ(nullptr, core.memoryProfilerFinalizeSnapshot);
+        EXPECT_NE(nullptr, core.object) << "the rest of the record is resolved";
+    }
 }
 
 TEST_F(LoadedManagerTest, EveryRebuildMakesAFreshRecordWithTheSameHandlesAndHoldsNoHandles)
