@@ -18,6 +18,7 @@
 #include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Runtime/Logging/VerboseConsole.h"
 
 int main(int argc, char** argv)
 {
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
     TevraPreInit(argc, argv, ShellBundleFolder());
     // The script assemblies are compiled in: there is nothing to register at run time.
     static const void* const kManagedModules[] = {nullptr};
-    NSLog("-> registered managed modules %p\n", static_cast<const void*>(kManagedModules));
+    if (IsVerboseConsole())
+        NSLog("-> registered managed modules %p\n", static_cast<const void*>(kManagedModules));
     ResetInputFlagsAtLaunch();
     // Writes to closed sockets report EPIPE instead of ending the process.
     signal(SIGPIPE, SIG_IGN);

@@ -10,7 +10,7 @@
 # Some lines of the output are not the game's and differ between processes: the address the
 # managed modules are registered at, the time the first scene's unload took and the ids of the
 # lighting workers' threads; they are left out of the comparison, as is the system log's stamp. The OpenGL ES run also prints what the device
-# found (renderer, vendor, version, extensions, the device's creation line) or, without EGL, the
+# found (renderer, vendor, version, the device's creation line) or, without EGL, the
 # fallback line: those are left out of its comparison.
 set -u
 databuilder=$1 player=$2 bound=$3 workers=$4 other_workers=$5

@@ -2,6 +2,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include <pthread.h>
 #include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Logging/VerboseConsole.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -19,8 +20,10 @@ void* HLRTThreadGroupWorkerLoop(void* userData)
 {
     HLRTThreadGroupWorker& worker = *static_cast<HLRTThreadGroupWorker*>(userData);
     worker.thread->SetPriority(1);
-    ConsolePrintf("  Thread -> id: %llx -> priority: %d \n", static_cast<unsigned long long>(pthread_self()),
-                  worker.thread->GetPriority());
+    // One line per worker says nothing the count line did not: it is for the verbose console.
+    if (IsVerboseConsole())
+        ConsolePrintf("  Thread -> id: %llx -> priority: %d \n", static_cast<unsigned long long>(pthread_self()),
+                      worker.thread->GetPriority());
     for (;;)
     {
         worker.start.WaitForSignal();

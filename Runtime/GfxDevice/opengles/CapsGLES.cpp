@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GLExtensionsGLES.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/VerboseConsole.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -604,7 +605,9 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
         features &= ~kFeature100000;
     g.hasMultisampleTextures = In(level, kGLES31, kGLES32) || In(level, kGL43, kGL45);
 
-    // 5. What the driver said, on the console.
+    // 5. What the driver said, on the console. The extension list runs to a few hundred names
+    // that nobody reads at every start, so it waits for the verbose console; a driver that
+    // reports none is worth a line always.
     ConsolePrintf("Renderer: %s\n", caps.rendererName.c_str());
     ConsolePrintf("Vendor:   %s\n", caps.vendorName.c_str());
     ConsolePrintf("Version:  %s\n", caps.driverVersionText.c_str());
@@ -613,7 +616,7 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     {
         ConsolePrintf("glGetString(GL_EXTENSIONS) - failure\n");
     }
-    else
+    else if (IsVerboseConsole())
     {
         core::string joined;
         for (const core::string& name : names)

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/StubDriverGLES.h"
+#include "Runtime/Logging/VerboseConsole.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -208,13 +209,32 @@ TEST(CapsStubDriver, ExtensionsOfTheDriverTurnOnTheirFeaturesAtLevel1)
     ApiGLES api;
     int level = kGLES20;
     LogCapture capture;
-    ASSERT_TRUE(api.Init(level, &caps));
+    SetVerboseConsole(true); // the list of names is printed on the verbose console only
+    const bool initialised = api.Init(level, &caps);
+    SetVerboseConsole(false);
+    ASSERT_TRUE(initialised);
     EXPECT_TRUE(capture.Contains(" GL_OES_texture_3D GL_EXT_texture_filter_anisotropic")) << capture.Text();
     EXPECT_TRUE(caps.has3DTextures);
     EXPECT_EQ(16, caps.maxAnisotropy);
     EXPECT_TRUE(caps.has32BitIndexBuffer);
     EXPECT_TRUE(api.QueryExtension("GL_OES_texture_3D"));
     EXPECT_FALSE(api.QueryExtension("GL_OES_texture"));
+}
+
+// An ordinary start prints the driver's summary but not its extension names.
+TEST(CapsStubDriver, TheExtensionNamesWaitForTheVerboseConsole)
+{
+    StubDriverGLES driver("OpenGL ES 2.0 Stub");
+    driver.extensions = {"GL_OES_texture_3D", "GL_EXT_texture_filter_anisotropic"};
+    GraphicsCaps caps;
+    ApiGLES api;
+    int level = kGLES20;
+    LogCapture capture;
+    ASSERT_TRUE(api.Init(level, &caps));
+    EXPECT_TRUE(capture.Contains("Renderer: Stub Renderer\n")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("Version:  OpenGL ES 2.0 Stub\n")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("GL_OES_texture_3D")) << capture.Text();
+    EXPECT_TRUE(caps.has3DTextures) << "the extensions still count";
 }
 
 // Shadow samplers: an ES 2.0 context has them only through GL_EXT_shadow_samplers; the core levels
