@@ -24,6 +24,7 @@ cmake --build "$builddir" -j "$(nproc)" --target TevraPlayer DataBuilder
 
 bundle="build/bundle"
 rm -rf "$bundle"
+echo "== Writing the sample bundle to $bundle"
 "$builddir/DataBuilder/DataBuilder" bundle "$bundle"
 if [ -d Content ]; then
   cp -r Content/. "$bundle/Data/"
@@ -48,10 +49,7 @@ set -- --shell-scene BotMatch --shell-home "$home" --shell-virtual-clock --shell
   --shell-graphics opengles --shell-screen 568x320@2 --shell-png "$frameDir" \
   --shell-png-frames "$framesPerShot/$framesPerShot" -stackTraceLogType None
 echo "== Running TevraPlayer on the sample bundle $bundle: $*"
-echo "== It launches the engine without graphics, loads the global managers and the bot match scene,"
-echo "== and plays one whole match on the virtual clock: each side's bot director sets its side up,"
-echo "== its bots place structures, harvest, research and buy mechs, and its commander fights until"
-echo "== one side has no structure left. The last lines are the result and the shutdown."
+echo "== One whole bot match on the virtual clock, until one side has no structure left; the last lines are the result, the shutdown and where the frames are"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 set +e
