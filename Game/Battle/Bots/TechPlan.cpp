@@ -249,14 +249,9 @@ void TechPlan::ReleaseExtra()
 {
     if (extraIndex >= LengthOf(extras) || products == nullptr)
         return;
-    int32_t id = EntryOf(extras, extraIndex);
+    // In at the front: the list moves up by one (an id already on it moves up from its place).
+    PutFirst(EntryOf(extras, extraIndex));
     ++extraIndex;
-    // In at the front: the list moves up by one.
-    osk::ListAdd(products, &id);
-    for (int32_t i = products->size - 1; i > 0; --i)
-        *static_cast<int32_t*>(osk::ListElementAddress(products, i)) =
-            *static_cast<int32_t*>(osk::ListElementAddress(products, i - 1));
-    *static_cast<int32_t*>(osk::ListElementAddress(products, 0)) = id;
 }
 
 int32_t TechPlan::RestoringProduct(BotDirector* director)
