@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Shows how the game's folders hold together and keeps them small: prints one line per folder of
 # Game/ (files directly in it, includes of headers of its own folder, includes of headers of the
-# other Game/ folders) and exits 1 when a folder holds more than 60 files. A folder whose files
-# reach other folders more often than their own is marked, not refused: the game's folders group
-# files by role, and every role calls the shared base (Game/Units/Common) and the units it works
-# on. Test folders are listed as such (tests reach into the code they test), and includes of test
-# helpers count on neither side.
+# other Game/ folders but the shared base) and exits 1 when a folder holds more than 60 files. The
+# shared base, Game/Units/Common (the script image's name, the behaviour base, the scene
+# look-ups), is included by nearly every file of the game and counts on neither side. A folder
+# whose files reach other folders more often than their own is marked, not refused: the folders
+# group files by role, and a role calls the units it works on. Test folders are listed as such
+# (tests reach into the code they test), and includes of test helpers count on neither side.
 #
 #   tools/check-folder-cohesion.sh [tree]     (default: the repository this script is in)
 set -euo pipefail
@@ -33,7 +34,7 @@ FNR == 1 { dir = folder_of(FILENAME); has_sources[dir] = 1 }
     sub(/".*/, "", header)
     target = folder_of(header)
     if (target == dir) inside[dir]++
-    else if (!is_test(target)) outside[dir]++
+    else if (!is_test(target) && target != "Game/Units/Common") outside[dir]++
 }
 END {
     bad = 0
