@@ -1,6 +1,7 @@
 #pragma once
-// The allocator of every JSON document, value, parse stack and text buffer: no state, all memory
-// from the temporary label with 16-byte alignment. It fills rapidjson's allocator interface.
+// The allocator behind every JSON document's value pool, parse stack and text buffer: no state,
+// all memory from the temporary label with 16-byte alignment. It fills rapidjson's allocator
+// interface.
 #include <cstddef>
 
 class JSONAllocator

@@ -7,37 +7,73 @@
 
 namespace
 {
-constexpr unsigned kJSONParseFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
+// The parse recurses one level per array or object, and stops at the nesting limit (a few dozen
+// bytes of stack per level in an optimised build).
+constexpr unsigned kJSONParseFlags = rapidjson::kParseNanAndInfFlag;
 constexpr size_t kJSONParseStackCapacity = 1024;
 constexpr size_t kJSONReserveFrames = 64;
 
-// The deepest nesting of arrays and objects found outside strings, or limit + 1 when it goes past
-// limit (the scan stops there).
-size_t JSONNestingDepth(const char* text, size_t limit)
+// Builds the document from the parser's events and stops the parse at the first array or object
+// nested deeper than the limit, so that the text is refused before its document is walked.
+class JSONDepthLimitedBuilder
 {
-    size_t depth = 0, deepest = 0;
-    bool inString = false;
-    for (const char* p = text; *p != 0; ++p)
+public:
+    explicit JSONDepthLimitedBuilder(JSONDocument& document) : m_Document(document) {}
+    bool TooDeep() const { return m_TooDeep; }
+
+    bool Null() { return m_Document.Null(); }
+    bool Bool(bool b) { return m_Document.Bool(b); }
+    bool Int(int i) { return m_Document.Int(i); }
+    bool Uint(unsigned u) { return m_Document.Uint(u); }
+    bool Int64(int64_t i) { return m_Document.Int64(i); }
+    bool Uint64(uint64_t u) { return m_Document.Uint64(u); }
+    bool Double(double d) { return m_Document.Double(d); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) { return m_Document.RawNumber(text, length, copy); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) { return m_Document.String(text, length, copy); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return m_Document.Key(text, length, copy); }
+    bool StartObject() { return Enter() && m_Document.StartObject(); }
+    bool EndObject(rapidjson::SizeType memberCount)
     {
-        const char c = *p;
-        if (inString)
-        {
-            if (c == '\\' && p[1] != 0)
-                ++p;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > deepest && (deepest = depth) > limit)
-                return deepest;
-        }
-        else if ((c == ']' || c == '}') && depth > 0)
-            --depth;
+        --m_Depth;
+        return m_Document.EndObject(memberCount);
     }
-    return deepest;
+    bool StartArray() { return Enter() && m_Document.StartArray(); }
+    bool EndArray(rapidjson::SizeType elementCount)
+    {
+        --m_Depth;
+        return m_Document.EndArray(elementCount);
+    }
+
+private:
+    bool Enter()
+    {
+        if (++m_Depth <= kJSONMaxNestingDepth)
+            return true;
+        m_TooDeep = true;
+        return false;
+    }
+
+    JSONDocument& m_Document;
+    size_t m_Depth = 0;
+    bool m_TooDeep = false;
+};
+
+// Parses stream into document (left as it was when the text does not parse); false on any
+// error, tooDeep telling whether the error was the nesting limit.
+template <unsigned kFlags, class Stream>
+bool ParseWithDepthLimit(JSONDocument& document, Stream& stream, bool& tooDeep)
+{
+    bool parsed = false;
+    auto generate = [&](JSONDocument& target)
+    {
+        JSONDepthLimitedBuilder builder(target);
+        rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator> reader;
+        parsed = !reader.Parse<kFlags>(stream, builder).IsError();
+        tooDeep = builder.TooDeep();
+        return parsed;
+    };
+    document.Populate(generate);
+    return parsed;
 }
 
 // A double truncated toward zero into 0..4294967295 (NaN gives 0).
@@ -73,22 +109,28 @@ void JSONRead::Construct(char* text, const char* constText, bool inPlace)
     m_EnclosingNodes.reserve(kJSONReserveFrames);
     m_Frames.push_back(Frame{-1, 0});
     m_ArrayCursors.push_back(0);
-    // Documents are built, walked and freed recursively: a text nested deeper than any engine
-    // record is refused before it can exhaust the stack.
-    const char* scanned = inPlace ? text : constText;
-    if (scanned != nullptr && JSONNestingDepth(scanned, kJSONMaxNestingDepth) > kJSONMaxNestingDepth)
-    {
-        TEVRA_LOG_ERROR("JSON text nested deeper than %u levels; nothing is read", static_cast<unsigned>(kJSONMaxNestingDepth));
-        m_CurrentNode = &m_Document;
-        return;
-    }
-    if (inPlace && text != nullptr)
-        m_Document.ParseInsitu<kJSONParseFlags>(text);
-    else if (constText != nullptr)
-        m_Document.Parse<kJSONParseFlags>(constText);
-    if (m_Document.HasParseError())
-        m_Document.SetNull();
     m_CurrentNode = &m_Document;
+    // Documents are built, walked and copied recursively: a text nested deeper than any engine
+    // record is refused by the parse itself as soon as it gets that deep, before it can exhaust
+    // the stack.
+    bool parsed = true, tooDeep = false;
+    if (inPlace && text != nullptr)
+    {
+        rapidjson::InsituStringStream stream(text);
+        parsed = ParseWithDepthLimit<kJSONParseFlags | rapidjson::kParseInsituFlag>(m_Document, stream, tooDeep);
+    }
+    else if (constText != nullptr)
+    {
+        rapidjson::StringStream stream(constText);
+        parsed = ParseWithDepthLimit<kJSONParseFlags>(m_Document, stream, tooDeep);
+    }
+    if (parsed)
+        return;
+    m_Document.SetNull();
+    if (tooDeep)
+        TEVRA_LOG_ERROR("JSON text nested deeper than %u levels; nothing is read", static_cast<unsigned>(kJSONMaxNestingDepth));
+    else
+        m_ParseFailed = true;
 }
 
 const JSONValue* JSONRead::FindMember(const JSONValue* node, const char* name)

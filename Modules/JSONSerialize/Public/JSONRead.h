@@ -57,7 +57,8 @@ public:
 
     // The parsed document; its root is null after a failed parse.
     const JSONDocument& GetDocument() const { return m_Document; }
-    bool HasParseError() const { return m_Document.HasParseError(); }
+    // Whether the text failed to parse (a text refused for its nesting does not count).
+    bool HasParseError() const { return m_ParseFailed; }
 
     bool DidReadLastProperty() const { return m_DidReadLastProperty; }
 
@@ -266,5 +267,6 @@ private:
     dynamic_array<const JSONValue*> m_EnclosingNodes;
     const RenamedFieldTable* m_NameConversions = nullptr;
     JSONDocument m_Document;
+    bool m_ParseFailed = false;
     dynamic_array<uint32_t> m_ArrayCursors;
 };

@@ -72,7 +72,7 @@ public:
 
     JSONValue& GetCurrentNode() { return *m_CurrentNode; }
     void SetCurrentNode(JSONValue& node) { m_CurrentNode = &node; }
-    JSONAllocator& GetAllocator() { return m_Allocator; }
+    JSONValueAllocator& GetAllocator() { return m_Allocator; }
     const JSONDocument& GetDocument() const { return m_Document; }
 
     // Adds the named member holding data's JSON form to the current node.
@@ -162,6 +162,6 @@ private:
     dynamic_array<Frame> m_Frames;
     JSONValue* m_CurrentNode = nullptr;
     core::string m_Text;
-    JSONAllocator m_Allocator;
+    JSONValueAllocator m_Allocator;
     JSONDocument m_Document;
 };
