@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NSURLSession.h"
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -177,37 +178,27 @@ public:
         : m_Identifier(identifier), m_Request(request), m_Delegate(std::move(delegate)), m_Resolver(resolver),
           m_CAFile(caFile), m_Channel(m_Cancel)
     {
-        m_Thread.SetName("URLSessionTask");
     }
 
-    ~Task() override
-    {
-        Cancel();
-        if (m_Started)
-            m_Thread.WaitForExit();
-    }
-
-    bool Start()
-    {
-        m_Started = m_Thread.Run(&Task::Entry, this);
-        return m_Started;
-    }
+    // Only once finished: the delegate thread running it is done with it.
+    ~Task() override = default;
 
     void Cancel() { m_Cancel.Signal(); }
     void MarkFinished() { m_Finished.store(true, std::memory_order_release); }
     uint64_t GetIdentifier() const { return m_Identifier; }
     bool IsFinished() const { return m_Finished.load(std::memory_order_acquire); }
 
-private:
-    static void* Entry(void* self)
+    // On its delegate thread: the whole exchange and its reports. The task is not touched after
+    // it is marked finished.
+    void Execute()
     {
-        Task& task = *static_cast<Task*>(self);
-        const int error = task.Run();
-        task.m_Channel.Close();
-        task.m_Delegate->DidComplete(task.m_Cancel.IsSignaled() ? kNSURLErrorCancelled : error);
-        task.m_Finished.store(true, std::memory_order_release);
-        return nullptr;
+        const int error = Run();
+        m_Channel.Close();
+        m_Delegate->DidComplete(m_Cancel.IsSignaled() ? kNSURLErrorCancelled : error);
+        MarkFinished();
     }
+
+private:
 
     int Run()
     {
@@ -355,13 +346,89 @@ private:
     std::string m_CAFile;
     URLSessionCancelSignal m_Cancel;
     URLSessionChannel m_Channel;
-    Thread m_Thread;
-    bool m_Started = false;
     std::atomic<bool> m_Finished{false};
     double m_Timeout = kURLSessionDefaultTimeout;
     bool m_Head = false;
     int m_Status = 0;
     NSURLHeaderList m_Headers;
+};
+
+// A delegate thread: it runs the tasks handed to it one after another, and waits for the next
+// while it is idle. A thread made for a task would cost its creation, its start-up handshake and
+// its join on every request.
+class NSURLSession::DelegateThread
+{
+public:
+    explicit DelegateThread(NSURLSession& session) : m_Session(session) { m_Thread.SetName("URLSessionTask"); }
+    ~DelegateThread() { Quit(); }
+
+    bool Start(Task* first)
+    {
+        m_Task = first;
+        m_Started = m_Thread.Run(&DelegateThread::Entry, this);
+        return m_Started;
+    }
+    // Under the session's mutex, to an idle thread.
+    void Hand(Task* task)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Task = task;
+        m_Wake.notify_one();
+    }
+    // Runs the task in hand to its end, then joins the thread.
+    void Quit()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_Quit)
+                return;
+            m_Quit = true;
+            m_Wake.notify_one();
+        }
+        if (m_Started)
+            m_Thread.WaitForExit();
+    }
+    bool HasExited() const { return !m_Started || m_Exited.load(std::memory_order_acquire); }
+
+    // Set under the session's mutex when the session lets go of the thread: it never goes back to
+    // the idle list.
+    bool retired = false;
+
+private:
+    static void* Entry(void* self)
+    {
+        static_cast<DelegateThread*>(self)->Loop();
+        return nullptr;
+    }
+
+    void Loop()
+    {
+        for (;;)
+        {
+            Task* task = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Wake.wait(lock, [this] { return m_Task != nullptr || m_Quit; });
+                task = m_Task;
+                m_Task = nullptr;
+            }
+            if (task == nullptr)
+                break;
+            task->Execute();
+            if (!m_Session.TakeIdleThread(*this))
+                break;
+        }
+        m_Exited.store(true, std::memory_order_release);
+    }
+
+    NSURLSession& m_Session;
+    Thread m_Thread;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    Task* m_Task = nullptr;
+    bool m_Quit = false;
+    bool m_Started = false;
+    std::atomic<bool> m_Exited{false};
 };
 
 NSURLSession::NSURLSession() : NSURLSession(&NSURLSession::ResolveWithSystem) {}
@@ -376,12 +443,19 @@ NSURLSession::~NSURLSession()
 void NSURLSession::CancelAndJoinTasks()
 {
     std::vector<std::unique_ptr<Task>> tasks;
+    std::vector<std::unique_ptr<DelegateThread>> threads;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         tasks.swap(m_Tasks);
+        threads.swap(m_Threads);
+        m_IdleThreads.clear();
+        for (std::unique_ptr<DelegateThread>& thread : threads)
+            thread->retired = true;
     }
     for (std::unique_ptr<Task>& task : tasks)
         task->Cancel();
+    // Each thread ends its task (cancelled) and is joined; the tasks are then done with.
+    threads.clear();
     tasks.clear();
 }
 
@@ -391,9 +465,25 @@ void NSURLSession::SetCAFile(const std::string& path)
     m_CAFile = path;
 }
 
+bool NSURLSession::TakeIdleThread(DelegateThread& thread)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (thread.retired)
+        return false;
+    if (m_IdleThreads.size() >= kMaxIdleThreads)
+    {
+        // Past a burst of parallel tasks the extra threads end; the next start joins them.
+        thread.retired = true;
+        return false;
+    }
+    m_IdleThreads.push_back(&thread);
+    return true;
+}
+
 void NSURLSession::ReapFinishedTasks()
 {
     std::vector<std::unique_ptr<Task>> finished;
+    std::vector<std::unique_ptr<DelegateThread>> exited;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (size_t i = 0; i < m_Tasks.size();)
@@ -406,23 +496,49 @@ void NSURLSession::ReapFinishedTasks()
             else
                 ++i;
         }
+        for (size_t i = 0; i < m_Threads.size();)
+        {
+            if (m_Threads[i]->retired && m_Threads[i]->HasExited())
+            {
+                exited.push_back(std::move(m_Threads[i]));
+                m_Threads.erase(m_Threads.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            else
+                ++i;
+        }
     }
-    // Joined outside the lock.
+    // Destroyed and joined outside the lock.
     finished.clear();
+    exited.clear();
 }
 
 uint64_t NSURLSession::StartTask(const NSURLSessionRequest& request, std::shared_ptr<NSURLSessionDelegate> delegate)
 {
     ReapFinishedTasks();
-    std::unique_ptr<Task> task;
     Task* started = nullptr;
+    bool running = true;
     {
+        // Threads are started under the lock, so that a concurrent CancelAndJoinTasks never
+        // joins one that is still being made.
         std::lock_guard<std::mutex> lock(m_Mutex);
-        task = std::make_unique<Task>(m_NextIdentifier++, request, delegate, m_Resolver, m_CAFile);
+        std::unique_ptr<Task> task = std::make_unique<Task>(m_NextIdentifier++, request, delegate, m_Resolver, m_CAFile);
         started = task.get();
         m_Tasks.push_back(std::move(task));
+        if (!m_IdleThreads.empty())
+        {
+            m_IdleThreads.back()->Hand(started);
+            m_IdleThreads.pop_back();
+        }
+        else
+        {
+            m_Threads.push_back(std::make_unique<DelegateThread>(*this));
+            DelegateThread& created = *m_Threads.back();
+            running = created.Start(started);
+            // A thread that never ran has exited as far as reaping goes.
+            created.retired = !running;
+        }
     }
-    if (!started->Start())
+    if (!running)
     {
         TEVRA_LOG_ERROR("URL session: no thread could be started for the task");
         delegate->DidComplete(kNSURLErrorCannotConnectToHost);

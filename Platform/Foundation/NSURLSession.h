@@ -1,7 +1,8 @@
 #pragma once
 // The URL session: HTTP/1.1 exchanges over sockets (https through the TLS channel), one
-// connection per task, each task on a delegate thread of its own that makes every report for
-// it. Redirects are reported like any response and never followed; the caller decides. A task
+// connection per task, each task on a delegate thread that makes every report for it and runs
+// no other task meanwhile (idle delegate threads wait for the next task instead of ending).
+// Redirects are reported like any response and never followed; the caller decides. A task
 // that hears nothing from its server for its timeout (60 seconds when the request sets none)
 // ends with kNSURLErrorTimedOut. Host names go through the session's resolver, which tests
 // replace.
@@ -101,13 +102,21 @@ public:
     static bool ResolveWithSystem(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& addresses);
 
     class Task;
+    class DelegateThread;
 
 private:
+    // Idle delegate threads kept for the next tasks; more than these end once their task is done.
+    static constexpr size_t kMaxIdleThreads = 4;
+
     void ReapFinishedTasks();
+    // A delegate thread done with its task: true when it stays, idle, for another.
+    bool TakeIdleThread(DelegateThread& thread);
 
     Resolver m_Resolver;
     std::mutex m_Mutex;
     std::vector<std::unique_ptr<Task>> m_Tasks;
+    std::vector<std::unique_ptr<DelegateThread>> m_Threads;
+    std::vector<DelegateThread*> m_IdleThreads;
     uint64_t m_NextIdentifier = 1;
     std::string m_CAFile;
 };

@@ -381,3 +381,63 @@ TEST(NSURLSession, SecureConnectionsToAnAddressTrustOnlyItsAddressEntries)
         }
     }
 }
+
+namespace
+{
+// Also records the thread that reported the completion, by its system id (a pthread handle is
+// reused by the next thread made after one is joined).
+class URLSessionThreadRecorder : public URLSessionRecorder
+{
+public:
+    void DidComplete(int errorCode) override
+    {
+        completedOn = gettid();
+        URLSessionRecorder::DidComplete(errorCode);
+    }
+    pid_t completedOn = 0;
+};
+} // namespace
+
+TEST(NSURLSession, DelegateThreadsRunOneTaskAtATimeAndServeTheNextOnes)
+{
+    LocalHTTPServer server([](const LocalHTTPServer::Request&) { return LocalHTTPServer::Respond(200, {}, "ok"); });
+    LocalHTTPServer silent([](const LocalHTTPServer::Request&) {
+        LocalHTTPServer::Answer answer;
+        answer.silent = true;
+        return answer;
+    });
+    NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
+    NSURLSessionRequest request;
+    request.url = URLSessionLocalURL(server.GetPort(), "/");
+    NSURLSessionRequest hanging;
+    hanging.url = URLSessionLocalURL(silent.GetPort(), "/");
+    auto Run = [&session](const NSURLSessionRequest& what) {
+        auto recorder = std::make_shared<URLSessionThreadRecorder>();
+        session.StartTask(what, recorder);
+        EXPECT_TRUE(recorder->Wait());
+        EXPECT_EQ(recorder->error, 0);
+        EXPECT_EQ(recorder->body, "ok");
+        return recorder;
+    };
+
+    // One task after another: the thread of the first serves the second.
+    const auto first = Run(request);
+    const auto second = Run(request);
+    EXPECT_EQ(second->completedOn, first->completedOn);
+
+    // A task that waits on its server holds its thread; the next task gets another and ends.
+    auto waiting = std::make_shared<URLSessionThreadRecorder>();
+    const uint64_t waitingTask = session.StartTask(hanging, waiting);
+    for (int i = 0; i < 2000 && silent.GetRequests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto beside = Run(request);
+    EXPECT_EQ(waiting->completions, 0);
+    session.CancelTask(waitingTask);
+    ASSERT_TRUE(waiting->Wait());
+    EXPECT_EQ(waiting->error, kNSURLErrorCancelled);
+    EXPECT_NE(waiting->completedOn, beside->completedOn);
+
+    // Joined threads are made again for the tasks after.
+    session.CancelAndJoinTasks();
+    Run(request);
+}
