@@ -289,9 +289,10 @@ void EngineGet1KB(benchmark::State& state)
 }
 } // namespace
 
-// The peer runs first, so that the engine run can report its ratio to it.
-BENCHMARK(CurlGet1KB)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(EngineGet1KB)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+// The peer runs first, so that the engine run can report its ratio to it. Iterations go by the
+// wall clock: the engine's calling thread mostly waits, so its processor time says little.
+BENCHMARK(CurlGet1KB)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(EngineGet1KB)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
 int main(int argc, char** argv)
 {
