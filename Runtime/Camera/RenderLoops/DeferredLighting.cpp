@@ -10,11 +10,11 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Shadows/ShadowKeywords.h"
+#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
-#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/GraphicsSettings.h"
@@ -333,9 +333,8 @@ void RenderDeferredLight(RenderLoopContext& context, Material& shading, Prepared
         device.SetForceCullMode(-1);
     if (stereoCubemap)
         pass.keywords.Enable(kDeferredLightStereoCubemapKeyword);
-    if (releaseAfter != nullptr)
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->ReleaseTempBuffer(releaseAfter);
+    // The light's mask or map (a mask keeps its sampling mode, a map takes the pool's back).
+    ReleaseShadowMap(releaseAfter);
 }
 
 void RenderDeferredLights(RenderLoopContext& context, Material& shading, PreparedLightList& lights,

@@ -246,9 +246,7 @@ void ReleaseForwardShadowMap(ForwardShadowedLight& record)
         if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
             pool->ReleaseTempBuffer(record.screenMask);
     record.screenMask = nullptr;
-    if (record.shadowMap != nullptr)
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->ReleaseTempBuffer(record.shadowMap);
+    ReleaseShadowMap(record.shadowMap);
     record.shadowMap = nullptr;
     record.shadowTexture = LightTextureRef();
     ReleaseShadowMapJob(record.job);
@@ -304,8 +302,7 @@ bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera)
         return false;
     // The map has been resolved: it goes back to the pool, and receivers read the mask.
     record.screenMask = mask;
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->ReleaseTempBuffer(record.shadowMap);
+    ReleaseShadowMap(record.shadowMap);
     record.shadowMap = nullptr;
     record.shadowTexture = LightTextureRef();
     return true;

@@ -2,7 +2,7 @@
 #include <map>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
 
 class PersistentShadowMaps
 {
@@ -27,10 +27,7 @@ void ClearPersistentShadowMaps(PersistentShadowMaps& store)
 {
     for (auto& entry : store.entries)
     {
-        if (entry.second.shadowMap == nullptr)
-            continue;
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->ReleaseTempBuffer(entry.second.shadowMap);
+        ReleaseShadowMap(entry.second.shadowMap);
     }
     store.entries.clear();
 }

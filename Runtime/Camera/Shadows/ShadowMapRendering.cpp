@@ -41,6 +41,10 @@ constexpr int kShadowMapLODCrossfadeKeyword = 24;
 constexpr int kShadowMapInstancingKeyword = 25;
 constexpr int kShadowMapProceduralInstancingKeyword = 26;
 constexpr uint32_t kShadowMapClearAll = 7;
+// Shadow sampling modes of a render texture: raw depths (the lit passes compare them), and none,
+// which the temporary pool's requests carry.
+constexpr int kShadowMapRawDepthSampling = 1;
+constexpr int kShadowMapPoolRequestSampling = 2;
 constexpr uint64_t kShadowMapKeyTwoSided = uint64_t(1) << 63;
 constexpr uint64_t kShadowMapKeySign = uint64_t(1) << 39;
 
@@ -490,7 +494,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
         pool->ReleaseTempBuffer(map);
         return nullptr;
     }
-    map->SetShadowSamplingMode(1);
+    map->SetShadowSamplingMode(kShadowMapRawDepthSampling);
 
     GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* colors[8] = {};
@@ -505,7 +509,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
 
     if (!RenderTexture::SetActive(map))
     {
-        pool->ReleaseTempBuffer(map);
+        ReleaseShadowMap(map);
         return nullptr;
     }
     const ColorRGBAf white(1, 1, 1, 1);
@@ -599,6 +603,15 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
     else
         device.DisableScissor();
     return map;
+}
+
+void ReleaseShadowMap(RenderTexture* map)
+{
+    if (map == nullptr)
+        return;
+    map->SetShadowSamplingMode(kShadowMapPoolRequestSampling);
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->ReleaseTempBuffer(map);
 }
 
 void ReleaseShadowMapJob(ShadowMapJobHeader* header)

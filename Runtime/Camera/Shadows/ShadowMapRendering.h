@@ -113,6 +113,11 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header);
 // pass (point faces bits 0 to 5, directional cascades 6 to 9, the spot view 10). The device's
 // target, viewport, matrices, depth bias and cull override are as before on return.
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassContext& passContext);
+// Gives a map of RenderShadowMap back to the temporary pool. The map samples raw depths while in
+// use; the pool files a released texture under its description at that moment, so the map first
+// takes back the sampling mode a request asks for, and the next frame's request of the same size
+// finds it instead of making a new map each frame.
+void ReleaseShadowMap(RenderTexture* map);
 // Draws one split's casters: the split's sorted caster draws with their caster passes, batch
 // breaks by sort key, two-sided casters without face culling. Returns the number of draws.
 size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPassContext& passContext);

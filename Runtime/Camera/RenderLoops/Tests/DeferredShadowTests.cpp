@@ -162,6 +162,22 @@ TEST_F(DeferredShadowTest, AShadowedLightDrawsItsMapOnceSamplesItAndGivesItBack)
     EXPECT_EQ(m_Job, m_Prepared.shadowJob) << "the prepared list still owns the job";
 }
 
+// A map samples raw depths while in use; given back, it must be found by the next frame's request
+// of the same size instead of the pool making (and later collecting) a new map every frame.
+TEST_F(DeferredShadowTest, TheNextFramesMapIsThePoolsSameTexture)
+{
+    MakeLight(kLightSpot);
+    MakeJob();
+    DrawLight(2, false);
+    const uint32_t first = SampledShadowMap();
+    const int made = GetRenderBufferManagerPtr()->GetTextureEntryCount();
+    ASSERT_NE(0u, first);
+    DrawLight(2, false);
+    EXPECT_EQ(made, GetRenderBufferManagerPtr()->GetTextureEntryCount()) << "no second map was made";
+    EXPECT_EQ(first, SampledShadowMap()) << "the second frame samples the first frame's map";
+    EXPECT_EQ(0, TexturesInUse());
+}
+
 // A forward object receiving shadows: the map is stored under the light, and the forward loop
 // finds it there instead of preparing a job, keeps it through its release, and the store gives
 // it back when it is cleared.
