@@ -613,13 +613,9 @@ void BareBattleFrame(benchmark::State& state)
     gl.glUniform4fv(gl.glGetUniformLocation(program, "_LightColor0"), 1, sunColor);
     for (const char* sh : {"tevra_SHAr", "tevra_SHAg", "tevra_SHAb"})
         gl.glUniform4fv(gl.glGetUniformLocation(program, sh), 1, ambient);
-    // Each sampler its own unit (two types on one unit fail the draw); the probes stay unbound
-    // and the reflectivity 0.
+    // Each sampler its own unit (two types on one unit fail the draw); the content's materials
+    // reflect no probe, so their variant has no probe samplers.
     gl.glUniform1i(gl.glGetUniformLocation(program, "_MainTex"), 0);
-    gl.glUniform1i(gl.glGetUniformLocation(program, "tevra_SpecCube0"), 1);
-    gl.glUniform1i(gl.glGetUniformLocation(program, "tevra_SpecCube1"), 2);
-    const float noReflection = 0.0f;
-    gl.glUniform1fv(gl.glGetUniformLocation(program, "_Reflectivity"), 1, &noReflection);
     int64_t runs = 0;
     const GLint world = gl.glGetUniformLocation(program, "tevra_ObjectToWorld");
     const GLint color = gl.glGetUniformLocation(program, "_Color");

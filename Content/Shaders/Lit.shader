@@ -1,8 +1,10 @@
 #pragma tevra shader "Lit/Diffuse"
 // Per-pixel diffuse lighting for the forward path: the base pass adds the main directional light,
 // up to four per-vertex lights and the ambient or probe SH (the lightmap for lightmapped objects)
-// to the albedo, plus the object's reflection probes (two blended, box-projected where a probe asks)
-// scaled by the reflectivity; the additive pass adds one more light per draw (spot, point or
+// to the albedo, plus, for a material with the "REFLECTIONS_ON" keyword, the object's reflection
+// probes (two blended, box-projected where a probe asks) scaled by the reflectivity (a variant of its
+// own: a software rasteriser runs both sides of a branch, so a run-time test would make every lit
+// pixel pay for two cube map reads); the additive pass adds one more light per draw (spot, point or
 // directional), blended on top. With the main light's shadows collected into a screen-space mask
 // the base pass darkens that light by the mask, and without a mask it compares the light's shadow
 // map itself (its cascade chosen by view depth, or by the split spheres of a stable fit; four
@@ -28,6 +30,7 @@ uniform mat4 tevra_MatrixVP;
 #pragma tevra keywords _ VERTEXLIGHT_ON
 #pragma tevra keywords _ LIGHTMAP_ON
 #pragma tevra keywords _ SHADOWS_SCREEN SHADOWS_DEPTH
+#pragma tevra keywords _ REFLECTIONS_ON
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
 #ifdef LIGHTMAP_ON
@@ -181,6 +184,7 @@ uniform vec4 tevra_SHBr;
 uniform vec4 tevra_SHBg;
 uniform vec4 tevra_SHBb;
 uniform vec4 tevra_SHC;
+#ifdef REFLECTIONS_ON
 uniform float _Reflectivity;
 uniform vec3 _WorldSpaceCameraPos;
 // The object's two reflection probes: the first one's blend weight is its box minimum's w, and
@@ -195,11 +199,14 @@ uniform vec4 tevra_SpecCube1_HDR;
 uniform vec4 tevra_SpecCube1_BoxMin;
 uniform vec4 tevra_SpecCube1_BoxMax;
 uniform vec4 tevra_SpecCube1_ProbePosition;
+#endif
 in vec2 vs_TEXCOORD0;
 in vec3 vs_NORMAL0;
 in vec3 vs_COLOR0;
 in vec3 vs_TEXCOORD2;
 layout(location = 0) out vec4 SV_Target0;
+
+#ifdef REFLECTIONS_ON
 
 // A probe texel in linear light: the decode values scale it, raised by the alpha when w is 1.
 vec3 DecodeProbeHDR(vec4 texel, vec4 decode)
@@ -237,6 +244,7 @@ vec3 ProbeReflection(vec3 n, vec3 world)
         tevra_SpecCube1_HDR);
     return mix(second, first, blend);
 }
+#endif
 
 // Second-order spherical harmonics at the normal: the ambient probe, or the object's probes.
 vec3 ShadeSH(vec3 n)
@@ -270,8 +278,9 @@ void main()
     light += _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * attenuation);
 #endif
     vec3 color = albedo.rgb * light;
-    if (_Reflectivity > 0.0)
-        color = mix(color, ProbeReflection(n, vs_TEXCOORD2), _Reflectivity);
+#ifdef REFLECTIONS_ON
+    color = mix(color, ProbeReflection(n, vs_TEXCOORD2), _Reflectivity);
+#endif
     SV_Target0 = vec4(color, albedo.a);
 }
 #endif

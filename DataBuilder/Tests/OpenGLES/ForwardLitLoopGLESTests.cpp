@@ -583,6 +583,7 @@ TEST_F(ForwardLitLoopGLESTest, AReflectiveSphereShowsItsProbeAndTheAmbientProbeL
         shiny->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.8f, 0.8f, 0.8f, 1));
         shiny->SetTexture(FastPropertyName::FromName("_MainTex"), white);
         shiny->SetFloat(FastPropertyName::FromName("_Reflectivity"), 0.6f);
+        shiny->EnableKeyword("REFLECTIONS_ON");
         Material* matte = Material::CreateMaterial(shaders[0], 0);
         matte->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.9f, 0.9f, 0.85f, 1));
         matte->SetTexture(FastPropertyName::FromName("_MainTex"), white);
@@ -668,6 +669,7 @@ TEST_F(ForwardLitLoopGLESTest, ASphereReflectsTheBoxesItsRealtimeProbeCapturedFa
         shiny->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.8f, 0.8f, 0.8f, 1));
         shiny->SetTexture(FastPropertyName::FromName("_MainTex"), white);
         shiny->SetFloat(FastPropertyName::FromName("_Reflectivity"), 0.85f);
+        shiny->EnableKeyword("REFLECTIONS_ON");
         Mesh* sphere = MakeProbeSphereGLES(16, 24);
         scene.AddObject(sphere, shiny, Vector3f(0, 0, 0), Quaternionf::identity(), 2.4f);
         // Boxes beside, above and behind the sphere, and one between it and the camera, low left.
