@@ -8,3 +8,7 @@ target_sources(RenderBenchmarks PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/Testing/Li
 # The ground picture is loaded beside it (the texture classes cannot share a source with the
 # OpenGL ES device's headers).
 target_sources(RenderBenchmarks PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/BattleGroundTextureBench.cpp)
+# The drawn match runs the player on a bundle DataBuilder writes, as the run command does.
+target_compile_definitions(RenderBenchmarks PRIVATE TEVRA_PLAYER_PATH="$<TARGET_FILE:TevraPlayer>"
+  TEVRA_DATABUILDER_PATH="$<TARGET_FILE:DataBuilder>")
+add_dependencies(RenderBenchmarks TevraPlayer DataBuilder)

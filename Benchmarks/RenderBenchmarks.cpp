@@ -20,6 +20,21 @@
 //   colour and "brightness" their mean byte, the same for both. The aim is the engine within 1.5
 //   times the peer ("vs_bare"). With LP_NUM_THREADS=0 llvmpipe rasterises on the calling
 //   thread, which keeps the figures steady on a shared machine.
+// - DrawnMatch300Frames: the run command's whole frame, drawn, in the real player. Once, the
+//   sample bundle is written as tools/run.sh writes it (the DataBuilder program's "bundle", then
+//   Content/ copied into its Data) into a folder under /tmp, removed at the end. Each iteration
+//   runs the TevraPlayer program twice with run.sh's match (the BotMatch scene, the virtual
+//   clock, OpenGL ES at 568x320@2 = 1136 x 640 pixels, the default seed 55, every frame drawn, no
+//   PNG written), each on a home folder of its own made anew: --shell-frames 60 and 360. The
+//   difference over 300 is the manual time and "ms_per_frame": start-up and loading cancel out,
+//   frames 61 to 360 of the match remain. "vs_bare" divides it by BareBattleFrame's figure of the
+//   same run, so run both together: the player lets llvmpipe use the cores it may, and so must
+//   the peer for the ratio to mean anything, hence this one is run without LP_NUM_THREADS=0:
+//     taskset -c 8-11 build/rel/Benchmarks/RenderBenchmarks --benchmark_filter='DrawnMatch|BareBattleFrame'
+//   Three iterations, about a minute on four cores; no ctest runs the benchmark programs, so it is
+//   registered like the others and a filter that does not name it leaves it out. The children's
+//   output goes to /dev/null; a player that does not start, fails or runs past 300 s (killed)
+//   ends the benchmark with the reason and the command line to run it by hand.
 // The submission of many draws through the device against the same bare calls is
 // GLESDrawBenchmarks' (aim 1.2 times).
 #include <benchmark/benchmark.h>
@@ -27,9 +42,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <map>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 #include "Benchmarks/BattleGroundTextureBench.h"
 #include "Benchmarks/DirectGLESBenchmarkDevice.h"
@@ -811,11 +836,186 @@ void BattleFrame(benchmark::State& state)
     if (runs > 0 && b.bareSeconds > 0.0)
         state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
 }
+
+// A child process longer than this is stuck, not slow: it is killed and the run reported.
+constexpr int kChildLimitSeconds = 300;
+
+struct ChildRun
+{
+    double seconds = 0.0;
+    std::string error; // empty when the child ran and exited with status 0
+};
+
+std::string JoinedCommand(const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (const std::string& argument : arguments)
+        line += (line.empty() ? "" : " ") + argument;
+    return line;
+}
+
+// Runs the program with its output thrown away, timing it from the start to its exit.
+ChildRun RunChild(const std::vector<std::string>& arguments)
+{
+    ChildRun run;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const auto begin = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+    {
+        run.error = "could not start " + arguments[0] + ": " + strerror(spawned);
+        return run;
+    }
+    // The process descriptor turns readable when the child ends, so the wait has a limit and
+    // wakes at the exit itself. The system call directly: glibc 2.36's <sys/pidfd.h> declares
+    // pidfd_open without C linkage for C++.
+    const int descriptor = int(syscall(SYS_pidfd_open, pid, 0));
+    int waitError = descriptor < 0 ? errno : 0;
+    bool ended = false;
+    if (descriptor >= 0)
+    {
+        pollfd ready = {descriptor, POLLIN, 0};
+        int polled;
+        do
+            polled = poll(&ready, 1, kChildLimitSeconds * 1000);
+        while (polled < 0 && errno == EINTR);
+        waitError = polled < 0 ? errno : 0;
+        ended = polled > 0;
+        close(descriptor);
+    }
+    if (!ended)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const std::string command = JoinedCommand(arguments);
+    if (waitError != 0)
+        run.error = "could not wait for it with a limit (" + std::string(strerror(waitError)) + "), so it was killed: " + command;
+    else if (!ended)
+        run.error = "still running after " + std::to_string(kChildLimitSeconds) + " s, so it was killed: " + command;
+    else if (WIFSIGNALED(status))
+        run.error = "ended by signal " + std::to_string(WTERMSIG(status)) + ": " + command;
+    else if (WEXITSTATUS(status) != 0)
+        run.error = "exited with status " + std::to_string(WEXITSTATUS(status)) + ": " + command;
+    return run;
+}
+
+// The sample bundle as the run command writes it, in a folder of its own that goes when the
+// program ends.
+struct DrawnMatchBundle
+{
+    std::string folder; // holds "bundle" and the runs' home folders
+    std::string error;
+    ~DrawnMatchBundle()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+const DrawnMatchBundle& WrittenDrawnMatchBundle()
+{
+    static DrawnMatchBundle s_Bundle;
+    static bool s_Written = false;
+    if (s_Written)
+        return s_Bundle;
+    s_Written = true;
+    char pattern[] = "/tmp/tevra-drawn-match-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+    {
+        s_Bundle.error = std::string("could not make a folder for the bundle: ") + strerror(errno);
+        return s_Bundle;
+    }
+    s_Bundle.folder = pattern;
+    const std::string bundle = s_Bundle.folder + "/bundle";
+    const ChildRun written = RunChild({TEVRA_DATABUILDER_PATH, "bundle", bundle});
+    if (!written.error.empty())
+    {
+        s_Bundle.error = "DataBuilder did not write the bundle: " + written.error;
+        return s_Bundle;
+    }
+    std::error_code copied;
+    std::filesystem::copy(TEVRA_CONTENT_FOLDER, bundle + "/Data",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          copied);
+    if (copied)
+        s_Bundle.error = "could not copy the content into the bundle: " + copied.message();
+    return s_Bundle;
+}
+
+// The run command's match for that many frames, on a home folder made anew (the bots remember
+// the last matches' strategies in the stored preferences).
+ChildRun RunDrawnMatch(const DrawnMatchBundle& bundle, int frames)
+{
+    const std::string home = bundle.folder + "/home-" + std::to_string(frames);
+    std::error_code failed;
+    std::filesystem::remove_all(home, failed);
+    if (failed || !std::filesystem::create_directory(home, failed))
+        return {0.0, "could not make the home folder " + home + ": " + failed.message()};
+    ChildRun run = RunChild({TEVRA_PLAYER_PATH, "--shell-bundle", bundle.folder + "/bundle", "--shell-scene", "BotMatch",
+                             "--shell-home", home, "--shell-virtual-clock", "--shell-frames", std::to_string(frames),
+                             "--shell-graphics", "opengles", "--shell-screen", "568x320@2", "-stackTraceLogType", "None"});
+    std::filesystem::remove_all(home, failed);
+    if (!run.error.empty())
+        run.error = "TevraPlayer " + run.error;
+    return run;
+}
+
+void DrawnMatch300Frames(benchmark::State& state)
+{
+    const DrawnMatchBundle& bundle = WrittenDrawnMatchBundle();
+    if (!bundle.error.empty())
+    {
+        state.SkipWithError(bundle.error.c_str());
+        return;
+    }
+    double seconds = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const ChildRun opening = RunDrawnMatch(bundle, 60);
+        const ChildRun longer = opening.error.empty() ? RunDrawnMatch(bundle, 360) : ChildRun{};
+        const std::string& error = !opening.error.empty() ? opening.error : longer.error;
+        if (!error.empty())
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        if (longer.seconds <= opening.seconds)
+        {
+            state.SkipWithError("the 360-frame run took no longer than the 60-frame run: no figure");
+            break;
+        }
+        const double perFrame = (longer.seconds - opening.seconds) / 300.0;
+        state.SetIterationTime(perFrame);
+        seconds += perFrame;
+        ++runs;
+    }
+    if (runs == 0)
+        return;
+    state.counters["ms_per_frame"] = seconds / double(runs) * 1000.0;
+    if (s_RenderBench != nullptr && s_RenderBench->bareSeconds > 0.0)
+        state.counters["vs_bare"] = seconds / double(runs) / s_RenderBench->bareSeconds;
+}
 } // namespace
 
 // The peer runs first, so that the engine run can report its ratio to it.
 BENCHMARK(BareBattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(DrawnMatch300Frames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv)
 {
