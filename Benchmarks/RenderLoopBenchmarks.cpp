@@ -11,7 +11,7 @@
 //   view-projection and the depth and culling state the engine's frame leaves. Both clear to the
 //   same colour and end with glFinish. Both report the pixels their frame covers ("covered_px"), and
 //   the peer those differing from the engine's frame ("differing_px", 0 when they draw alike). The
-//   aim is at most 1.3 times the peer ("vs_bare").
+//   aim is at most 1.2 times the peer ("vs_bare").
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
