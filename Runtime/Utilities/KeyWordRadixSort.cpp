@@ -180,6 +180,15 @@ void SortPackedKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count
 void SortCompactKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count, const KeyWordPackLayout& layout,
                          uint32_t rowBits, uint32_t* order, MemLabelId label, uint8_t* sameAsPrevious)
 {
+    const uint32_t used = layout.usedBits[0];
+    const uint32_t pieces = (used + kKeyWordRadixDigitBits - 1) / kKeyWordRadixDigitBits;
+    const uint32_t width = (used + pieces - 1) / pieces;
+    const uint64_t mask = KeyWordLowMask(width);
+    const size_t buckets = size_t(mask) + 1;
+    // Every digit's counts are taken while the rows are packed: one read of the keys instead of
+    // one more read of the packed rows per digit.
+    dynamic_array<uint32_t> counts(label);
+    counts.resize_initialized(size_t(pieces) * buckets, 0u);
     dynamic_array<uint64_t> front(label), back(label);
     front.resize_uninitialized(count);
     back.resize_uninitialized(count);
@@ -192,32 +201,27 @@ void SortCompactKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t coun
             const KeyWordBitRun& run = layout.runs[r];
             packed = (packed << run.length) | ((row[run.keyWord] >> run.shift) & run.lowMask);
         }
+        for (uint32_t d = 0; d < pieces; ++d)
+            ++counts[d * buckets + ((packed >> (d * width)) & mask)];
         front[i] = (packed << rowBits) | i;
     }
-    const uint32_t used = layout.usedBits[0];
-    const uint32_t pieces = (used + kKeyWordRadixDigitBits - 1) / kKeyWordRadixDigitBits;
-    const uint32_t width = (used + pieces - 1) / pieces;
-    const uint64_t mask = KeyWordLowMask(width);
-    dynamic_array<uint32_t> counts(label);
-    counts.resize_uninitialized(size_t(mask) + 1);
-    for (uint32_t shift = rowBits; shift < rowBits + used; shift += width)
+    for (uint32_t d = 0; d < pieces; ++d)
     {
-        std::memset(counts.data(), 0, counts.size() * sizeof(uint32_t));
-        for (uint32_t i = 0; i < count; ++i)
-            ++counts[(front[i] >> shift) & mask];
-        if (counts[(front[0] >> shift) & mask] == count)
+        uint32_t* digitCounts = counts.data() + d * buckets;
+        const uint32_t shift = rowBits + d * width;
+        if (digitCounts[(front[0] >> shift) & mask] == count)
             continue;
         uint32_t sum = 0;
-        for (uint64_t b = 0; b <= mask; ++b)
+        for (size_t b = 0; b < buckets; ++b)
         {
-            const uint32_t c = counts[b];
-            counts[b] = sum;
+            const uint32_t c = digitCounts[b];
+            digitCounts[b] = sum;
             sum += c;
         }
         for (uint32_t i = 0; i < count; ++i)
         {
             const uint64_t value = front[i];
-            back[counts[(value >> shift) & mask]++] = value;
+            back[digitCounts[(value >> shift) & mask]++] = value;
         }
         front.swap(back);
     }
