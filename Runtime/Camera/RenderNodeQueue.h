@@ -157,6 +157,18 @@ inline void PrefetchRenderNode(const RenderNode& node)
     __builtin_prefetch(last);
 }
 
+// The same from the renderer's settings on, without the bounds' line: what the forward loop's
+// entry building reads of every node (the bounds only where it makes a light block or gathers a
+// shadow receiver), one line less of memory traffic per node.
+inline void PrefetchRenderNodeSettings(const RenderNode& node)
+{
+    const char* first = reinterpret_cast<const char*>(&node.rendererData);
+    const char* last = reinterpret_cast<const char*>(&node.nodeFlags);
+    for (const char* line = first; line <= last; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
+}
+
 // Asks for the lines only drawing reads (the world matrix, the material entries' pointer and what
 // follows it: properties, custom data and callbacks). A draw loop asks for the node a few draws
 // ahead: the driver's work for each draw pushes the next node's memory out of the caches.

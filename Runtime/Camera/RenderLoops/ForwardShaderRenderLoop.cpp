@@ -251,13 +251,13 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         bool additional = false;
         dynamic_array<ForwardPassEntry> entries{kMemTempJobAlloc};
     } passMemo;
-    constexpr uint32_t kForwardEntryPrefetchDistance = 4;
+    constexpr uint32_t kForwardEntryPrefetchDistance = 12;
     for (uint32_t i = 0; i < loop.items.size(); ++i)
     {
         RenderLoopItem& item = loop.items[i];
         const RenderNode& node = queue.GetNode(item.nodeIndex);
         if (i + kForwardEntryPrefetchDistance < loop.items.size())
-            PrefetchRenderNode(queue.GetNode(loop.items[i + kForwardEntryPrefetchDistance].nodeIndex));
+            PrefetchRenderNodeSettings(queue.GetNode(loop.items[i + kForwardEntryPrefetchDistance].nodeIndex));
         ForwardLightSetup& setup = loop.lightSetups[i];
         setup = ForwardLightSetup{0, kNoForwardLightBlock, nullptr, 0.0f};
         // Probes come only from the culled list: without one, or with probes off, the sky.

@@ -257,7 +257,7 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
         int queue;
     } shaderQueues[2] = {{nullptr, 0}, {nullptr, 0}};
     int nextShaderQueue = 0;
-    constexpr uint32_t kRenderLoopItemPrefetchDistance = 4;
+    constexpr uint32_t kRenderLoopItemPrefetchDistance = 12;
     for (uint32_t n = 0; n < nodeCount; ++n)
     {
         const RenderNode& node = queue.GetNode(n);
