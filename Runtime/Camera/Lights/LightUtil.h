@@ -245,5 +245,23 @@ void SetupVertexLights(int count, const LightRenderParams* records, const Matrix
 
 // 0 to 5: where an object's spherical harmonics come from (0, 1 the ambient probe; 2, 3, 4 the
 // light probes; 5 the renderer's own values). `contextAvailability` is LightProbeContext's.
-int GetObjectProbeMode(uint32_t contextAvailability, const ObjectProbeInputs& renderer, bool allowLightmapAndProbes);
+// Inline: the forward loop asks once per item.
+inline int GetObjectProbeMode(uint32_t contextAvailability, const ObjectProbeInputs& renderer,
+                              bool allowLightmapAndProbes)
+{
+    const uint32_t usage = renderer.probeUsage & 7u;
+    const bool probesOk = (usage == 1 || usage == 2)   ? (contextAvailability & 2u) != 0
+                          : usage == 3                 ? (contextAvailability & 1u) != 0
+                                                       : false;
+    if (renderer.realtimeLightmapIndex < 0xFFFE)
+        return 0;
+    if (usage == 4)
+        return 5;
+    const bool hasStaticLightmap = renderer.staticLightmapIndex < 0xFFFE;
+    if (probesOk && allowLightmapAndProbes && renderer.lodMask >= 2)
+        return hasStaticLightmap ? 3 : 4;
+    if (hasStaticLightmap)
+        return 0;
+    return probesOk ? 4 : 1;
+}
 } // namespace LightUtil
