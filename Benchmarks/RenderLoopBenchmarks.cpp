@@ -3,7 +3,7 @@
 //   loop items and sorted forward pass entries (BuildRenderLoopItems, BuildForwardPassEntries,
 //   SortForwardPassEntries, front to back); the peer, StdSortOfTheKeys, is std::sort of one 64-bit
 //   key per entry made of the same fields (queue, coarse distance, material and mesh, index). The
-//   aim is at most 1.5 times the peer ("vs_std_sort").
+//   aim is at most 1.2 times the peer ("vs_std_sort").
 // - FrameOf1000Boxes: a camera's whole render (cull, nodes, items, sort, draws) of 1,000 boxes in
 //   the content's coloured shader on Mesa's OpenGL ES device, 64 x 64; the peer, BareGLDraws, makes
 //   the same 1,000 draws with bare GL calls (the same program and values bound once, one
