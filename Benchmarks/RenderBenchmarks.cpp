@@ -1013,8 +1013,10 @@ void DrawnMatch300Frames(benchmark::State& state)
 } // namespace
 
 // The peer runs first, so that the engine run can report its ratio to it.
-BENCHMARK(BareBattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+// Timed by the wall clock: with llvmpipe's own threads the calling thread mostly waits, and its
+// processor time would stretch the run to hundreds of frames.
+BENCHMARK(BareBattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(DrawnMatch300Frames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv)

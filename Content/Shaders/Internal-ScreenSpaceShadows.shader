@@ -96,6 +96,92 @@ vec3 ShadowCoord(vec3 world, vec4 weights)
 #endif
 }
 
+// The passes without an explicit projection place a pixel along a line: its camera-space position
+// is base + s * step, s the depth (orthographic camera) or the view depth (perspective: base 0,
+// step the corner ray scaled to one unit of view depth). World positions and the cascades' map
+// coordinates are affine in the camera-space position, so each is such a line too; the quad's
+// corners work the lines out (one matrix product each) and the pixels interpolate them, leaving
+// each pixel the depth read, one division and a multiply-add per value instead of six matrix
+// products, which a software rasteriser pays at every pixel.
+#ifdef VERTEX
+out vec3 vs_WorldBase;
+out vec3 vs_WorldStep;
+out vec3 vs_ShadowBase0;
+out vec3 vs_ShadowStep0;
+#ifndef SHADOWS_SINGLE_CASCADE
+out vec3 vs_ShadowBase1;
+out vec3 vs_ShadowStep1;
+out vec3 vs_ShadowBase2;
+out vec3 vs_ShadowStep2;
+out vec3 vs_ShadowBase3;
+out vec3 vs_ShadowStep3;
+#endif
+// view depth = x + s * y
+out vec2 vs_ViewDepthLine;
+
+void CollectorCornerLines(vec2 screen, vec3 ray)
+{
+    vec3 base;
+    vec3 step;
+    if (tevra_OrthoParams.w > 0.5)
+    {
+        // The inverse of an orthographic projection keeps w at 1.
+        vec4 near = tevra_CameraInvProjection * vec4(screen * 2.0 - 1.0, -1.0, 1.0);
+        base = near.xyz / near.w;
+        step = (tevra_CameraInvProjection * vec4(0.0, 0.0, 2.0, 0.0)).xyz / near.w;
+    }
+    else
+    {
+        base = vec3(0.0);
+        step = vec3(ray.xy / abs(ray.z), -1.0);
+    }
+    vs_ViewDepthLine = vec2(-base.z, -step.z);
+    vs_WorldBase = (tevra_CameraToWorld * vec4(base, 1.0)).xyz;
+    vs_WorldStep = (tevra_CameraToWorld * vec4(step, 0.0)).xyz;
+    vs_ShadowBase0 = (tevra_WorldToShadow0 * vec4(vs_WorldBase, 1.0)).xyz;
+    vs_ShadowStep0 = (tevra_WorldToShadow0 * vec4(vs_WorldStep, 0.0)).xyz;
+#ifndef SHADOWS_SINGLE_CASCADE
+    vs_ShadowBase1 = (tevra_WorldToShadow1 * vec4(vs_WorldBase, 1.0)).xyz;
+    vs_ShadowStep1 = (tevra_WorldToShadow1 * vec4(vs_WorldStep, 0.0)).xyz;
+    vs_ShadowBase2 = (tevra_WorldToShadow2 * vec4(vs_WorldBase, 1.0)).xyz;
+    vs_ShadowStep2 = (tevra_WorldToShadow2 * vec4(vs_WorldStep, 0.0)).xyz;
+    vs_ShadowBase3 = (tevra_WorldToShadow3 * vec4(vs_WorldBase, 1.0)).xyz;
+    vs_ShadowStep3 = (tevra_WorldToShadow3 * vec4(vs_WorldStep, 0.0)).xyz;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+in vec3 vs_WorldBase;
+in vec3 vs_WorldStep;
+in vec3 vs_ShadowBase0;
+in vec3 vs_ShadowStep0;
+#ifndef SHADOWS_SINGLE_CASCADE
+in vec3 vs_ShadowBase1;
+in vec3 vs_ShadowStep1;
+in vec3 vs_ShadowBase2;
+in vec3 vs_ShadowStep2;
+in vec3 vs_ShadowBase3;
+in vec3 vs_ShadowStep3;
+#endif
+in vec2 vs_ViewDepthLine;
+
+// s of the pixel's line from its depth.
+float CollectorLinePosition(float depth)
+{
+    return tevra_OrthoParams.w > 0.5 ? depth : 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);
+}
+
+vec3 LineShadowCoord(float s, vec4 weights)
+{
+#ifdef SHADOWS_SINGLE_CASCADE
+    return vs_ShadowBase0 + s * vs_ShadowStep0;
+#else
+    return (vs_ShadowBase0 + s * vs_ShadowStep0) * weights.x + (vs_ShadowBase1 + s * vs_ShadowStep1) * weights.y +
+           (vs_ShadowBase2 + s * vs_ShadowStep2) * weights.z + (vs_ShadowBase3 + s * vs_ShadowStep3) * weights.w;
+#endif
+}
+#endif
+
 
 #pragma tevra subshader
 #pragma tevra tags RenderType=Opaque
@@ -111,27 +197,24 @@ in vec4 in_POSITION0;
 in vec2 in_TEXCOORD0;
 in vec3 in_TEXCOORD1;
 out vec2 vs_TEXCOORD0;
-out vec3 vs_TEXCOORD1;
 void main()
 {
     vs_TEXCOORD0 = in_TEXCOORD0;
-    vs_TEXCOORD1 = in_TEXCOORD1;
+    CollectorCornerLines(in_TEXCOORD0, in_TEXCOORD1);
     gl_Position = tevra_MatrixVP * vec4(in_POSITION0.xyz, 1.0);
 }
 #endif
 #ifdef FRAGMENT
 in vec2 vs_TEXCOORD0;
-in vec3 vs_TEXCOORD1;
 layout(location = 0) out vec4 SV_Target0;
 
 void main()
 {
-    float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
-    vec3 view = CollectorViewPosition(vs_TEXCOORD0, vs_TEXCOORD1, depth, false);
-    float viewDepth = -view.z;
-    vec3 world = (tevra_CameraToWorld * vec4(view, 1.0)).xyz;
+    float s = CollectorLinePosition(texture(_CameraDepthTexture, vs_TEXCOORD0).r);
+    float viewDepth = vs_ViewDepthLine.x + s * vs_ViewDepthLine.y;
+    vec3 world = vs_WorldBase + s * vs_WorldStep;
     vec4 weights = CascadeWeights(world, viewDepth);
-    vec3 coord = ShadowCoord(world, weights);
+    vec3 coord = LineShadowCoord(s, weights);
     float lit = CompareShadowMap(coord);
     // Shadow strength, and nothing beyond the last cascade.
     float shadow = mix(mix(_LightShadowData.x, 1.0, lit), 1.0, ShadowFade(world, viewDepth));
@@ -152,27 +235,24 @@ in vec4 in_POSITION0;
 in vec2 in_TEXCOORD0;
 in vec3 in_TEXCOORD1;
 out vec2 vs_TEXCOORD0;
-out vec3 vs_TEXCOORD1;
 void main()
 {
     vs_TEXCOORD0 = in_TEXCOORD0;
-    vs_TEXCOORD1 = in_TEXCOORD1;
+    CollectorCornerLines(in_TEXCOORD0, in_TEXCOORD1);
     gl_Position = tevra_MatrixVP * vec4(in_POSITION0.xyz, 1.0);
 }
 #endif
 #ifdef FRAGMENT
 in vec2 vs_TEXCOORD0;
-in vec3 vs_TEXCOORD1;
 layout(location = 0) out vec4 SV_Target0;
 
 void main()
 {
-    float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
-    vec3 view = CollectorViewPosition(vs_TEXCOORD0, vs_TEXCOORD1, depth, false);
-    float viewDepth = -view.z;
-    vec3 world = (tevra_CameraToWorld * vec4(view, 1.0)).xyz;
+    float s = CollectorLinePosition(texture(_CameraDepthTexture, vs_TEXCOORD0).r);
+    float viewDepth = vs_ViewDepthLine.x + s * vs_ViewDepthLine.y;
+    vec3 world = vs_WorldBase + s * vs_WorldStep;
     vec4 weights = CascadeWeights(world, viewDepth);
-    vec3 coord = ShadowCoord(world, weights);
+    vec3 coord = LineShadowCoord(s, weights);
     // 3 x 3 comparisons around the point, averaged.
     float lit = 0.0;
     for (int y = -1; y <= 1; ++y)
