@@ -122,6 +122,14 @@ std::shared_ptr<URLSessionRecorder> URLSessionRun(NSURLSession& session, const N
     return recorder;
 }
 
+// A server's answer that never comes: the request is read and the connection left open.
+LocalHTTPServer::Answer URLSessionSilentAnswer(const LocalHTTPServer::Request&)
+{
+    LocalHTTPServer::Answer answer;
+    answer.silent = true;
+    return answer;
+}
+
 // One GET of "/" over HTTPS to `host`, from a server of `certificate` that answers "secret", in a
 // session that anchors on `caFile`, run to its completion (a fatal failure when it does not come
 // in time); the recorder holds its reports.
@@ -219,11 +227,7 @@ TEST(NSURLSession, RedirectsAreReportedAndNotFollowed)
 
 TEST(NSURLSession, FailuresEndWithThePlatformCodes)
 {
-    LocalHTTPServer silent([](const LocalHTTPServer::Request&) {
-        LocalHTTPServer::Answer answer;
-        answer.silent = true;
-        return answer;
-    });
+    LocalHTTPServer silent(&URLSessionSilentAnswer);
     LocalHTTPServer malformed([](const LocalHTTPServer::Request&) {
         LocalHTTPServer::Answer answer;
         answer.bytes = "HTTP/1.1 200 OK\r\nBroken header\r\n\r\n";
@@ -276,11 +280,7 @@ TEST(NSURLSession, FailuresEndWithThePlatformCodes)
 
 TEST(NSURLSession, ACancelledTaskCompletesOnceWithTheCancelCode)
 {
-    LocalHTTPServer silent([](const LocalHTTPServer::Request&) {
-        LocalHTTPServer::Answer answer;
-        answer.silent = true;
-        return answer;
-    });
+    LocalHTTPServer silent(&URLSessionSilentAnswer);
     NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
     NSURLSessionRequest request;
     request.url = URLSessionLocalURL(silent.GetPort(), "/");
@@ -401,11 +401,7 @@ public:
 TEST(NSURLSession, DelegateThreadsRunOneTaskAtATimeAndServeTheNextOnes)
 {
     LocalHTTPServer server([](const LocalHTTPServer::Request&) { return LocalHTTPServer::Respond(200, {}, "ok"); });
-    LocalHTTPServer silent([](const LocalHTTPServer::Request&) {
-        LocalHTTPServer::Answer answer;
-        answer.silent = true;
-        return answer;
-    });
+    LocalHTTPServer silent(&URLSessionSilentAnswer);
     NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
     NSURLSessionRequest request;
     request.url = URLSessionLocalURL(server.GetPort(), "/");
