@@ -361,30 +361,58 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
         const unsigned int loopStartFrame = sound.m_LoopStart;
         const unsigned int loopEndFrame = sound.m_LoopEnd;
         constexpr float kScale = 1.0f / 32768.0f;
+        // Frames whose read position is below `safeLimit` read their neighbour at index + 1 and
+        // cannot wrap or run out on their step; with a forward step they take the lean run below,
+        // which adds what the careful frame would (a zero fraction adds exactly zero).
+        const unsigned int safeLast = looping ? std::min(lastFrame, loopEndFrame) : lastFrame;
+        const double safeLimit = static_cast<double>(safeLast);
+        const bool forward = step > 0.0;
         double position = channel.m_Position;
         float* frame = target + static_cast<size_t>(window.first) * static_cast<size_t>(outChannels);
-        for (unsigned int i = 0; i < window.count; ++i, frame += outChannels)
+        unsigned int i = 0;
+        while (i < window.count)
         {
-            const unsigned int index = static_cast<unsigned int>(position);
-            const float frac = static_cast<float>(position - static_cast<double>(index));
-            float sample = static_cast<float>(data[index]) * kScale;
-            if (frac != 0.0f)
+            if (forward && position >= 0.0 && position < safeLimit)
             {
-                unsigned int next = index + 1;
-                float nextSample = 0.0f;
-                if (looping)
+                do
                 {
-                    if (next > lastFrame || next > loopEndFrame)
-                        next = loopStartFrame;
-                    nextSample = static_cast<float>(data[next]) * kScale;
-                }
-                else if (next <= lastFrame)
-                    nextSample = static_cast<float>(data[next]) * kScale;
-                sample += (nextSample - sample) * frac;
+                    const unsigned int index = static_cast<unsigned int>(position);
+                    const float frac = static_cast<float>(position - static_cast<double>(index));
+                    const float sample = static_cast<float>(data[index]) * kScale;
+                    const float nextSample = static_cast<float>(data[index + 1]) * kScale;
+                    const float mixed = sample + (nextSample - sample) * frac;
+                    frame[0] += mixed * gainLeft;
+                    frame[1] += mixed * gainRight;
+                    frame += outChannels;
+                    position += step;
+                    ++i;
+                } while (i < window.count && position < safeLimit);
             }
-            frame[0] += sample * gainLeft;
-            frame[1] += sample * gainRight;
-            position += step;
+            else
+            {
+                const unsigned int index = static_cast<unsigned int>(position);
+                const float frac = static_cast<float>(position - static_cast<double>(index));
+                float sample = static_cast<float>(data[index]) * kScale;
+                if (frac != 0.0f)
+                {
+                    unsigned int next = index + 1;
+                    float nextSample = 0.0f;
+                    if (looping)
+                    {
+                        if (next > lastFrame || next > loopEndFrame)
+                            next = loopStartFrame;
+                        nextSample = static_cast<float>(data[next]) * kScale;
+                    }
+                    else if (next <= lastFrame)
+                        nextSample = static_cast<float>(data[next]) * kScale;
+                    sample += (nextSample - sample) * frac;
+                }
+                frame[0] += sample * gainLeft;
+                frame[1] += sample * gainRight;
+                frame += outChannels;
+                position += step;
+                ++i;
+            }
             if (looping)
             {
                 if (position >= loopEnd)

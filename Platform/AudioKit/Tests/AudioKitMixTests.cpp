@@ -222,13 +222,16 @@ TEST(AudioKitMix, OnlyTheRealVoiceCountIsHeardTheOthersRunVirtually)
 TEST(AudioKitMix, SixteenBitAndFloatDataOfTheSameValuesMixTheSame)
 {
     // 16-bit mono voices take a loop of their own; the same values stored as floats take the
-    // general one: both must give the same frames, resampled, looped or running out.
+    // general one: both must give the same frames, resampled, looped (over the whole sound or a
+    // span inside it) or running out.
     struct Case
     {
         float frequency;
         bool loop;
+        unsigned int loopStart = 0, loopEnd = 0; // 0, 0: the whole sound
     };
-    for (const Case c : {Case{33333.0f, false}, Case{33333.0f, true}, Case{71000.0f, true}, Case{48000.0f, false}})
+    for (const Case c : {Case{33333.0f, false}, Case{33333.0f, true}, Case{71000.0f, true}, Case{48000.0f, false},
+                         Case{33333.0f, true, 200, 700}, Case{71000.0f, true, 5, 6}})
     {
         ManualKit kit;
         const unsigned int frames = 997;
@@ -254,11 +257,16 @@ TEST(AudioKitMix, SixteenBitAndFloatDataOfTheSameValuesMixTheSame)
             channel->setPan(0.3f);
             if (c.loop)
                 channel->setMode(FMOD_LOOP_NORMAL);
+            if (c.loopEnd != 0)
+            {
+                ASSERT_EQ(FMOD_OK, sounds[s]->setLoopPoints(c.loopStart, FMOD_TIMEUNIT_PCM, c.loopEnd, FMOD_TIMEUNIT_PCM));
+            }
             channel->setPaused(false);
             outputs[s] = MixFrames(*kit.system, 3000);
             channel->stop();
         }
         for (size_t i = 0; i < outputs[0].size(); ++i)
-            ASSERT_FLOAT_EQ(outputs[1][i], outputs[0][i]) << "sample " << i << " at " << c.frequency << (c.loop ? " looping" : "");
+            ASSERT_FLOAT_EQ(outputs[1][i], outputs[0][i]) << "sample " << i << " at " << c.frequency << (c.loop ? " looping" : "")
+                                                      << " to " << c.loopEnd;
     }
 }
