@@ -1,7 +1,7 @@
 // The audio kit's mixing against a plain loop doing the same work: 64 mono 16-bit voices at
 // rates other than the output's (linear resampling), each with its own volume and equal-power
 // pan, summed into one stereo block of 1024 frames at 48000 Hz. Both report frames per second;
-// the kit should stay within 1.3x of the loop.
+// the kit should stay within 1.2x of the loop.
 #include <cmath>
 #include <cstdint>
 #include <vector>
