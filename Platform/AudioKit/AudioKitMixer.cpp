@@ -215,6 +215,21 @@ Window DelayWindow(Channel& channel, const uint64_t* delay, unsigned int frames,
     (void)channel;
     return window;
 }
+
+// A looping voice's read position brought back into the loop [loopStart, loopEnd): past its end it
+// comes round from the start, and a voice playing backwards that ran off the sound's start comes
+// back from the end. Either wrap can round to loopEnd itself (the end frame is past the data when
+// the loop ends with the sound), which is the loop's start again.
+double WrapLoopPosition(double position, double loopStart, double loopEnd)
+{
+    const double span = loopEnd - loopStart;
+    double wrapped = position;
+    if (position >= loopEnd)
+        wrapped = loopStart + std::fmod(position - loopStart, span);
+    else if (position < 0.0)
+        wrapped = loopEnd - std::fmod(-position, span);
+    return wrapped < loopEnd ? wrapped : loopStart;
+}
 } // namespace
 
 // Moves the read position one output frame on; false once a voice that does not loop ran out.
@@ -245,11 +260,7 @@ static bool Step(Channel& channel, const Sound& sound, double step)
     channel.m_Position += step;
     if ((mode & FMOD_LOOP_NORMAL) != 0 && loopEnd > loopStart)
     {
-        const double span = loopEnd - loopStart;
-        if (channel.m_Position >= loopEnd)
-            channel.m_Position = loopStart + std::fmod(channel.m_Position - loopStart, span);
-        else if (channel.m_Position < 0.0)
-            channel.m_Position = loopEnd - std::fmod(-channel.m_Position, span);
+        channel.m_Position = WrapLoopPosition(channel.m_Position, loopStart, loopEnd);
         return true;
     }
     return channel.m_Position < length && channel.m_Position >= 0.0;
@@ -357,7 +368,6 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
         const double length = static_cast<double>(sound.m_LengthFrames);
         const double loopStart = static_cast<double>(sound.m_LoopStart);
         const double loopEnd = static_cast<double>(sound.m_LoopEnd) + 1.0;
-        const double span = loopEnd - loopStart;
         const unsigned int loopStartFrame = sound.m_LoopStart;
         const unsigned int loopEndFrame = sound.m_LoopEnd;
         constexpr float kScale = 1.0f / 32768.0f;
@@ -415,10 +425,7 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
             }
             if (looping)
             {
-                if (position >= loopEnd)
-                    position = loopStart + std::fmod(position - loopStart, span);
-                else if (position < 0.0)
-                    position = loopEnd - std::fmod(-position, span);
+                position = WrapLoopPosition(position, loopStart, loopEnd);
             }
             else if (!(position < length && position >= 0.0))
             {

@@ -193,6 +193,41 @@ TEST(AudioKitMix, LoopingVoicesWrapAndOthersEndWithOneCallbackFromUpdateOrStop)
     EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, looping->stop());
 }
 
+// A voice playing backwards over a loop that ends with the sound comes back from the loop's end
+// each time it runs off the start; the wrap that lands on the end itself (a step of a whole number
+// of spans) must start the loop again, not read the frame past the data. Both data paths.
+TEST(AudioKitMix, ABackwardLoopingVoiceStaysInsideItsSound)
+{
+    for (const FMOD_SOUND_FORMAT format : {FMOD_SOUND_FORMAT_PCM16, FMOD_SOUND_FORMAT_PCMFLOAT})
+    {
+        ManualKit kit;
+        constexpr unsigned int kFrames = 5;
+        const int16_t pcm16[kFrames] = {1000, 2000, 3000, 4000, 5000};
+        float pcmFloat[kFrames];
+        for (unsigned int i = 0; i < kFrames; ++i)
+            pcmFloat[i] = static_cast<float>(pcm16[i]) / 32768.0f;
+        FMOD_CREATESOUNDEXINFO info{};
+        info.cbsize = sizeof(info);
+        info.length = format == FMOD_SOUND_FORMAT_PCM16 ? sizeof(pcm16) : sizeof(pcmFloat);
+        info.numchannels = 1;
+        info.defaultfrequency = 48000;
+        info.format = format;
+        const char* data = format == FMOD_SOUND_FORMAT_PCM16 ? reinterpret_cast<const char*>(pcm16)
+                                                              : reinterpret_cast<const char*>(pcmFloat);
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(FMOD_OK, kit.system->createSound(data, FMOD_OPENMEMORY | FMOD_OPENRAW, &info, &sound));
+        ASSERT_EQ(FMOD_OK, sound->setLoopPoints(3, FMOD_TIMEUNIT_PCM, 4, FMOD_TIMEUNIT_PCM));
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD_OK, kit.system->playSound(sound, nullptr, true, &channel));
+        channel->setMode(FMOD_LOOP_NORMAL);
+        channel->setFrequency(-20000.0f);
+        channel->setPaused(false);
+        const std::vector<float> out = MixFrames(*kit.system, 4096);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_LE(std::fabs(out[i]), kCentre * 5000.0f / 32768.0f + 1e-6f) << "sample " << i << " of format " << format;
+    }
+}
+
 TEST(AudioKitMix, OnlyTheRealVoiceCountIsHeardTheOthersRunVirtually)
 {
     FMOD::System* system = nullptr;
