@@ -24,6 +24,36 @@
 
 namespace
 {
+// The preparation reads every renderer once, and the frame's draws have pushed the renderers out
+// of the caches since the last frame: each renderer's object is asked for some entries ahead, and
+// once it has arrived its game object (the layer) and material list, nearer.
+constexpr int32_t kPrepareRendererAhead = 8;
+constexpr int32_t kPrepareRendererPartsAhead = 4;
+
+// Inlined by force: a call of a function that does nothing but prefetch counts as free of effects
+// to the optimiser, which drops it.
+[[gnu::always_inline]] inline void PrefetchRendererAhead(const RenderNodePrepareRow& row)
+{
+    const int32_t far = row.cursor + kPrepareRendererAhead;
+    if (far < row.listEnd)
+        if (const BaseRenderer* renderer = row.sceneData.entries[row.listIndices[far]].renderer)
+        {
+            const char* first = reinterpret_cast<const char*>(renderer);
+            for (size_t offset = 0; offset < sizeof(MeshRenderer); offset += 64)
+                __builtin_prefetch(first + offset);
+            __builtin_prefetch(first + sizeof(MeshRenderer) - 1);
+        }
+    const int32_t near = row.cursor + kPrepareRendererPartsAhead;
+    if (near < row.listEnd)
+        if (const BaseRenderer* renderer = row.sceneData.entries[row.listIndices[near]].renderer)
+            if (renderer->GetRendererType() == kRendererMesh)
+            {
+                const MeshRenderer& mesh = *static_cast<const MeshRenderer*>(static_cast<const Renderer*>(renderer));
+                __builtin_prefetch(mesh.GetGameObjectPtr());
+                mesh.PrefetchMaterialList();
+            }
+}
+
 Mesh* ResolveMesh(int32_t id)
 {
     return id != 0 ? static_cast<Mesh*>(PPtr<Mesh>::FromInstanceID(id)) : nullptr;
@@ -256,6 +286,7 @@ void MeshRenderer::PrepareOnMainThread(RenderNodePrepareRow& row)
 {
     while (row.cursor < row.listEnd)
     {
+        PrefetchRendererAhead(row);
         const RendererSceneEntry& entry = row.CurrentEntry();
         if (entry.renderer == nullptr || (entry.packed & kSceneRemovalPending) != 0 ||
             entry.renderer->GetRendererType() != kRendererMesh)
@@ -269,6 +300,7 @@ void MeshRenderer::PrepareInJob(RenderNodePrepareRow& row)
 {
     while (row.cursor < row.listEnd)
     {
+        PrefetchRendererAhead(row);
         const RendererSceneEntry& entry = row.CurrentEntry();
         if (entry.renderer == nullptr || (entry.packed & kSceneRemovalPending) != 0 ||
             entry.renderer->GetRendererType() != kRendererMesh)

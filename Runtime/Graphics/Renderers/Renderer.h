@@ -81,6 +81,8 @@ class Renderer : public Component, public BaseRenderer
     // --- BaseRenderer ---
     int32_t GetLayer() const override;
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
+    // Asks for the material list's memory ahead of a loop over many renderers reading it.
+    void PrefetchMaterialList() const { __builtin_prefetch(m_Materials.data()); }
     int32_t GetMaterialID(int index) const override;
     void SetMaterialID(int32_t id, int index);
     // Resizes the list (new slots empty); the static batch range never passes the count.
