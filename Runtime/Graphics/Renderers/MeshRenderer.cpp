@@ -43,10 +43,13 @@ constexpr int32_t kPrepareRendererPartsAhead = 4;
                 __builtin_prefetch(first + offset);
             __builtin_prefetch(first + sizeof(MeshRenderer) - 1);
         }
+    // Nearer, the renderer is read: only one the scene still holds (a renderer pending removal may
+    // be gone; a prefetch of its address above is harmless, a read is not).
     const int32_t near = row.cursor + kPrepareRendererPartsAhead;
     if (near < row.listEnd)
-        if (const BaseRenderer* renderer = row.sceneData.entries[row.listIndices[near]].renderer)
-            if (renderer->GetRendererType() == kRendererMesh)
+        if (const RendererSceneEntry& entry = row.sceneData.entries[row.listIndices[near]];
+            entry.renderer != nullptr && (entry.packed & kSceneRemovalPending) == 0)
+            if (const BaseRenderer* renderer = entry.renderer; renderer->GetRendererType() == kRendererMesh)
             {
                 const MeshRenderer& mesh = *static_cast<const MeshRenderer*>(static_cast<const Renderer*>(renderer));
                 __builtin_prefetch(mesh.GetGameObjectPtr());
