@@ -382,3 +382,9 @@ void DestroyGlobalTypeManager()
     TEVRA_DELETE(s_TypeManager, kMemBaseObject);
     s_TypeManager = nullptr;
 }
+
+bool TypeRecord::IsDerivedFromNamed(const char* baseName) const
+{
+    const TypeRecord* base = TypeManager::Get().FindTypeByName(baseName, false);
+    return base != nullptr && IsDerivedFrom(base);
+}

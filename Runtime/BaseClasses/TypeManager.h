@@ -67,6 +67,8 @@ struct TypeRecord
     {
         return IsDerivedFrom(T::GetTypeStatic());
     }
+    // Derivation from the class registered under that name; false when no class has it.
+    bool IsDerivedFromNamed(const char* baseName) const;
 
     bool HasRuntimeTypeIndex() const { return runtimeTypeIndex != kRuntimeTypeIndexUnassigned; }
     // The value of the attribute of the given kind, or null when the class does not carry it.

@@ -33,12 +33,6 @@ constexpr int32_t kLoadSceneOperationModeWithoutGI = 6;
 
 const char* const kTimeSlicedAssetClasses[] = {"Material", "Sprite", "AnimationClip", "Texture", "AudioClip", "Mesh"};
 
-bool DerivesFromNamed(const TypeRecord* type, const char* className)
-{
-    const TypeRecord* base = TypeManager::Get().FindTypeByName(className, false);
-    return base != nullptr && type->IsDerivedFrom(base);
-}
-
 void InvokePreloadingState()
 {
     GlobalCallbacks::Get().preloadingState.Invoke(true);
@@ -120,7 +114,7 @@ void LoadSceneOperation::SortSceneObjects(dynamic_array<int64_t>& load, dynamic_
                 sceneOwned.push_back(load.size());
             bool timeSliced = false;
             for (const char* name : kTimeSlicedAssetClasses)
-                timeSliced = timeSliced || DerivesFromNamed(type, name);
+                timeSliced = timeSliced || type->IsDerivedFromNamed(name);
             if (!timeSliced)
                 toAwake.push_back(load.size());
         }
@@ -228,7 +222,7 @@ void LoadSceneOperation::LoadSceneGIData(IEnlighten& gi)
         {
             const AwakeFromLoadQueue::Item& item = m_AwakeQueue.GetItem(AwakeFromLoadQueue::kManagerBucket, i);
             const Object* object = item.object;
-            if (object == nullptr || item.type == nullptr || !DerivesFromNamed(item.type, "LightmapSettings"))
+            if (object == nullptr || item.type == nullptr || !item.type->IsDerivedFromNamed("LightmapSettings"))
                 continue;
             if (const EnlightenSceneMapping* mapping = gi.GetSceneMappingOf(*object))
             {

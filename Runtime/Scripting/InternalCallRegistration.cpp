@@ -1,5 +1,4 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Export/Animation/AnimationBindings.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/Graphics/AsyncGPUReadbackBindings.h"
@@ -64,18 +63,10 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("Tevra.Collections.LowLevel.Unsafe.UnsafeUtility::Free", &UnsafeUtility_Free),
     // Tevra.Jobs.JobHandle
     MakeInternalCallEntry("Tevra.Jobs.JobHandle::ScheduleBatchedJobs", &JobHandle_ScheduleBatchedJobs),
-    // TevraEngine.Animation
-    MakeInternalCallEntry("TevraEngine.Animation::Play", &Animation_Play),
-    MakeInternalCallEntry("TevraEngine.Animation::PlayDefaultAnimation", &Animation_PlayDefaultAnimation),
-    MakeInternalCallEntry("TevraEngine.Animation::GetStateCount", &Animation_GetStateCount),
-    MakeInternalCallEntry("TevraEngine.Animation::GetState", &Animation_GetState),
-    MakeInternalCallEntry("TevraEngine.Animation::GetStateAtIndex", &Animation_GetStateAtIndex),
     // TevraEngine.AnimationCurve
     MakeInternalCallEntry("TevraEngine.AnimationCurve::Internal_Create", &AnimationCurve_Internal_Create),
     MakeInternalCallEntry("TevraEngine.AnimationCurve::Internal_Destroy", &AnimationCurve_Internal_Destroy),
     MakeInternalCallEntry("TevraEngine.AnimationCurve::Internal_Equals", &AnimationCurve_Internal_Equals),
-    // TevraEngine.AnimationState
-    MakeInternalCallEntry("TevraEngine.AnimationState::set_speed", &AnimationState_set_speed),
     // TevraEngine.Application
     MakeInternalCallEntry("TevraEngine.Application::get_platform", &Application_get_platform),
     MakeInternalCallEntry("TevraEngine.Application::OpenURL", &Application_OpenURL),

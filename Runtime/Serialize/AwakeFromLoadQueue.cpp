@@ -14,12 +14,6 @@ namespace
 // How many entries ahead the awake walk fetches objects.
 const size_t kAwakePrefetchDistance = 32;
 
-bool DerivesFromNamed(const TypeRecord* type, const char* baseName)
-{
-    const TypeRecord* base = TypeManager::Get().FindTypeByName(baseName, false);
-    return base != nullptr && type->IsDerivedFrom(base);
-}
-
 // The scripting host's execution context is saved and cleared while objects wake, so that script
 // code run by an awake call does not see the context of whoever triggered the load.
 using AwakeScope = ScriptExecutionContextScope;
@@ -63,17 +57,17 @@ int ConfiguredBucket(const TypeRecord* type)
 // The bucket that follows from the class's place in the class hierarchy.
 int BucketByClass(const TypeRecord* type)
 {
-    if (DerivesFromNamed(type, "Transform"))
+    if (type->IsDerivedFromNamed("Transform"))
         return AwakeFromLoadQueue::kTransformBucket;
     if (IsManagedObjectHostType(type))
         return AwakeFromLoadQueue::kScriptHostBucket;
-    if (DerivesFromNamed(type, "Collider"))
+    if (type->IsDerivedFromNamed("Collider"))
         return AwakeFromLoadQueue::kColliderBucket;
-    if (DerivesFromNamed(type, "Component"))
+    if (type->IsDerivedFromNamed("Component"))
         return AwakeFromLoadQueue::kComponentBucket;
-    if (DerivesFromNamed(type, "GameManager"))
+    if (type->IsDerivedFromNamed("GameManager"))
         return AwakeFromLoadQueue::kManagerBucket;
-    if (DerivesFromNamed(type, "Texture"))
+    if (type->IsDerivedFromNamed("Texture"))
         return AwakeFromLoadQueue::kTextureBucket;
     return AwakeFromLoadQueue::kDefaultBucket;
 }

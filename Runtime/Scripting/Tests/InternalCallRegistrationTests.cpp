@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 #include "Platform/ScriptRuntime/InternalCalls.h"
-#include "Runtime/Export/Animation/AnimationBindings.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
@@ -79,20 +78,6 @@ TEST(InternalCallRegistration, ScriptSignaturesFindTheRegisteredBodies)
     // What the runtime's start-up does before its root domain exists (the test executable starts
     // the runtime directly); registering again replaces each name with the same body.
     RegisterAllInternalCalls();
-    const std::pair<const char*, const void*> cases[] = {
-        {"TevraEngine.Animation::Play(System.String,TevraEngine.PlayMode)",
-         reinterpret_cast<const void*>(&Animation_Play)},
-        {"TevraEngine.Animation::PlayDefaultAnimation(TevraEngine.PlayMode)",
-         reinterpret_cast<const void*>(&Animation_PlayDefaultAnimation)},
-        {"TevraEngine.Animation::GetState(System.String)", reinterpret_cast<const void*>(&Animation_GetState)},
-        {"TevraEngine.Animation::GetStateAtIndex(System.Int32)",
-         reinterpret_cast<const void*>(&Animation_GetStateAtIndex)},
-        {"TevraEngine.Animation::GetStateCount()", reinterpret_cast<const void*>(&Animation_GetStateCount)},
-        {"TevraEngine.AnimationState::set_speed(System.Single)",
-         reinterpret_cast<const void*>(&AnimationState_set_speed)},
-    };
-    for (const auto& [signature, function] : cases)
-        EXPECT_EQ(function, osk::FindInternalCall(signature)) << signature;
     for (const InternalCallEntry& entry : GetInternalCallList())
     {
         const std::string byRef = std::string(entry.name) + "(TevraEngine.Vector3&)";

@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <utility>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationState.h"
-#include "Runtime/Export/Animation/AnimationBindings.h"
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/ScriptBindings/AnimationBindings.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -286,3 +288,24 @@ TEST_F(AnimationBindingsTest, AStateReleasesItsScriptObjectHandleWhenItGoes)
     EXPECT_EQ(before, ScriptingGCHandle::GetLiveHandleCount());
 }
 } // namespace
+
+TEST(AnimationBindingsRegistration, ScriptSignaturesFindTheModulesBodies)
+{
+    // The module registers at the start-up walk; registering again replaces each name with the
+    // same body.
+    RegisterAnimationBindings();
+    const std::pair<const char*, const void*> cases[] = {
+        {"TevraEngine.Animation::Play(System.String,TevraEngine.PlayMode)",
+         reinterpret_cast<const void*>(&Animation_Play)},
+        {"TevraEngine.Animation::PlayDefaultAnimation(TevraEngine.PlayMode)",
+         reinterpret_cast<const void*>(&Animation_PlayDefaultAnimation)},
+        {"TevraEngine.Animation::GetState(System.String)", reinterpret_cast<const void*>(&Animation_GetState)},
+        {"TevraEngine.Animation::GetStateAtIndex(System.Int32)",
+         reinterpret_cast<const void*>(&Animation_GetStateAtIndex)},
+        {"TevraEngine.Animation::GetStateCount()", reinterpret_cast<const void*>(&Animation_GetStateCount)},
+        {"TevraEngine.AnimationState::set_speed(System.Single)",
+         reinterpret_cast<const void*>(&AnimationState_set_speed)},
+    };
+    for (const auto& [signature, function] : cases)
+        EXPECT_EQ(function, osk::FindInternalCall(signature)) << signature;
+}

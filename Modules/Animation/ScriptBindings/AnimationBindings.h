@@ -23,3 +23,6 @@ osk::Object* Animation_GetState(osk::Object* self, osk::String* name);
 osk::Object* Animation_GetStateAtIndex(osk::Object* self, int32_t index);
 int32_t Animation_GetStateCount(osk::Object* self);
 void AnimationState_set_speed(osk::Object* self, float speed);
+
+// Makes the calls above resolvable by the script side (the module's registration runs it).
+void RegisterAnimationBindings();

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/Motion.h"
+#include "Modules/Animation/Motion.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 

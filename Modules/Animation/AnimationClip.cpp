@@ -1,4 +1,4 @@
-#include "Runtime/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 

@@ -1,8 +1,9 @@
-#include "Runtime/Export/Animation/AnimationBindings.h"
+#include "Modules/Animation/ScriptBindings/AnimationBindings.h"
 #include <cstring>
-#include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/AnimationState.h"
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationState.h"
 #include "Runtime/Scripting/AnimationScriptingClasses.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -91,4 +92,18 @@ void AnimationState_set_speed(osk::Object* self, float speed)
     if (state == nullptr)
         Scripting::RaiseNullReferenceException("GetRef");
     state->SetSpeed(speed);
+}
+
+void RegisterAnimationBindings()
+{
+    const InternalCallEntry bindings[] = {
+        MakeInternalCallEntry("TevraEngine.Animation::Play", &Animation_Play),
+        MakeInternalCallEntry("TevraEngine.Animation::PlayDefaultAnimation", &Animation_PlayDefaultAnimation),
+        MakeInternalCallEntry("TevraEngine.Animation::GetStateCount", &Animation_GetStateCount),
+        MakeInternalCallEntry("TevraEngine.Animation::GetState", &Animation_GetState),
+        MakeInternalCallEntry("TevraEngine.Animation::GetStateAtIndex", &Animation_GetStateAtIndex),
+        MakeInternalCallEntry("TevraEngine.AnimationState::set_speed", &AnimationState_set_speed),
+    };
+    for (const InternalCallEntry& binding : bindings)
+        Scripting::RegisterInternalCall(binding.name, binding.function, binding.type);
 }

@@ -2,7 +2,7 @@
 // A clip of the legacy animation component: a named asset with a length. Stands in for the
 // animation subsystem's clip until it is built: only what the animation component and its
 // script calls use.
-#include "Runtime/Animation/Motion.h"
+#include "Modules/Animation/Motion.h"
 
 class AnimationClip : public Motion
 {

@@ -1,5 +1,5 @@
-#include "Runtime/Animation/AnimationState.h"
-#include "Runtime/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/AnimationClip.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 AnimationState::AnimationState(const core::string& name, AnimationClip* clip) : m_Name(name), m_Clip(clip)
