@@ -20,7 +20,13 @@ ChainedAllocator::Block* ChainedAllocator::NewBlock(size_t capacity, size_t alig
     if (capacity > SIZE_MAX - sizeof(Block) - alignment)
         return nullptr;
     const size_t bytes = sizeof(Block) + alignment - 1 + capacity;
-    void* memory = AllocateAligned(bytes, 16, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    return MakeBlock(bytes, capacity, alignment);
+}
+
+ChainedAllocator::Block* ChainedAllocator::MakeBlock(size_t bytes, size_t capacity, size_t alignment)
+{
+    void* memory =
+        AllocateAligned(bytes, 16, m_Label, kAllocateOptionReturnNullIfOutOfMemory, kSkelvorMemorySource, __LINE__);
     if (memory == nullptr)
         return nullptr;
     Block* block = static_cast<Block*>(memory);
@@ -66,7 +72,12 @@ void ChainedAllocator::Reserve(size_t size)
 {
     if (size == 0)
         return;
-    Block* block = NewBlock(size, 16);
+    // The size rounded up to 16 plus room for the header: the data starts on the first 16-byte
+    // boundary after it.
+    static_assert(sizeof(Block) <= 32, "the reserved block's header takes 32 bytes");
+    if (size > SIZE_MAX - 47)
+        return;
+    Block* block = MakeBlock(((size + 15) & ~size_t(15)) + 32, size, 16);
     if (block == nullptr)
         return;
     Append(block);

@@ -45,6 +45,9 @@ private:
     // A new block whose data area holds capacity bytes starting at the alignment; null when
     // memory runs out.
     Block* NewBlock(size_t capacity, size_t alignment);
+    // A block of bytes bytes (16-byte aligned) whose data area of capacity bytes starts at the
+    // alignment after its header; null when memory runs out.
+    Block* MakeBlock(size_t bytes, size_t capacity, size_t alignment);
     void Append(Block* block);
 
     Block* m_First = nullptr;

@@ -5,7 +5,9 @@ namespace skelvor::memory
 {
 void* HeapAllocator::Allocate(size_t size, size_t alignment)
 {
-    return AllocateAligned(size, alignment, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    // No options: the memory manager's out-of-memory policy applies, as for any allocation under
+    // the label.
+    return AllocateAligned(size, alignment, m_Label, kAllocateOptionNone, kSkelvorMemorySource, __LINE__);
 }
 
 void HeapAllocator::Deallocate(void* pointer)

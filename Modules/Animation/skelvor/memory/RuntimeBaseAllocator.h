@@ -5,6 +5,9 @@
 // frees single allocations; memory goes back all at once through whoever owns it.
 #include <cstddef>
 
+// The source the skelvor allocators name for their allocations from the memory manager.
+inline constexpr const char* kSkelvorMemorySource = "Modules/Animation/skelvor/memory";
+
 class RuntimeBaseAllocator
 {
 public:
