@@ -15,7 +15,8 @@ using skelvor::math::float4;
 using skelvor::math::xform;
 using skelvor::memory::ChainedAllocator;
 
-namespace
+// Test files are compiled in batches: their helpers get a namespace of their own.
+namespace skelvor_value_transfer_tests
 {
 // A record holding every stored form of this file.
 struct Holder
@@ -129,7 +130,6 @@ void ExpectFloat3(const float3& expected, const float3& actual)
     EXPECT_EQ(expected.y, actual.y);
     EXPECT_EQ(expected.z, actual.z);
 }
-} // namespace
 
 TEST(SkelvorValueTransferTests, TypeTreeDeclaresSimdNodesFloatLeavesAndVectorArrays)
 {
@@ -293,3 +293,4 @@ TEST(SkelvorValueTransferTests, ACountPastTheDataIsRefusedBeforeAnythingIsAlloca
     EXPECT_TRUE(data.IsNull());
     EXPECT_EQ(nullptr, allocator.GetFirstBlock());
 }
+} // namespace skelvor_value_transfer_tests

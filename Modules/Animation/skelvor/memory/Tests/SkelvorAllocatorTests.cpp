@@ -10,7 +10,8 @@ using skelvor::memory::ChainedAllocator;
 using skelvor::memory::HeapAllocator;
 using skelvor::memory::InPlaceAllocator;
 
-namespace
+// Test files are compiled in batches: their helpers get a namespace of their own.
+namespace skelvor_allocator_tests
 {
 // A recording label that can be told to run out of memory.
 class FailingAllocator : public RecordingAllocator
@@ -36,7 +37,6 @@ bool InBlock(const ChainedAllocator::Block* block, const void* p, size_t size)
     const uint8_t* bytes = static_cast<const uint8_t*>(p);
     return bytes >= block->data && bytes + size <= block->data + block->capacity;
 }
-} // namespace
 
 TEST(SkelvorInPlaceAllocatorTests, CutsAlignedPiecesUntilTheBufferIsFull)
 {
@@ -225,3 +225,4 @@ TEST(SkelvorHeapAllocatorTests, AllocatesAlignedUnderItsLabelAndFreesOneByOne)
     allocator.Deallocate(p);
     EXPECT_EQ(0u, label.LiveBlocks());
 }
+} // namespace skelvor_allocator_tests
