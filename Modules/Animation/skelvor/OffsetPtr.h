@@ -2,6 +2,7 @@
 // A pointer stored as the signed byte distance from the pointer field itself to its target (0:
 // none), so that a block of records that point at each other can move as a whole. Copying an
 // OffsetPtr copies the target, not the distance.
+#include <cstddef>
 #include <cstdint>
 
 namespace skelvor
