@@ -38,7 +38,7 @@ bool InBlock(const ChainedAllocator::Block* block, const void* p, size_t size)
     return bytes >= block->data && bytes + size <= block->data + block->capacity;
 }
 
-TEST(SkelvorInPlaceAllocatorTests, CutsAlignedPiecesUntilTheBufferIsFull)
+TEST(SkelvorInPlaceAllocatorTests, CutsAlignedBytesUntilTheBufferIsFull)
 {
     struct Step
     {
@@ -77,7 +77,7 @@ TEST(SkelvorInPlaceAllocatorTests, TwoHalvesFillSixtyFourBytesAndAThirdRequestGe
     EXPECT_EQ(buffer + 32, second);
     EXPECT_EQ(nullptr, allocator.Allocate(32, 8));
     EXPECT_EQ(buffer + 64, allocator.GetCursor());
-    // Giving a piece back frees nothing: the buffer stays full.
+    // Giving an allocation back frees nothing: the buffer stays full.
     allocator.Deallocate(first);
     EXPECT_EQ(nullptr, allocator.Allocate(8, 8));
 }
