@@ -20,7 +20,7 @@ void AnimationState::SetSpeed(float speed)
     m_Speed = speed;
     m_Reversed = speed < 0.0f;
     AnimationClip* clip = m_Clip;
-    m_StopTime = m_Reversed || clip == nullptr ? 0.0f : clip->GetLength();
+    m_StopTime = m_Reversed || clip == nullptr ? 0.0f : clip->GetRange().second;
 }
 
 void AnimationState::Play()

@@ -2,8 +2,15 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
-Motion::Motion(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+Motion::Motion(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_Users(this, kMemDynamicArray) {}
 Motion::~Motion() = default;
+
+void Motion::CleanupBeforeDestroy()
+{
+    m_Users.Clear();
+    m_ChangeCallbacks.NotifyAndDetach();
+    Super::CleanupBeforeDestroy();
+}
 
 template <class TransferFunction>
 void Motion::Transfer(TransferFunction& transfer)

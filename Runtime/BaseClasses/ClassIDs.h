@@ -34,6 +34,8 @@ enum ClassID : int32_t
     kClassIDAudioListener = 81,
     kClassIDAudioSource = 82,
     kClassIDGUILayer = 92,
+    // Declared for the curves clips store for it; no class of this build registers it.
+    kClassIDAnimator = 95,
     kClassIDTrailRenderer = 96,
     kClassIDDelayedCallManager = 98,
     kClassIDLight = 108,

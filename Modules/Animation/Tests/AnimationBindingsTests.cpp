@@ -98,7 +98,13 @@ protected:
     {
         AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
         clip->SetName(name);
-        clip->SetLength(length);
+        // One float curve from 0 to the length, which is the clip's range once it wakes.
+        FloatCurve curve;
+        curve.curve.AddKey(Keyframe(0.0f, 0.0f));
+        curve.curve.AddKey(Keyframe(length, 1.0f));
+        clip->SetLegacy(true);
+        clip->GetFloatCurves().push_back(curve);
+        clip->AwakeFromLoad(kAwakeFromLoadFromFile);
         m_Clips.push_back(clip);
         m_Animation->AddClip(clip);
         return clip;

@@ -15,8 +15,11 @@
 
 struct QuaternionCurve
 {
+    QuaternionCurve() {}
     core::string path;
     AnimationCurveQuat curve;
+    // The hash of the curve's binding key, cached by whoever binds it (0 until then; never stored).
+    uint32_t hash = 0;
 };
 
 struct CompressedAnimationCurve

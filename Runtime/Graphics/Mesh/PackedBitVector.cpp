@@ -95,8 +95,9 @@ void PackFloats(PackedBitVectorFloat& vector, const float* source, int itemsPerC
         }
     }
     const uint32_t count = static_cast<uint32_t>(std::max(0, itemsPerChunk * chunkCount));
-    vector.m_Range = count > 0 ? maximum - minimum : 0.0f;
-    vector.m_Start = count > 0 ? minimum : 0.0f;
+    // No items leave the range empty: start +infinity, range -infinity, and the asked bit size.
+    vector.m_Range = maximum - minimum;
+    vector.m_Start = minimum;
     int bits = bitSize;
     if (vector.m_Range > 0.0f && (flags & kAdjustBitsToRange) != 0)
     {
@@ -105,7 +106,7 @@ void PackFloats(PackedBitVectorFloat& vector, const float* source, int itemsPerC
         bits += extra > 0.0 ? static_cast<int>(std::min(extra, double(kMaxFloatBits))) : 0;
     }
     bits = std::clamp(bits, 0, kMaxFloatBits);
-    if (count == 0 || minimum == maximum)
+    if (count > 0 && minimum == maximum)
         bits = 0;
     vector.m_NumItems = count;
     vector.m_BitSize = static_cast<uint8_t>(bits);

@@ -1,0 +1,41 @@
+#pragma once
+// One event of a clip: at a clip time, call a named script method on the animated object's
+// behaviours, with at most one argument taken from the event. The stored fields come first; the
+// three pointers exist only while the event is dispatched (null otherwise).
+#include <cstdint>
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Core/CoreString.h"
+
+class AnimationState;
+
+struct AnimationEvent
+{
+    float time = 0.0f;
+    core::string functionName;
+    core::string data;
+    PPtr<Object> objectReferenceParameter;
+    float floatParameter = 0.0f;
+    int32_t intParameter = 0;
+    int32_t messageOptions = 0;
+
+    AnimationState* stateSender = nullptr;
+    const void* stateInfo = nullptr;
+    const void* clipInfo = nullptr;
+
+    AnimationEvent() : functionName(kMemAnimation), data(kMemAnimation) {}
+
+    static const char* GetTypeString() { return "AnimationEvent"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(functionName, "functionName");
+        transfer.Align();
+        transfer.Transfer(data, "data");
+        transfer.Align();
+        transfer.Transfer(objectReferenceParameter, "objectReferenceParameter");
+        transfer.Transfer(floatParameter, "floatParameter");
+        transfer.Transfer(intParameter, "intParameter");
+        transfer.Transfer(messageOptions, "messageOptions");
+    }
+};
