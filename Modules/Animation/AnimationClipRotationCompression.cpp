@@ -28,8 +28,12 @@ void DecompressRotationCurves(AnimationClip& clip, const dynamic_array<Compresse
     curves.resize_initialized(input.size(), QuaternionCurve());
     for (size_t i = 0; i < input.size(); ++i)
     {
-        // A refused record leaves its curve without keys, so that nothing reads its garbage.
+        // A refused record leaves its curve without keys, so that nothing reads its garbage; the
+        // path stays, so the curve still names what it would have driven.
         if (!input[i].DecompressRotationCurve(curves[i]))
+        {
             curves[i].curve.GetArray().clear();
+            curves[i].path = input[i].m_Path;
+        }
     }
 }

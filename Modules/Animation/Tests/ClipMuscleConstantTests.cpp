@@ -6,6 +6,7 @@
 #include "Modules/Animation/ClipMuscleConstant.h"
 #include "Modules/Animation/skelvor/math/SkelvorValueTransfer.h"
 #include "Modules/Animation/skelvor/memory/ChainedAllocator.h"
+#include "Modules/Animation/Tests/MuscleClipExpectations.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Testing/BigEndianStreams.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -152,27 +153,6 @@ ClipMuscleConstant* MakeFilledConstant(ChainedAllocator& allocator)
     c->m_StartAtOrigin = false;
     c->m_HeightFromFeet = true;
     return c;
-}
-
-// No offset pointer of the constant reaches outside the allocator's blocks.
-void ExpectInsideAllocator(const ClipMuscleConstant& c, const ChainedAllocator& allocator)
-{
-    EXPECT_TRUE(allocator.Owns(&c, sizeof(c)));
-    auto expectArray = [&](const void* data, uint32_t count, size_t size, const char* what) {
-        if (data != nullptr || count != 0)
-        {
-            EXPECT_TRUE(allocator.Owns(data, size_t(count) * size)) << what << " count " << count;
-        }
-    };
-    expectArray(c.m_ValueArrayDelta.Get(), c.m_ValueArrayDeltaCount, 8, "m_ValueArrayDelta");
-    expectArray(c.m_ValueArrayReferencePose.Get(), c.m_ValueArrayReferencePoseCount, 4, "m_ValueArrayReferencePose");
-    if (const skelvor::animation::Clip* clip = c.m_Clip.Get())
-    {
-        EXPECT_TRUE(allocator.Owns(clip, sizeof(*clip)));
-        expectArray(clip->m_StreamedClip.data.Get(), clip->m_StreamedClip.dataSize, 4, "streamed data");
-        expectArray(clip->m_DenseClip.m_SampleArray.Get(), clip->m_DenseClip.m_SampleArraySize, 4, "samples");
-        expectArray(clip->m_ConstantClip.data.Get(), clip->m_ConstantClip.dataSize, 4, "constant data");
-    }
 }
 
 void PutInt32(std::vector<uint8_t>& bytes, size_t offset, int32_t value)
