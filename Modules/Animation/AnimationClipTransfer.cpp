@@ -4,7 +4,9 @@
 // reserved size, the binding constant, two flags and the events. Older stored versions are
 // converted by the checked reader (legacy flag from "m_AnimationType", root-motion attribute
 // names, "classID" of version-1 bindings).
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationClipCurveTransfer.h"
 #include "Modules/Animation/AnimationClipRotationCompression.h"
@@ -12,6 +14,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 template <class TransferFunction>
@@ -53,6 +56,27 @@ void AnimationClipBindingConstant::Transfer(TransferFunction& transfer)
 namespace
 {
 constexpr uint32_t kMetaNotEditable = 0x10;
+
+// The bytes to reserve for the muscle clip. A stored size is only a hint of what the arrays that
+// follow will take: in memory they are no larger than twice their stored bytes plus the
+// constant's fixed part, so a size that the stream could never fill is not reserved (the constant
+// then comes from ordinary blocks), rather than asking the system for gigabytes on a stored word.
+template <class TransferFunction>
+uint32_t MuscleClipReserve(TransferFunction& transfer, uint32_t stored, const char* clipName)
+{
+    uint64_t range = UINT64_MAX;
+    if constexpr (std::is_same_v<TransferFunction, BinaryRead>)
+        range = transfer.GetSize();
+    else if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+        range = transfer.GetStoredRangeSize();
+    const uint64_t limit = range == UINT64_MAX ? UINT64_MAX : 2 * range + 2 * sizeof(skelvor::animation::ClipMuscleConstant);
+    if (stored <= limit)
+        return stored;
+    TEVRA_LOG_WARNING("Animation Clip '%s' asks %u bytes for its muscle clip, more than its %llu stored bytes can "
+                      "fill; nothing is reserved",
+                      clipName, stored, static_cast<unsigned long long>(range));
+    return 0;
+}
 
 // Root-motion float curves of the animator that clips of version 4 and older named "Motion".
 void RenameMotionCurves(dynamic_array<FloatCurve>& curves)
@@ -183,7 +207,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     }
     else if constexpr (!TransferFunction::IsRemapping())
     {
-        skelvor::animation::EnsureMuscleClip(m_MuscleClip, m_MuscleClipSize, m_ClipAllocator);
+        skelvor::animation::EnsureMuscleClip(m_MuscleClip, MuscleClipReserve(transfer, m_MuscleClipSize, GetName()),
+                                             m_ClipAllocator);
         if (m_MuscleClip != nullptr)
             skelvor::animation::TransferMuscleClip(transfer, *m_MuscleClip, m_ClipAllocator, "m_MuscleClip");
     }

@@ -107,6 +107,9 @@ public:
     // The position just past the stored object, walked over its tree (the walk that checks the
     // stream, done now when no field was read yet); false (logged) when the object does not fit.
     bool GetStoredObjectEnd(uint64_t& end);
+    // How many bytes the stored object may take at most (the range the reader was opened on):
+    // a bound for sizes the object reads that ask memory ahead of the data that fills it.
+    uint64_t GetStoredRangeSize() const { return m_Size; }
 
     template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)

@@ -297,4 +297,28 @@ TEST_F(AnimationClipCorruptionTest, APackedCurveWhoseItemsCannotBeThatWideReadsA
         }
     }
 }
+TEST_F(AnimationClipCorruptionTest, AMuscleClipSizeTheStreamCannotFillReservesNothing)
+{
+    AnimationClip* source = SmallClip(false);
+    // Bounds whose extent's last float finds the reserved size right after it.
+    const float marker = 12345.5f;
+    source->SetBounds(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, marker)));
+    std::vector<uint8_t> bytes = Write(*source);
+    const TypeTree tree = OwnTree(*source);
+    const size_t at = FindBytes(bytes, &marker, sizeof(float)) + 4;
+    ASSERT_LT(at, bytes.size());
+    PutInt32(bytes, at, int32_t(0xF0000000u));
+    for (const TypeTree* reader : {static_cast<const TypeTree*>(nullptr), &tree})
+    {
+        LogCapture capture;
+        AnimationClip* clip = nullptr;
+        EXPECT_TRUE(Read(bytes, reader, clip)) << "the clip itself loads";
+        EXPECT_TRUE(capture.Contains("more than its")) << capture.Text();
+        ASSERT_NE(nullptr, clip->GetMuscleClip());
+        // Only the allocator's ordinary blocks were made.
+        for (const auto* block = clip->GetClipAllocator().GetFirstBlock(); block != nullptr; block = block->next)
+            EXPECT_GE(size_t(1) << 16, block->capacity);
+        EXPECT_EQ(3u, clip->GetFloatCurves()[0].curve.GetKeyCount());
+    }
+}
 } // namespace clip_corruption_tests
