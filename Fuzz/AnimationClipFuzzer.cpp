@@ -17,6 +17,7 @@
 #include "Modules/Animation/ClipMuscleConstant.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Graphics/Mesh/PackedBitVector.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBlob.h"
@@ -113,8 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint32_t options = FuzzStoredFormOptions(data[0]);
     AnimationClip* clip = FuzzNewObjectFromStoredForm<AnimationClip>(*s_Tree, data, size, options);
-    // Every key takes stored bytes (a packed one at least a bit), so no curve outgrows its input.
-    CheckKeyCounts(clip->GetRotationCurves(), size * 8);
+    // Every key takes stored bytes, so no curve outgrows its input; packed key times of bit size 0
+    // take none, up to the packed vectors' limit for such runs.
+    CheckKeyCounts(clip->GetRotationCurves(), size * 8 + PackedBitVector::kMaxItemsWithoutBits);
     CheckKeyCounts(clip->GetPositionCurves(), size);
     CheckKeyCounts(clip->GetScaleCurves(), size);
     CheckKeyCounts(clip->GetEulerCurves(), size);
@@ -122,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (clip->GetEvents().size() > size)
         std::abort();
     clip->AwakeFromLoad(kAwakeFromLoadFromFile);
-    const std::pair<float, float> range = clip->GetRange();
-    if (std::isnan(range.first) || std::isnan(range.second))
-        std::abort();
+    // Stored key times are any floats (a NaN among them gives a NaN range): asked, not checked.
+    clip->GetRange();
+    clip->GetDuration();
     clip->GetAverageSpeed();
     clip->GetApparentSpeed();
     clip->IsLooping();

@@ -130,19 +130,7 @@ struct SerializeTraits<AnimationCurveTpl<V>, std::enable_if_t<std::is_same_v<V, 
         else
             transfer.Transfer(keys, "m_Curve", kMetaHideInEditor);
         transfer.Align();
-        int32_t preInfinity = curve.GetPreInfinityInternal();
-        int32_t postInfinity = curve.GetPostInfinityInternal();
-        int32_t rotationOrder = curve.GetRotationOrder();
-        transfer.Transfer(preInfinity, "m_PreInfinity", kMetaHideInEditor);
-        transfer.Transfer(postInfinity, "m_PostInfinity", kMetaHideInEditor);
-        transfer.Transfer(rotationOrder, "m_RotationOrder", kMetaHideInEditor);
-        if constexpr (TransferFunction::IsReading())
-        {
-            curve.SetPreInfinityInternal(preInfinity);
-            curve.SetPostInfinityInternal(postInfinity);
-            curve.SetRotationOrder(rotationOrder);
-            curve.InvalidateCache();
-        }
+        curve_transfer::TransferCurveSettings(curve, transfer);
     }
 };
 

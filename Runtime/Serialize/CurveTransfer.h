@@ -14,6 +14,29 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+namespace curve_transfer
+{
+// What follows a curve's keys in every curve's stored form: the pre- and post-infinity wrap
+// modes and the rotation order; reading them drops the curve's evaluation cache.
+template <class Curve, class TransferFunction>
+void TransferCurveSettings(Curve& curve, TransferFunction& transfer)
+{
+    int32_t preInfinity = curve.GetPreInfinityInternal();
+    int32_t postInfinity = curve.GetPostInfinityInternal();
+    int32_t rotationOrder = curve.GetRotationOrder();
+    transfer.Transfer(preInfinity, "m_PreInfinity", kMetaHideInEditor);
+    transfer.Transfer(postInfinity, "m_PostInfinity", kMetaHideInEditor);
+    transfer.Transfer(rotationOrder, "m_RotationOrder", kMetaHideInEditor);
+    if constexpr (TransferFunction::IsReading())
+    {
+        curve.SetPreInfinityInternal(preInfinity);
+        curve.SetPostInfinityInternal(postInfinity);
+        curve.SetRotationOrder(rotationOrder);
+        curve.InvalidateCache();
+    }
+}
+} // namespace curve_transfer
+
 template <>
 struct SerializeTraits<Keyframe>
 {
@@ -48,19 +71,7 @@ struct SerializeTraits<AnimationCurve>
             transfer.SetVersion(2);
         transfer.Transfer(data.GetArray(), "m_Curve", kMetaHideInEditor);
         transfer.Align();
-        int32_t preInfinity = data.GetPreInfinityInternal();
-        int32_t postInfinity = data.GetPostInfinityInternal();
-        int32_t rotationOrder = data.GetRotationOrder();
-        transfer.Transfer(preInfinity, "m_PreInfinity", kMetaHideInEditor);
-        transfer.Transfer(postInfinity, "m_PostInfinity", kMetaHideInEditor);
-        transfer.Transfer(rotationOrder, "m_RotationOrder", kMetaHideInEditor);
-        if constexpr (TransferFunction::IsReading())
-        {
-            data.SetPreInfinityInternal(preInfinity);
-            data.SetPostInfinityInternal(postInfinity);
-            data.SetRotationOrder(rotationOrder);
-            data.InvalidateCache();
-        }
+        curve_transfer::TransferCurveSettings(data, transfer);
     }
 };
 

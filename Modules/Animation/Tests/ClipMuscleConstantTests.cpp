@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Testing/BigEndianStreams.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/RecordStreams.h"
 
 using skelvor::animation::ClipMuscleConstant;
 using skelvor::animation::EnsureMuscleClip;
@@ -45,22 +46,6 @@ struct Holder
     }
 };
 
-template <class T>
-void Generate(T& value, TypeTree& tree)
-{
-    TypeTreeGenerate generate(tree);
-    generate.BeginTransfer("Base", "Holder", kMetaNone);
-    value.Transfer(generate);
-    generate.EndTransfer();
-}
-
-template <class T>
-std::vector<uint8_t> Write(T& value)
-{
-    BinaryWrite writer;
-    value.Transfer(writer);
-    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-}
 
 // A fresh constant in the allocator, read from bytes; false when the read failed.
 bool ReadBinary(const std::vector<uint8_t>& bytes, ChainedAllocator& allocator, ClipMuscleConstant*& constant)
@@ -243,8 +228,8 @@ ClipMuscleConstant* ReadOlderForm(Stored& stored, ChainedAllocator& allocator)
 {
     MuscleClipField<Stored> field{stored};
     TypeTree tree;
-    Generate(field, tree);
-    const std::vector<uint8_t> bytes = Write(field);
+    GenerateRecordTree(field, tree);
+    const std::vector<uint8_t> bytes = WriteRecord(field);
     ClipMuscleConstant* constant = nullptr;
     EXPECT_TRUE(ReadChecked(tree, bytes, kTransferNoOptions, allocator, constant));
     return constant;
@@ -298,7 +283,7 @@ TEST(ClipMuscleConstantTests, TypeTreeNamesTheStoredFieldsInStreamOrderWithTheir
     EnsureMuscleClip(constant, 0, allocator);
     Holder holder{constant, &allocator};
     TypeTree tree;
-    Generate(holder, tree);
+    GenerateRecordTree(holder, tree);
     EXPECT_TRUE(constant->m_Clip.IsNull()); // describing the stored form makes no record
     std::vector<std::string> topLevel;
     const TypeTreeIterator root = tree.Root().Children();
@@ -344,7 +329,7 @@ TEST(ClipMuscleConstantTests, WritingAlwaysEmitsEveryStaticVectorEntry)
     ClipMuscleConstant* constant = nullptr;
     EnsureMuscleClip(constant, 0, allocator);
     Holder holder{constant, &allocator};
-    const std::vector<uint8_t> bytes = Write(holder);
+    const std::vector<uint8_t> bytes = WriteRecord(holder);
     ASSERT_EQ(kEmptyConstantSize, bytes.size());
     EXPECT_EQ(4, GetInt32(bytes, kGoalCountOffset));
     EXPECT_EQ(20, GetInt32(bytes, kHandDoFCountOffset));
@@ -363,7 +348,7 @@ TEST(ClipMuscleConstantTests, WritingAlwaysEmitsEveryStaticVectorEntry)
     EXPECT_EQ(9, read->m_IndexArray[9]);
     EXPECT_EQ(-1, read->m_IndexArray[10]);
     Holder again{read, &allocator};
-    const std::vector<uint8_t> rewritten = Write(again);
+    const std::vector<uint8_t> rewritten = WriteRecord(again);
     ASSERT_EQ(kEmptyConstantSize, rewritten.size());
     EXPECT_EQ(200, GetInt32(rewritten, kIndexCountOffset));
 }
@@ -432,7 +417,7 @@ TEST(ClipMuscleConstantTests, BinaryRoundTripIsByteForByte)
     ChainedAllocator source(4096, kMemAnimation);
     ClipMuscleConstant* written = MakeFilledConstant(source);
     Holder holder{written, &source};
-    const std::vector<uint8_t> bytes = Write(holder);
+    const std::vector<uint8_t> bytes = WriteRecord(holder);
 
     ChainedAllocator target(4096, kMemAnimation);
     ClipMuscleConstant* back = nullptr;
@@ -444,7 +429,7 @@ TEST(ClipMuscleConstantTests, BinaryRoundTripIsByteForByte)
     EXPECT_EQ(8.0f, back->m_ValueArrayDelta[2].m_Stop);
     EXPECT_FALSE(back->m_StartAtOrigin);
     Holder again{back, &target};
-    EXPECT_EQ(bytes, Write(again));
+    EXPECT_EQ(bytes, WriteRecord(again));
 }
 
 TEST(ClipMuscleConstantTests, CheckedReadOfItsOwnTreeInEitherByteOrderGivesTheSameBytes)
@@ -453,8 +438,8 @@ TEST(ClipMuscleConstantTests, CheckedReadOfItsOwnTreeInEitherByteOrderGivesTheSa
     ClipMuscleConstant* written = MakeFilledConstant(source);
     Holder holder{written, &source};
     TypeTree tree;
-    Generate(holder, tree);
-    const std::vector<uint8_t> bytes = Write(holder);
+    GenerateRecordTree(holder, tree);
+    const std::vector<uint8_t> bytes = WriteRecord(holder);
     std::vector<uint8_t> swapped = bytes;
     std::string error;
     ASSERT_TRUE(SwapStreamToBigEndian(tree, swapped, nullptr, &error)) << error;
@@ -468,7 +453,7 @@ TEST(ClipMuscleConstantTests, CheckedReadOfItsOwnTreeInEitherByteOrderGivesTheSa
         ASSERT_TRUE(ReadChecked(tree, swap ? swapped : bytes, swap ? uint32_t(kTransferSwapEndian) : 0u, target, back));
         ExpectInsideAllocator(*back, target);
         Holder again{back, &target};
-        EXPECT_EQ(bytes, Write(again));
+        EXPECT_EQ(bytes, WriteRecord(again));
     }
 }
 
@@ -478,8 +463,8 @@ TEST(ClipMuscleConstantTests, TruncatedStreamsAreRefusedOrReadWithoutLeavingTheA
     ClipMuscleConstant* written = MakeFilledConstant(source);
     Holder holder{written, &source};
     TypeTree tree;
-    Generate(holder, tree);
-    const std::vector<uint8_t> bytes = Write(holder);
+    GenerateRecordTree(holder, tree);
+    const std::vector<uint8_t> bytes = WriteRecord(holder);
     LogCapture capture;
     for (size_t length = 0; length < bytes.size(); ++length)
     {
@@ -505,8 +490,8 @@ TEST(ClipMuscleConstantTests, CountsFarPastTheDataAreRefusedBeforeAnythingIsAllo
     EnsureMuscleClip(empty, 0, source);
     Holder holder{empty, &source};
     TypeTree tree;
-    Generate(holder, tree);
-    const std::vector<uint8_t> good = Write(holder);
+    GenerateRecordTree(holder, tree);
+    const std::vector<uint8_t> good = WriteRecord(holder);
     ASSERT_EQ(kEmptyConstantSize, good.size());
 
     struct Damage

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Testing/RecordStreams.h"
 
 namespace
 {
@@ -44,22 +45,6 @@ struct OlderRecord
     }
 };
 
-template <class T>
-void Generate(T& value, TypeTree& tree)
-{
-    TypeTreeGenerate generate(tree);
-    generate.BeginTransfer("Base", "Record", kMetaNone);
-    value.Transfer(generate);
-    generate.EndTransfer();
-}
-
-template <class T>
-std::vector<uint8_t> Write(T& value)
-{
-    BinaryWrite writer;
-    value.Transfer(writer);
-    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-}
 
 std::string Describe(const TypeTree& tree)
 {
@@ -93,7 +78,7 @@ TEST(ContainerTypeTreeTests, ConstantStringVectorsAndPairsAreDeclaredAsStrings)
 {
     Record record;
     TypeTree tree;
-    Generate(record, tree);
+    GenerateRecordTree(record, tree, "Record");
     const std::string expected = "Base Record\n"
                                  "  m_Name string\n"
                                  "    Array Array align\n"
@@ -127,8 +112,8 @@ TEST(ContainerTypeTreeTests, TypeTreeDrivenReadMatchesTheWrittenRecord)
 {
     Record record = MakeRecord();
     TypeTree tree;
-    Generate(record, tree);
-    const std::vector<uint8_t> bytes = Write(record);
+    GenerateRecordTree(record, tree, "Record");
+    const std::vector<uint8_t> bytes = WriteRecord(record);
 
     Record back;
     SafeBinaryRead reader(tree, bytes.data(), bytes.size());
@@ -156,8 +141,8 @@ TEST(ContainerTypeTreeTests, FieldsTheStoredDataLacksKeepTheirValues)
     older.m_Name = "Older";
     older.m_Label.assign("a label", kMemString);
     TypeTree olderTree;
-    Generate(older, olderTree);
-    const std::vector<uint8_t> bytes = Write(older);
+    GenerateRecordTree(older, olderTree, "Record");
+    const std::vector<uint8_t> bytes = WriteRecord(older);
 
     Record current = MakeRecord();
     SafeBinaryRead reader(olderTree, bytes.data(), bytes.size());
@@ -176,8 +161,8 @@ TEST(ContainerTypeTreeTests, FieldsTheStoredDataLacksKeepTheirValues)
     const ConstantString before = keeps.m_Label;
     TypeTree currentTree;
     Record source = MakeRecord();
-    Generate(source, currentTree);
-    const std::vector<uint8_t> currentBytes = Write(source);
+    GenerateRecordTree(source, currentTree, "Record");
+    const std::vector<uint8_t> currentBytes = WriteRecord(source);
     SafeBinaryRead currentReader(currentTree, currentBytes.data(), currentBytes.size());
     currentReader.BeginTransfer("Base", "Record", nullptr);
     keeps.Transfer(currentReader);

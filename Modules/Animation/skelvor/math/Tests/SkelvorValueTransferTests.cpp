@@ -7,6 +7,7 @@
 #include "Modules/Animation/skelvor/memory/ChainedAllocator.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeConversions.h"
+#include "Runtime/Testing/RecordStreams.h"
 
 using skelvor::OffsetPtr;
 using skelvor::TransferOffsetPtrArray;
@@ -82,22 +83,6 @@ struct OneField
     }
 };
 
-template <class T>
-void Generate(T& value, TypeTree& tree)
-{
-    TypeTreeGenerate generate(tree);
-    generate.BeginTransfer("Base", "Holder", kMetaNone);
-    value.Transfer(generate);
-    generate.EndTransfer();
-}
-
-template <class T>
-std::vector<uint8_t> Write(T& value)
-{
-    BinaryWrite writer;
-    value.Transfer(writer);
-    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-}
 
 template <class T>
 bool SafeRead(const TypeTree& tree, const std::vector<uint8_t>& bytes, T& value)
@@ -137,7 +122,7 @@ TEST(SkelvorValueTransferTests, TypeTreeDeclaresSimdNodesFloatLeavesAndVectorArr
     Holder holder;
     holder.m_Allocator = &allocator;
     TypeTree tree;
-    Generate(holder, tree);
+    GenerateRecordTree(holder, tree);
     // The SIMD flag of a float3 / float4 node is inherited by its floats.
     const std::string expected = "Base Holder -1\n"
                                  "  m_Position float3 12 simd\n"
@@ -206,8 +191,8 @@ TEST(SkelvorValueTransferTests, CheckedReadKeepsAMissingRotationAndStillReadsThe
     stored.m_Field.t = float3(1, 2, 3);
     stored.m_Field.s = float3(4, 5, 6);
     TypeTree tree;
-    Generate(stored, tree);
-    const std::vector<uint8_t> bytes = Write(stored);
+    GenerateRecordTree(stored, tree);
+    const std::vector<uint8_t> bytes = WriteRecord(stored);
 
     OneField<xform> current;
     current.m_Field.q = float4(0.1f, 0.2f, 0.3f, 0.4f);
@@ -224,8 +209,8 @@ TEST(SkelvorValueTransferTests, CheckedReadConvertsAFieldStoredWithAnotherType)
     OneField<IntegerFloat3> stored;
     stored.m_Field = {-12, 2.5f, 3.5f};
     TypeTree tree;
-    Generate(stored, tree);
-    const std::vector<uint8_t> bytes = Write(stored);
+    GenerateRecordTree(stored, tree);
+    const std::vector<uint8_t> bytes = WriteRecord(stored);
 
     OneField<float3> current;
     ASSERT_TRUE(SafeRead(tree, bytes, current));
@@ -241,8 +226,8 @@ TEST(SkelvorValueTransferTests, OffsetPointerArraysRoundTripIntoTheAllocatorAndC
     for (uint32_t i = 0; i < 3; ++i)
         written.m_Floats[i] = 0.5f * float(i + 1);
     TypeTree tree;
-    Generate(written, tree);
-    const std::vector<uint8_t> bytes = Write(written);
+    GenerateRecordTree(written, tree);
+    const std::vector<uint8_t> bytes = WriteRecord(written);
     // Three floats after their count, then the empty array's count alone.
     ASSERT_EQ(12u + 16u + 40u + 4u + 12u + 4u, bytes.size());
 
