@@ -71,12 +71,12 @@ void MTLRunTextureQuad(const MTLTextureQuadDraw& draw)
 {
     if (!MTLTextureQuadFormatsRun(draw.source, draw.destination))
         return;
-    TextureQuadSampler sampler;
+    TextureQuadSampler sampler{};
     sampler.image = draw.source->imageMemory(0, 0);
     sampler.pitch = draw.source->rowPitch(0);
     sampler.width = int(draw.source->width());
     sampler.height = int(draw.source->height());
-    int target[4];
+    int target[4] = {};
     TextureQuadChannels(draw.source->pixelFormat(), sampler.channels);
     TextureQuadChannels(draw.destination->pixelFormat(), target);
     uint8_t* image = draw.destination->imageMemory(draw.level, draw.slice);
