@@ -1,5 +1,4 @@
 #include "Runtime/Math/Random.h"
-#include <bit>
 #include <cmath>
 
 namespace
@@ -24,12 +23,6 @@ uint32_t Rand::Get()
     z = w;
     w = w ^ (w >> 19) ^ t ^ (t >> 8);
     return w;
-}
-
-float Rand::GetFloatFromInt(uint32_t value)
-{
-    static const float kInverseMax = std::bit_cast<float>(0x34000001u);
-    return static_cast<float>(value & 0x7FFFFFu) * kInverseMax;
 }
 
 float Rand::GetFloat()

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's pseudo-random generator: xorshift128 over four 32-bit words. Deterministic for a
 // given seed; not for cryptographic use.
+#include <bit>
 #include <cstdint>
 #include "Runtime/Math/Vector3.h"
 
@@ -26,7 +27,11 @@ public:
 
     // The mapping of one step's word to [0, 1]: the low 23 bits times the float nearest to
     // 1 / 8388607, so 0 gives 0 and 0x7FFFFF gives 1.
-    static float GetFloatFromInt(uint32_t value);
+    // Inline: the particle kernels map one value per particle through it.
+    static float GetFloatFromInt(uint32_t value)
+    {
+        return static_cast<float>(value & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u);
+    }
 
     uint32_t x, y, z, w;
 };
