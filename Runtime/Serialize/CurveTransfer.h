@@ -5,8 +5,16 @@
 // "m_RotationOrder" (int). "Gradient": eight colours "key0".."key7", eight colour-key times
 // "ctime0".."ctime7" and eight alpha-key times "atime0".."atime7" (UInt16), "m_Mode" (int),
 // "m_NumColorKeys" and "m_NumAlphaKeys" (one byte each), aligned after. Reading a gradient keeps
-// its key counts within 2..8, so that evaluation never runs past the keys.
+// its key counts within 2..8, so that evaluation never runs past the keys: fewer than two keys of a
+// kind become two (the first key at time 0 and a copy of it at 65535), more than eight are cut to
+// eight with a logged error. Curve keys whose time or value is not finite are dropped on reading,
+// with a logged error. Old gradients (version 1) and old colour settings keep colours as bytes:
+// "ColorRGBA" version 2 with one "unsigned int" field "rgba" whose bytes are r, g, b, a in order.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
@@ -36,6 +44,44 @@ void TransferCurveSettings(Curve& curve, TransferFunction& transfer)
     }
 }
 } // namespace curve_transfer
+
+class SafeBinaryRead;
+
+// The byte colour of old stored data (read only: nothing writes it any more).
+template <>
+struct SerializeTraits<ColorRGBA32>
+{
+    static constexpr size_t kMinStoredSize = 4;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+
+    template <class TransferFunction>
+    static void Transfer(ColorRGBA32& data, TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
+            transfer.SetVersion(2);
+        uint32_t rgba = 0;
+        std::memcpy(&rgba, &data, 4);
+        transfer.Transfer(rgba, "rgba");
+        if constexpr (TransferFunction::IsReading())
+        {
+            // The reader swapped the word for a stream of the other byte order; the bytes keep
+            // their stored order.
+            if constexpr (requires { transfer.ConvertEndianess(); })
+                if (transfer.ConvertEndianess())
+                    rgba = (rgba >> 24) | ((rgba >> 8) & 0xFF00u) | ((rgba << 8) & 0xFF0000u) | (rgba << 24);
+            std::memcpy(&data, &rgba, 4);
+        }
+    }
+};
+
+// Reads a colour stored as bytes (old data) into a float colour; an absent field reads as white.
+template <class TransferFunction>
+void TransferColorBytesAsFloat(TransferFunction& transfer, ColorRGBAf& color, const char* name)
+{
+    ColorRGBA32 bytes(255, 255, 255, 255);
+    transfer.Transfer(bytes, name);
+    color = ColorRGBAf(bytes.r / 255.0f, bytes.g / 255.0f, bytes.b / 255.0f, bytes.a / 255.0f);
+}
 
 template <>
 struct SerializeTraits<Keyframe>
@@ -72,6 +118,26 @@ struct SerializeTraits<AnimationCurve>
         transfer.Transfer(data.GetArray(), "m_Curve", kMetaHideInEditor);
         transfer.Align();
         curve_transfer::TransferCurveSettings(data, transfer);
+        if constexpr (TransferFunction::IsReading())
+        {
+            StripNonFiniteKeys(data);
+            data.InvalidateCache();
+        }
+    }
+
+private:
+    static void StripNonFiniteKeys(AnimationCurve& data)
+    {
+        auto& keys = data.GetArray();
+        size_t kept = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (std::isfinite(keys[i].time) && std::isfinite(keys[i].value))
+                keys[kept++] = keys[i];
+        if (kept == keys.size())
+            return;
+        TEVRA_LOG_ERROR("Stored curve holds %zu keys whose time or value is not a number; they are dropped",
+                        keys.size() - kept);
+        keys.resize_uninitialized(kept);
     }
 };
 
@@ -91,9 +157,17 @@ struct SerializeTraits<Gradient>
                                                       "atime4", "atime5", "atime6", "atime7"};
         if constexpr (requires { transfer.SetVersion(int16_t{2}); })
             transfer.SetVersion(2);
+        bool byteKeys = false;
+        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+            byteKeys = transfer.IsVersionSmallerOrEqual(1);
         for (int i = 0; i < Gradient::kMaxKeys; ++i)
         {
-            if constexpr (requires { transfer.AddMetaFlag(0x200000u); })
+            if (byteKeys)
+            {
+                if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+                    TransferColorBytesAsFloat(transfer, data.m_Keys[i], kKeyNames[i]);
+            }
+            else if constexpr (requires { transfer.AddMetaFlag(0x200000u); })
             {
                 // In type trees the keys are marked as colours.
                 transfer.BeginTransfer(kKeyNames[i], "ColorRGBA", &data.m_Keys[i], kMetaHideInEditor);
@@ -114,14 +188,20 @@ struct SerializeTraits<Gradient>
         transfer.Align();
         if constexpr (TransferFunction::IsReading())
         {
-            data.m_NumColorKeys = ClampKeyCount(data.m_NumColorKeys);
-            data.m_NumAlphaKeys = ClampKeyCount(data.m_NumAlphaKeys);
+            data.m_NumColorKeys = CutKeyCount(data.m_NumColorKeys, "colour");
+            data.m_NumAlphaKeys = CutKeyCount(data.m_NumAlphaKeys, "alpha");
+            data.ConvertToTwoColorKeys();
+            data.ConvertToTwoAlphaKeys();
         }
     }
 
 private:
-    static uint8_t ClampKeyCount(uint8_t count)
+    static uint8_t CutKeyCount(uint8_t count, const char* kind)
     {
-        return count < 2 ? 2 : (count > Gradient::kMaxKeys ? static_cast<uint8_t>(Gradient::kMaxKeys) : count);
+        if (count <= Gradient::kMaxKeys)
+            return count;
+        TEVRA_LOG_ERROR("Stored gradient holds %u %s keys; only the first %d are kept", static_cast<unsigned>(count),
+                        kind, static_cast<int>(Gradient::kMaxKeys));
+        return static_cast<uint8_t>(Gradient::kMaxKeys);
     }
 };
