@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <tiny_gltf.h>
+#include "DataBuilder/GltfAccessorReader.h"
+#include "DataBuilder/GltfModelLoading.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -36,158 +38,6 @@ std::string NumberText(double value)
     return text;
 }
 
-int ComponentCount(int type)
-{
-    switch (type)
-    {
-        case TINYGLTF_TYPE_SCALAR: return 1;
-        case TINYGLTF_TYPE_VEC2: return 2;
-        case TINYGLTF_TYPE_VEC3: return 3;
-        case TINYGLTF_TYPE_VEC4: return 4;
-        case TINYGLTF_TYPE_MAT4: return 16;
-        default: return 0;
-    }
-}
-
-int ComponentSize(int componentType)
-{
-    switch (componentType)
-    {
-        case TINYGLTF_COMPONENT_TYPE_BYTE:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
-        case TINYGLTF_COMPONENT_TYPE_SHORT:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-        default: return 0;
-    }
-}
-
-// Reads an accessor as doubles after checking every byte it names lies in its buffer; float
-// values must be finite. Refusals start with `what` and name the accessor or buffer view.
-class AccessorReader
-{
-public:
-    explicit AccessorReader(const tinygltf::Model& model) : m_Model(model) {}
-
-    bool Read(int index, const std::string& what, int wantedComponents, std::vector<double>& out, std::string& error)
-    {
-        if (index < 0 || size_t(index) >= m_Model.accessors.size())
-            return Refuse(error, what + " names accessor " + std::to_string(index) + ", which does not exist");
-        const std::string name = what + ": accessor " + std::to_string(index);
-        const tinygltf::Accessor& accessor = m_Model.accessors[size_t(index)];
-        if (accessor.sparse.isSparse)
-            return Refuse(error, name + " is sparse, which is not supported");
-        const int components = ComponentCount(accessor.type);
-        if (components == 0 || (wantedComponents != 0 && components != wantedComponents))
-            return Refuse(error, name + " has " + std::to_string(components) + " components where " +
-                                     std::to_string(wantedComponents) + " are needed");
-        const int size = ComponentSize(accessor.componentType);
-        if (size == 0)
-            return Refuse(error, name + " has an unknown component type " + std::to_string(accessor.componentType));
-        if (accessor.count > kMaxGltfVertices * 4)
-            return Refuse(error, name + " has " + std::to_string(accessor.count) + " elements, too many");
-        if (accessor.bufferView < 0 || size_t(accessor.bufferView) >= m_Model.bufferViews.size())
-            return Refuse(error, name + " names buffer view " + std::to_string(accessor.bufferView) +
-                                     ", which does not exist");
-        const tinygltf::BufferView& view = m_Model.bufferViews[size_t(accessor.bufferView)];
-        const std::string viewName = name + "'s buffer view " + std::to_string(accessor.bufferView);
-        if (view.buffer < 0 || size_t(view.buffer) >= m_Model.buffers.size())
-            return Refuse(error, viewName + " names buffer " + std::to_string(view.buffer) + ", which does not exist");
-        const std::vector<unsigned char>& data = m_Model.buffers[size_t(view.buffer)].data;
-        const uint64_t element = uint64_t(components) * uint64_t(size);
-        const uint64_t stride = view.byteStride != 0 ? view.byteStride : element;
-        if (stride < element)
-            return Refuse(error, name + " has elements of " + std::to_string(element) + " bytes every " +
-                                     std::to_string(stride) + ", a stride shorter than its elements");
-        // Offsets and lengths are compared with what remains, never summed: a stored offset near
-        // the top of the range would wrap around to a small total.
-        if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
-            return Refuse(error, viewName + " (offset " + std::to_string(view.byteOffset) + ", " +
-                                     std::to_string(view.byteLength) + " bytes) lies past the end of buffer " +
-                                     std::to_string(view.buffer) + " (" + std::to_string(data.size()) + " bytes)");
-        bool fits = accessor.byteOffset <= view.byteLength;
-        if (fits && accessor.count > 0)
-        {
-            const uint64_t room = view.byteLength - accessor.byteOffset;
-            fits = element <= room && uint64_t(accessor.count - 1) <= (room - element) / stride;
-        }
-        if (!fits)
-            return Refuse(error, name + " (offset " + std::to_string(accessor.byteOffset) + ", " +
-                                     std::to_string(accessor.count) + " elements of " + std::to_string(element) +
-                                     " bytes every " + std::to_string(stride) +
-                                     ") reaches past the end of buffer view " + std::to_string(accessor.bufferView) +
-                                     " (" + std::to_string(view.byteLength) + " bytes)");
-        out.resize(accessor.count * size_t(components));
-        const unsigned char* base = data.data() + view.byteOffset + accessor.byteOffset;
-        const bool floats = accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
-        for (size_t e = 0; e < accessor.count; ++e)
-            for (int c = 0; c < components; ++c)
-            {
-                const double value =
-                    Decode(base + e * stride + size_t(c) * size_t(size), accessor.componentType, accessor.normalized);
-                if (floats && !std::isfinite(value))
-                    return Refuse(error, name + " holds a value that is not finite (element " + std::to_string(e) + ")");
-                out[e * size_t(components) + size_t(c)] = value;
-            }
-        m_Count = accessor.count;
-        m_ElementBytes = size_t(element);
-        return true;
-    }
-    size_t GetCount() const { return m_Count; }
-    // The bytes of one element of the accessor last read.
-    size_t GetElementBytes() const { return m_ElementBytes; }
-
-private:
-    static double Decode(const unsigned char* p, int type, bool normalized)
-    {
-        switch (type)
-        {
-            case TINYGLTF_COMPONENT_TYPE_FLOAT:
-            {
-                float f;
-                std::memcpy(&f, p, 4);
-                return f;
-            }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? p[0] / 255.0 : p[0];
-            case TINYGLTF_COMPONENT_TYPE_BYTE:
-            {
-                const int8_t v = int8_t(p[0]);
-                return normalized ? std::max(v / 127.0, -1.0) : v;
-            }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
-            {
-                uint16_t v;
-                std::memcpy(&v, p, 2);
-                return normalized ? v / 65535.0 : v;
-            }
-            case TINYGLTF_COMPONENT_TYPE_SHORT:
-            {
-                int16_t v;
-                std::memcpy(&v, p, 2);
-                return normalized ? std::max(v / 32767.0, -1.0) : v;
-            }
-            default:
-            {
-                uint32_t v;
-                std::memcpy(&v, p, 4);
-                return v;
-            }
-        }
-    }
-
-    const tinygltf::Model& m_Model;
-    size_t m_Count = 0;
-    size_t m_ElementBytes = 0;
-};
-
-// The mesh import reads no images, and tinygltf hands an image's buffer view over without
-// checking that it lies in its buffer: image bytes are left unread.
-bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*)
-{
-    return true;
-}
-
 // The components of the COLOR_0 accessor at index, which glTF allows as 3 or 4 components of
 // floats or of normalized unsigned bytes or shorts, each then read by its own size; 0 when there
 // is no such accessor (the read refuses one that does not exist).
@@ -198,7 +48,7 @@ bool ColorComponents(const tinygltf::Model& model, int index, const std::string&
     if (index < 0 || size_t(index) >= model.accessors.size())
         return true;
     const tinygltf::Accessor& accessor = model.accessors[size_t(index)];
-    const int count = ComponentCount(accessor.type);
+    const int count = GltfComponentCount(accessor.type);
     const bool floats = accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
     const bool normalized = accessor.normalized && (accessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
                                                     accessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT);
@@ -244,7 +94,7 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
                    size_t modelBytes, GltfGeometry& g, std::string& error)
 {
     const std::string where = "primitive " + std::to_string(p);
-    AccessorReader reader(model);
+    GltfAccessorReader reader(model);
     std::vector<double> values;
     auto attribute = [&](const char* name) -> int
     {
@@ -739,7 +589,7 @@ bool BuildMeshFromModel(const tinygltf::Model& model, const std::string& fallbac
         const tinygltf::Skin& skin = model.skins[0];
         if (skin.inverseBindMatrices >= 0)
         {
-            AccessorReader reader(model);
+            GltfAccessorReader reader(model);
             std::vector<double> values;
             if (!reader.Read(skin.inverseBindMatrices, "skin 0 inverse bind matrices", 16, values, error))
                 return false;
@@ -769,47 +619,18 @@ bool BuildMeshFromModel(const tinygltf::Model& model, const std::string& fallbac
 
 bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error)
 {
-    tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(SkipImage, nullptr);
     tinygltf::Model model;
-    std::string warning;
-    const bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-    const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, path)
-                               : loader.LoadASCIIFromFile(&model, &error, &warning, path);
-    if (!loaded)
-    {
-        if (error.empty())
-            error = "is not a glTF 2.0 model";
+    if (!LoadGltfModel(path, model, error))
         return false;
-    }
-    const size_t slash = path.find_last_of('/');
-    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    return BuildMeshFromModel(model, file.substr(0, file.find_last_of('.')), mesh, error);
+    return BuildMeshFromModel(model, GltfModelFileStem(path), mesh, error);
 }
 
 bool BuildMeshFromGltfBytes(const uint8_t* bytes, size_t size, const std::string& baseFolder, Mesh& mesh,
                             std::string& error)
 {
-    if (size > 0xFFFFFFFFu)
-    {
-        error = "is too large";
-        return false;
-    }
-    tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(SkipImage, nullptr);
     tinygltf::Model model;
-    std::string warning;
-    const bool binary = size >= 4 && std::memcmp(bytes, "glTF", 4) == 0;
-    const bool loaded =
-        binary ? loader.LoadBinaryFromMemory(&model, &error, &warning, bytes, unsigned(size), baseFolder)
-               : loader.LoadASCIIFromString(&model, &error, &warning, reinterpret_cast<const char*>(bytes),
-                                            unsigned(size), baseFolder);
-    if (!loaded)
-    {
-        if (error.empty())
-            error = "is not a glTF 2.0 model";
+    if (!LoadGltfModelFromBytes(bytes, size, baseFolder, model, error))
         return false;
-    }
     return BuildMeshFromModel(model, "Model", mesh, error);
 }
 
