@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include "DataBuilder/JsonFieldReader.h"
 
 namespace
 {
@@ -23,133 +24,7 @@ constexpr size_t kSoundMostVoices = 8;
 constexpr size_t kSoundMostDegrees = 24;
 constexpr double kSoundHighestLevel = 4.0;
 
-// Reads one object's fields, naming each by its path from the description's top ("layers[2].wave"),
-// and refuses fields it was not asked for.
-class SoundFieldReader
-{
-public:
-    SoundFieldReader(const std::string& shown, std::string& error) : m_Shown(shown), m_Error(error) {}
-
-    bool Fail(const std::string& field, const std::string& reason)
-    {
-        m_Error = field.empty() ? "'" + m_Shown + "' " + reason : "'" + m_Shown + "': \"" + field + "\" " + reason;
-        return false;
-    }
-
-    // Refuses any field of the object outside the names given.
-    bool OnlyKnown(const SoundJson& object, const std::string& at, std::initializer_list<const char*> names)
-    {
-        for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member)
-        {
-            const std::string name(member->name.GetString(), member->name.GetStringLength());
-            bool known = false;
-            for (const char* allowed : names)
-                known = known || name == allowed;
-            if (!known)
-                return Fail(Join(at, name), "is not a field of this description");
-        }
-        return true;
-    }
-
-    static std::string Join(const std::string& at, const std::string& name) { return at.empty() ? name : at + "." + name; }
-
-    // A number within [low, high]; absent: the default when optional, else refused.
-    bool Number(const SoundJson& object, const std::string& at, const char* name, bool required, double low,
-                double high, double& out)
-    {
-        const auto member = object.FindMember(name);
-        if (member == object.MemberEnd())
-            return required ? Fail(Join(at, name), "is missing") : true;
-        if (!member->value.IsNumber())
-            return Fail(Join(at, name), "is not a number");
-        const double value = member->value.GetDouble();
-        if (!std::isfinite(value) || value < low || value > high)
-            return Fail(Join(at, name), "is " + Shown(value) + ", outside " + Shown(low) + " to " + Shown(high));
-        out = value;
-        return true;
-    }
-
-    bool Integer(const SoundJson& object, const std::string& at, const char* name, bool required, int low, int high,
-                 int& out)
-    {
-        const auto member = object.FindMember(name);
-        if (member == object.MemberEnd())
-            return required ? Fail(Join(at, name), "is missing") : true;
-        if (!member->value.IsInt64())
-            return Fail(Join(at, name), "is not a whole number");
-        const int64_t value = member->value.GetInt64();
-        if (value < low || value > high)
-            return Fail(Join(at, name), "is " + std::to_string(value) + ", outside " + std::to_string(low) + " to " +
-                                            std::to_string(high));
-        out = static_cast<int>(value);
-        return true;
-    }
-
-    // One of the names given, as its index.
-    bool Choice(const SoundJson& object, const std::string& at, const char* name, bool required,
-                std::initializer_list<const char*> names, const char* what, int& out)
-    {
-        const auto member = object.FindMember(name);
-        if (member == object.MemberEnd())
-            return required ? Fail(Join(at, name), "is missing") : true;
-        if (!member->value.IsString())
-            return Fail(Join(at, name), "is not a string");
-        const std::string value(member->value.GetString(), member->value.GetStringLength());
-        std::string known;
-        int index = 0;
-        for (const char* allowed : names)
-        {
-            if (value == allowed)
-            {
-                out = index;
-                return true;
-            }
-            known += (index == 0 ? "" : ", ") + std::string(allowed);
-            ++index;
-        }
-        return Fail(Join(at, name), "names an unknown " + std::string(what) + " \"" + value + "\" (" + known + ")");
-    }
-
-    // A non-empty array of at most `most` elements; absent is allowed when optional (null out).
-    bool Array(const SoundJson& object, const std::string& at, const char* name, bool required, size_t most,
-               const SoundJson*& out)
-    {
-        out = nullptr;
-        const auto member = object.FindMember(name);
-        if (member == object.MemberEnd())
-            return required ? Fail(Join(at, name), "is missing") : true;
-        if (!member->value.IsArray())
-            return Fail(Join(at, name), "is not an array");
-        if (member->value.Empty() || member->value.Size() > most)
-            return Fail(Join(at, name), "holds " + std::to_string(member->value.Size()) + " elements (1 to " +
-                                            std::to_string(most) + " are taken)");
-        out = &member->value;
-        return true;
-    }
-
-    bool Object(const SoundJson& value, const std::string& at)
-    {
-        return value.IsObject() ? true : Fail(at, "is not an object");
-    }
-
-    static std::string Element(const std::string& at, const char* name, rapidjson::SizeType i)
-    {
-        return Join(at, name) + "[" + std::to_string(i) + "]";
-    }
-
-private:
-    static std::string Shown(double value)
-    {
-        char text[32];
-        snprintf(text, sizeof(text), "%g", value);
-        return text;
-    }
-
-    const std::string& m_Shown;
-    std::string& m_Error;
-};
-
-bool ReadSoundTimbre(SoundFieldReader& read, const SoundJson& object, const std::string& at, int rate,
+bool ReadSoundTimbre(JsonFieldReader& read, const SoundJson& object, const std::string& at, int rate,
                      SynthTimbre& timbre)
 {
     int wave = 0;
@@ -163,7 +38,7 @@ bool ReadSoundTimbre(SoundFieldReader& read, const SoundJson& object, const std:
     const auto envelope = object.FindMember("envelope");
     if (envelope == object.MemberEnd())
         return true;
-    const std::string here = SoundFieldReader::Join(at, "envelope");
+    const std::string here = JsonFieldReader::Join(at, "envelope");
     SynthEnvelopeShape& shape = timbre.envelope;
     return read.Object(envelope->value, here) &&
            read.OnlyKnown(envelope->value, here, {"attack", "hold", "decay", "release"}) &&
@@ -173,7 +48,7 @@ bool ReadSoundTimbre(SoundFieldReader& read, const SoundJson& object, const std:
            read.Number(envelope->value, here, "release", false, 0.0, kSoundLongest, shape.release);
 }
 
-bool ReadSoundLayer(SoundFieldReader& read, const SoundJson& object, const std::string& at,
+bool ReadSoundLayer(JsonFieldReader& read, const SoundJson& object, const std::string& at,
                     const SoundDescription& description, SynthLayer& layer)
 {
     if (!read.Object(object, at) ||
@@ -190,19 +65,19 @@ bool ReadSoundLayer(SoundFieldReader& read, const SoundJson& object, const std::
         !read.Number(object, at, "frequencyEnd", false, 1.0, nyquist, layer.frequencyEnd))
         return false;
     if (!tone && (object.HasMember("frequency") || object.HasMember("frequencyEnd")))
-        return read.Fail(SoundFieldReader::Join(at, object.HasMember("frequency") ? "frequency" : "frequencyEnd"),
+        return read.Fail(JsonFieldReader::Join(at, object.HasMember("frequency") ? "frequency" : "frequencyEnd"),
                          "is given for noise, which has no pitch");
     const auto repeat = object.FindMember("repeat");
     if (repeat == object.MemberEnd())
         return true;
-    const std::string here = SoundFieldReader::Join(at, "repeat");
+    const std::string here = JsonFieldReader::Join(at, "repeat");
     return read.Object(repeat->value, here) && read.OnlyKnown(repeat->value, here, {"count", "every", "jitter"}) &&
            read.Integer(repeat->value, here, "count", true, 1, kSoundMostRepeats, layer.repeatCount) &&
            read.Number(repeat->value, here, "every", true, 0.0, kSoundLongest, layer.repeatEvery) &&
            read.Number(repeat->value, here, "jitter", false, 0.0, kSoundLongest, layer.repeatJitter);
 }
 
-bool ReadSoundDegrees(SoundFieldReader& read, const SoundJson& object, const std::string& at, const char* name,
+bool ReadSoundDegrees(JsonFieldReader& read, const SoundJson& object, const std::string& at, const char* name,
                       int low, int high, std::vector<int>& out)
 {
     const SoundJson* array = nullptr;
@@ -211,7 +86,7 @@ bool ReadSoundDegrees(SoundFieldReader& read, const SoundJson& object, const std
     for (rapidjson::SizeType i = 0; i < array->Size(); ++i)
     {
         const SoundJson& value = (*array)[i];
-        const std::string here = SoundFieldReader::Element(at, name, i);
+        const std::string here = JsonFieldReader::Element(at, name, i);
         if (!value.IsInt() || value.GetInt() < low || value.GetInt() > high)
             return read.Fail(here, "is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
         out.push_back(value.GetInt());
@@ -219,7 +94,7 @@ bool ReadSoundDegrees(SoundFieldReader& read, const SoundJson& object, const std
     return true;
 }
 
-bool ReadSoundComposition(SoundFieldReader& read, const SoundJson& object, const SoundDescription& description,
+bool ReadSoundComposition(JsonFieldReader& read, const SoundJson& object, const SoundDescription& description,
                           SynthComposition& composition)
 {
     const std::string at = "composition";
@@ -230,7 +105,7 @@ bool ReadSoundComposition(SoundFieldReader& read, const SoundJson& object, const
         return false;
     for (size_t i = 1; i < composition.scale.size(); ++i)
         if (composition.scale[i] <= composition.scale[i - 1])
-            return read.Fail(SoundFieldReader::Element(at, "scale", static_cast<rapidjson::SizeType>(i)),
+            return read.Fail(JsonFieldReader::Element(at, "scale", static_cast<rapidjson::SizeType>(i)),
                              "does not rise above the degree before it");
     const int degrees = static_cast<int>(composition.scale.size());
     if (!ReadSoundDegrees(read, object, at, "chords", 0, degrees - 1, composition.chords) ||
@@ -243,7 +118,7 @@ bool ReadSoundComposition(SoundFieldReader& read, const SoundJson& object, const
     for (rapidjson::SizeType i = 0; i < voices->Size(); ++i)
     {
         const SoundJson& value = (*voices)[i];
-        const std::string here = SoundFieldReader::Element(at, "voices", i);
+        const std::string here = JsonFieldReader::Element(at, "voices", i);
         SynthVoice voice;
         int role = 0;
         if (!read.Object(value, here) ||
@@ -258,7 +133,7 @@ bool ReadSoundComposition(SoundFieldReader& read, const SoundJson& object, const
             !read.Number(value, here, "noteLength", false, 0.01, 1.0, voice.noteLength))
             return false;
         if (voice.timbre.wave == SynthWave::kNoise)
-            return read.Fail(SoundFieldReader::Join(here, "wave"), "is noise, which plays no notes");
+            return read.Fail(JsonFieldReader::Join(here, "wave"), "is noise, which plays no notes");
         voice.role = static_cast<SynthVoiceRole>(role);
         composition.voices.push_back(voice);
     }
@@ -278,7 +153,7 @@ bool ReadSoundDescription(const char* text, size_t size, const std::string& show
                 std::to_string(document.GetErrorOffset());
         return false;
     }
-    SoundFieldReader read(shown, error);
+    JsonFieldReader read(shown, error);
     if (!document.IsObject())
         return read.Fail("", "does not hold an object");
     description = SoundDescription{};
@@ -301,7 +176,7 @@ bool ReadSoundDescription(const char* text, size_t size, const std::string& show
     for (rapidjson::SizeType i = 0; layers != nullptr && i < layers->Size(); ++i)
     {
         SynthLayer layer;
-        const std::string at = SoundFieldReader::Element("", "layers", i);
+        const std::string at = JsonFieldReader::Element("", "layers", i);
         if (!ReadSoundLayer(read, (*layers)[i], at, description, layer))
             return false;
         soundings += layer.repeatCount;
