@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
-#include <rapidjson/document.h>
+#include "Platform/Foundation/RapidJson.h"
 
 class JsonFieldReader
 {

@@ -1,0 +1,173 @@
+#include "DataBuilder/AnimationClipDescription.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "DataBuilder/JsonFieldReader.h"
+#include "Modules/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/GameCode/Component.h"
+
+namespace
+{
+// Bounds that keep a described clip to what content needs.
+constexpr size_t kClipMostCurves = 1024;
+constexpr size_t kClipMostKeys = 65536;
+constexpr size_t kClipMostEvents = 4096;
+constexpr double kClipLongest = 3600.0;
+constexpr double kClipLargestValue = 1e30;
+
+bool ReadClipCurve(JsonFieldReader& read, const rapidjson::Value& object, const std::string& at, FloatCurve& curve)
+{
+    std::string path, className, attribute;
+    int tangents = 0;
+    const rapidjson::Value* keys = nullptr;
+    if (!read.Object(object, at) ||
+        !read.OnlyKnown(object, at, {"path", "class", "attribute", "tangents", "keys"}) ||
+        !read.String(object, at, "path", false, path) || !read.String(object, at, "class", true, className) ||
+        !read.String(object, at, "attribute", true, attribute) ||
+        !read.Choice(object, at, "tangents", false, {"flat", "linear", "step"}, "tangent kind", tangents) ||
+        !read.Array(object, at, "keys", true, kClipMostKeys, keys))
+        return false;
+    if (attribute.empty())
+        return read.Fail(JsonFieldReader::Join(at, "attribute"), "is empty");
+    const TypeRecord* type = TypeManager::Get().FindTypeByName(className.c_str());
+    if (type == nullptr || !(type->IsDerivedFrom(TypeOf<Component>()) || type == TypeOf<GameObject>()))
+        return read.Fail(JsonFieldReader::Join(at, "class"),
+                         "names \"" + className + "\", which is no component class of the engine nor GameObject");
+    std::vector<Keyframe> read_keys;
+    std::vector<bool> slopesGiven;
+    for (rapidjson::SizeType i = 0; i < keys->Size(); ++i)
+    {
+        const rapidjson::Value& key = (*keys)[i];
+        const std::string here = JsonFieldReader::Element(at, "keys", i);
+        double time = 0.0, value = 0.0, inSlope = 0.0, outSlope = 0.0;
+        if (!read.Object(key, here) || !read.OnlyKnown(key, here, {"time", "value", "inSlope", "outSlope"}) ||
+            !read.Number(key, here, "time", true, -kClipLongest, kClipLongest, time) ||
+            !read.Number(key, here, "value", true, -kClipLargestValue, kClipLargestValue, value) ||
+            !read.Number(key, here, "inSlope", false, -kClipLargestValue, kClipLargestValue, inSlope) ||
+            !read.Number(key, here, "outSlope", false, -kClipLargestValue, kClipLargestValue, outSlope))
+            return false;
+        if (key.HasMember("inSlope") != key.HasMember("outSlope"))
+            return read.Fail(here, "gives one slope of two (inSlope and outSlope come together)");
+        if (!read_keys.empty() && !(float(time) > read_keys.back().time))
+            return read.Fail(JsonFieldReader::Join(here, "time"), "does not come after the key before it");
+        Keyframe made{float(time), float(value)};
+        made.inSlope = float(inSlope);
+        made.outSlope = float(outSlope);
+        read_keys.push_back(made);
+        slopesGiven.push_back(key.HasMember("inSlope"));
+    }
+    const size_t n = read_keys.size();
+    for (size_t k = 0; k < n; ++k)
+    {
+        if (slopesGiven[k] || tangents == 0)
+            continue;
+        Keyframe& key = read_keys[k];
+        if (tangents == 2)
+        {
+            key.inSlope = key.outSlope = std::numeric_limits<float>::infinity();
+            continue;
+        }
+        if (k > 0)
+            key.inSlope = (key.value - read_keys[k - 1].value) / (key.time - read_keys[k - 1].time);
+        if (k + 1 < n)
+            key.outSlope = (read_keys[k + 1].value - key.value) / (read_keys[k + 1].time - key.time);
+    }
+    curve.path = path.c_str();
+    curve.attribute = attribute.c_str();
+    curve.type = type;
+    curve.curve.Assign(read_keys.data(), read_keys.data() + n);
+    curve.curve.InvalidateCache();
+    return true;
+}
+
+bool ReadClipEvent(JsonFieldReader& read, const rapidjson::Value& object, const std::string& at, AnimationEvent& event)
+{
+    double time = 0.0, number = 0.0;
+    int integer = 0;
+    std::string function, text;
+    if (!read.Object(object, at) || !read.OnlyKnown(object, at, {"time", "function", "string", "float", "int"}) ||
+        !read.Number(object, at, "time", true, -kClipLongest, kClipLongest, time) ||
+        !read.String(object, at, "function", true, function) || !read.String(object, at, "string", false, text) ||
+        !read.Number(object, at, "float", false, -kClipLargestValue, kClipLargestValue, number) ||
+        !read.Integer(object, at, "int", false, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                      integer))
+        return false;
+    if (function.empty())
+        return read.Fail(JsonFieldReader::Join(at, "function"), "is empty");
+    event.time = float(time);
+    event.functionName = function.c_str();
+    event.data = text.c_str();
+    event.floatParameter = float(number);
+    event.intParameter = integer;
+    return true;
+}
+} // namespace
+
+bool ReadAnimationClipDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
+                                  AnimationClip& clip, std::string& error)
+{
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document.HasParseError())
+    {
+        error = "'" + shown + "' is not JSON: " + rapidjson::GetParseError_En(document.GetParseError()) +
+                " at offset " + std::to_string(document.GetErrorOffset());
+        return false;
+    }
+    JsonFieldReader read(shown, error);
+    if (!document.IsObject())
+        return read.Fail("", "does not hold an object");
+    std::string name = fallbackName;
+    int wrap = 0;
+    bool legacy = true, compressed = false;
+    double sampleRate = 60.0;
+    const rapidjson::Value* curves = nullptr;
+    const rapidjson::Value* events = nullptr;
+    if (!read.OnlyKnown(document, "",
+                        {"name", "wrapMode", "legacy", "sampleRate", "compressed", "curves", "events"}) ||
+        !read.String(document, "", "name", false, name) ||
+        !read.Choice(document, "", "wrapMode", false, {"default", "once", "loop", "pingPong", "clampForever"},
+                     "wrap mode", wrap) ||
+        !read.Bool(document, "", "legacy", false, legacy) || !read.Bool(document, "", "compressed", false, compressed) ||
+        !read.Number(document, "", "sampleRate", false, 0.001, 100000.0, sampleRate) ||
+        !read.Array(document, "", "curves", false, kClipMostCurves, curves) ||
+        !read.Array(document, "", "events", false, kClipMostEvents, events))
+        return false;
+    if (curves == nullptr && events == nullptr)
+        return read.Fail("", "holds neither curves nor events");
+    if (name.empty())
+        return read.Fail("name", "is empty");
+    dynamic_array<FloatCurve> floatCurves(kMemAnimation);
+    if (curves != nullptr)
+        for (rapidjson::SizeType i = 0; i < curves->Size(); ++i)
+        {
+            FloatCurve curve;
+            if (!ReadClipCurve(read, (*curves)[i], JsonFieldReader::Element("", "curves", i), curve))
+                return false;
+            floatCurves.push_back(curve);
+        }
+    std::vector<AnimationEvent> readEvents;
+    if (events != nullptr)
+        for (rapidjson::SizeType i = 0; i < events->Size(); ++i)
+        {
+            AnimationEvent event;
+            if (!ReadClipEvent(read, (*events)[i], JsonFieldReader::Element("", "events", i), event))
+                return false;
+            readEvents.push_back(event);
+        }
+    std::stable_sort(readEvents.begin(), readEvents.end(),
+                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    static const int kWrapModes[] = {0, 1, 2, 4, 8};
+    clip.SetName(name.c_str());
+    clip.SetWrapMode(kWrapModes[wrap]);
+    clip.SetLegacy(legacy);
+    clip.SetCompressed(compressed);
+    clip.SetSampleRate(float(sampleRate));
+    for (const FloatCurve& curve : floatCurves)
+        clip.GetFloatCurves().push_back(curve);
+    for (const AnimationEvent& event : readEvents)
+        clip.GetEvents().push_back(event);
+    return true;
+}
