@@ -1,4 +1,5 @@
 #include "DataBuilder/SerializedFileInspector.h"
+#include "DataBuilder/AnimationClipInspector.h"
 #include "DataBuilder/MaterialInspector.h"
 #include "DataBuilder/MeshInspector.h"
 #include "DataBuilder/SpriteInspector.h"
@@ -45,6 +46,7 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 // Byte arrays that are not text show this many bytes.
 const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
+const int32_t kAnimationClipClassID = 74;
 const int32_t kMaterialClassID = 21;
 const int32_t kScriptMapperClassID = 94;
 const int32_t kMeshRendererClassID = 23;
@@ -679,6 +681,12 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kMeshClassID)
             out << "    " << DescribeStoredMesh(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kAnimationClipClassID)
+        {
+            std::string text, json;
+            DescribeStoredAnimationClip(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, json);
+            out << "    " << text << "\n";
+        }
         if (classID == kSpriteClassID)
             out << "    " << DescribeStoredSprite(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kMaterialClassID)
@@ -887,6 +895,14 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
             std::string error;
             json.Key("layout");
             json.String(current ? "current" : "stored");
+            // A clip's account, read by the engine as the text form reads it.
+            if (ClassID(type != nullptr ? type->type : nullptr) == kAnimationClipClassID)
+            {
+                std::string text, clip;
+                DescribeStoredAnimationClip(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, clip);
+                json.Key("animationClip");
+                json.RawValue(clip.c_str(), clip.size(), rapidjson::kObjectType);
+            }
             if (WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), check, &error, &referenced))
             {
                 json.Key("fields");
