@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include "DataBuilder/AnimationContent.h"
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
@@ -25,6 +26,7 @@
 #include "DataBuilder/SampleSerializedFile.h"
 #include "DataBuilder/ScriptMetadataInspector.h"
 #include "DataBuilder/SerializedFileInspector.h"
+#include "Modules/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/ConsolePrint.h"
@@ -48,6 +50,8 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  navmesh      write a navigation data asset from a small description\n"
                                "  mesh         write a mesh asset from a glTF model or a generated shape\n"
                                "  material     write a material asset from a JSON description\n"
+                               "  clip         write animation clips from a glTF model's animations or a JSON\n"
+                               "               description\n"
                                "  metal-shaders write the Metal device's own shaders as C++ source\n"
                                "  vorbis-setups write the audio kit's built-in Vorbis set-ups as C++ source\n"
                                "  events       write a container of the analytics event archive\n"
@@ -88,7 +92,10 @@ const char* const kBundleUsage =
     "  globalgamemanagers.assets  the managers' preload data, listing the game's shaders\n"
     "                             \"Unlit/Texture\", \"Standard\", \"Lit/Diffuse\",\n"
     "                             \"Skybox/Procedural\", \"Interface/Transparent\" and \"Hidden/BlitCopy\"\n"
-    "  resources.assets           the prefab \"Mech\" with a child \"Turret\"\n"
+    "  resources.assets           the prefab \"Mech\" with a child \"Turret\"; with the game, its\n"
+    "                             prefabs, textures, sounds and animation clips (\"animations/<name>\":\n"
+    "                             the animations of the content's Models and the clips it describes in\n"
+    "                             Animations/*.json), each reached by its resource path\n"
     "  level0, level1             the scenes: game objects with transforms in a hierarchy\n"
     "  sharedassets0.assets,      each scene's preload data (local ID 1) naming its shared\n"
     "  sharedassets1.assets       assets\n"
@@ -161,6 +168,11 @@ const char* const kInspectUsage =
     "A real-time GI data file (32 hexadecimal digits and iws.neo, vis, rsc.neo, rgb, ecm, caw,\n"
     "rpc.neo or pos): its GUID, platform, output or texture size, probe or point count and the\n"
     "lengths of its blocks.\n"
+    "\n"
+    "Animation clips in a serialized file (as 'DataBuilder clip' writes them): their range, wrap mode,\n"
+    "sample rate and flags, each curve (kind, path, class, attribute, key count), how many rotation\n"
+    "curves are stored compressed, and their events, read by the engine's clip reader; in JSON as\n"
+    "each object's \"animationClip\".\n"
     "\n"
     "Meshes in a serialized file: their vertex count, channels with formats and streams, sub-meshes,\n"
     "index format, bounds, compression level, readable flag and where their vertex data lies.\n"
@@ -237,6 +249,31 @@ const char* const kMaterialUsage =
     "  \"colors\"                    {NAME: [R, G, B, A], ...}\n"
     "A field a material does not have, or a value of the wrong kind, is refused with the reason\n"
     "(exit 1).\n"
+    "\n"
+    "Options:\n"
+    "  --big-endian   write the file in big-endian byte order\n"
+    "  -h, --help     show this text\n"
+    "\n"
+    "Try 'DataBuilder inspect OUT' on it.\n";
+
+const char* const kClipUsage =
+    "Usage: DataBuilder clip [--big-endian] INPUT OUT\n"
+    "\n"
+    "Writes OUT, a serialized file holding animation clips from local ID 1 on, from INPUT:\n"
+    "  a glTF 2.0 model (.gltf or .glb)  one legacy clip to an animation: translation, rotation and\n"
+    "                     scale channels become position, rotation and scale curves on the path of\n"
+    "                     the node they drive (a scene's one root node is the animated object, and\n"
+    "                     paths start below it; several root nodes are its children); LINEAR and\n"
+    "                     STEP keys play as glTF plays them, CUBICSPLINE keys as Hermite keys\n"
+    "  a description (.json)  one clip of float curves on other properties and events, with its\n"
+    "                     settings:\n"
+    "                     {\"name\", \"wrapMode\": default|once|loop|pingPong|clampForever,\n"
+    "                      \"legacy\", \"sampleRate\", \"compressed\",\n"
+    "                      \"curves\": [{\"path\", \"class\", \"attribute\", \"tangents\": flat|linear|step,\n"
+    "                                  \"keys\": [{\"time\", \"value\", \"inSlope\", \"outSlope\"}]}],\n"
+    "                      \"events\": [{\"time\", \"function\", \"string\", \"float\", \"int\"}]}\n"
+    "A model whose animations, samplers or accessors do not hold together, or a description with a\n"
+    "field a clip does not have, is refused with the reason (exit 1).\n"
     "\n"
     "Options:\n"
     "  --big-endian   write the file in big-endian byte order\n"
@@ -871,6 +908,52 @@ int RunMaterial(const std::vector<std::string>& arguments, std::ostream& out, st
     return kExitOk;
 }
 
+int RunClip(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    bool bigEndian = false;
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments)
+    {
+        if (IsHelp(argument))
+        {
+            out << kClipUsage;
+            return kExitOk;
+        }
+        if (argument == "--big-endian")
+            bigEndian = true;
+        else if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kClipUsage, "unknown option " + argument);
+        else
+            positional.push_back(argument);
+    }
+    if (positional.size() != 2)
+        return Usage(err, kClipUsage, "clip takes INPUT and OUT");
+    std::vector<AnimationClip*> clips;
+    std::string error;
+    if (!BuildAnimationClipsFromFile(positional[0], clips, error))
+    {
+        err << "DataBuilder clip: " << error << "\n";
+        return kExitFailed;
+    }
+    std::vector<uint8_t> bytes;
+    const bool written = !clips.empty() && WriteAnimationClipAsset(clips, bigEndian, bytes, error);
+    for (AnimationClip* clip : clips)
+        DestroySingleObject(clip);
+    if (!written)
+    {
+        err << "DataBuilder clip: '" << positional[0] << "' "
+            << (clips.empty() ? std::string("holds no animation") : error) << "\n";
+        return kExitFailed;
+    }
+    std::ofstream file(positional[1], std::ios::binary | std::ios::trunc);
+    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
+    {
+        err << "DataBuilder clip: cannot write '" << positional[1] << "'\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 int RunSerialized(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     SerializedFileWriter::Settings settings;
@@ -1059,6 +1142,8 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunMesh(rest, out, err);
     if (command == "material")
         return RunMaterial(rest, out, err);
+    if (command == "clip")
+        return RunClip(rest, out, err);
     if (command == "metal-shaders")
         return RunMetalShaders(rest, out, err);
     if (command == "vorbis-setups")

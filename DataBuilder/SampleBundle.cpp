@@ -21,6 +21,7 @@
 #include "DataBuilder/ShaderCompiler.h"
 #include "DataBuilder/ShaderSourceParser.h"
 #include "DataBuilder/SoundContent.h"
+#include "DataBuilder/AnimationContent.h"
 #include "DataBuilder/TextureContent.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -590,6 +591,26 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             places.ownSounds[sound.path] = sound.instanceID;
             places.sounds[sound.path] = sound.localID;
         }
+    }
+    // The game's animation clips, reached by path ("animations/turretfire").
+    if (game != nullptr)
+    {
+        std::vector<BuiltAnimation> animations;
+        std::vector<int32_t> animationObjects;
+        std::string animationError;
+        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        const bool added = AddContentAnimations(folder, resources, kSampleBundleGameFirstAnimationLocalID,
+                                                animationObjects, animations, animationError);
+        for (int32_t id : animationObjects)
+            made.Adopt({{id, false}});
+        if (!added)
+        {
+            error = "the game's animation clips in 'resources.assets' could not be built: " + animationError;
+            return false;
+        }
+        for (const BuiltAnimation& animation : animations)
+            builtTextures.push_back(
+                GameContent::Prefab{animation.path, animation.name, animation.instanceID, animation.localID});
     }
     // The game's unit prefabs, reached by path ("units/walker"); their materials find the textures
     // in their own file, the scenes' in this one.

@@ -167,6 +167,8 @@ constexpr int64_t kSampleBundleGameFirstAssetLocalID = 60;
 constexpr int64_t kSampleBundleGameFirstTextureLocalID = 900000;
 // The first local ID of the game's sound clips in "resources.assets".
 constexpr int64_t kSampleBundleGameFirstSoundLocalID = 950000;
+// The first local ID of the game's animation clips in "resources.assets" (AnimationContent.h).
+constexpr int64_t kSampleBundleGameFirstAnimationLocalID = 970000;
 
 // Writes the bundle into folder (created when missing; files already there are replaced). False
 // with the reason when a file could not be built or written, when a shader does not compile (the

@@ -244,7 +244,8 @@ def write(path, doc):
 
 def write_sample_models(folder):
     """Crate (its buffer in the side file Crate.bin) and the skinned Mech (two joints, hull and
-    turret), which the engine's mesh tests load: boxes with per-face texture coordinates."""
+    turret, and two animations of the turret), which the engine's mesh and clip tests load: boxes
+    with per-face texture coordinates."""
     crate = Buffer()
     prim = primitive(crate, [((0, 0, 0), (1, 1, 1))], None)
     with open(os.path.join(folder, "Crate.bin"), "wb") as f:
@@ -259,12 +260,27 @@ def write_sample_models(folder):
     identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
     turret_inverse = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1.75, 0, 1]
     inverse = mech.add("f", [identity, turret_inverse], "MAT4", FLOAT)
+    # Two short animations of the turret joint (node 2): a recoil, kicked back along -z and eased
+    # home, and a whole turn about y in quarter turns (each key a quaternion x, y, z, w).
+    recoil_times = mech.add("f", [[0.0], [0.05], [0.3]], "SCALAR", FLOAT, bounds=True)
+    recoil_moves = mech.add("f", [[0, 1.75, 0], [0, 1.75, -0.15], [0, 1.75, 0]], "VEC3", FLOAT)
+    spin_times = mech.add("f", [[0.0], [0.5], [1.0], [1.5], [2.0]], "SCALAR", FLOAT, bounds=True)
+    half = 0.7071067811865476
+    spin_turns = mech.add("f", [[0, 0, 0, 1], [0, half, 0, half], [0, 1, 0, 0], [0, half, 0, -half], [0, 0, 0, -1]],
+                          "VEC4", FLOAT)
+    animations = [
+        {"name": "TurretRecoil", "samplers": [{"input": recoil_times, "output": recoil_moves, "interpolation": "LINEAR"}],
+         "channels": [{"sampler": 0, "target": {"node": 2, "path": "translation"}}]},
+        {"name": "TurretSpin", "samplers": [{"input": spin_times, "output": spin_turns, "interpolation": "LINEAR"}],
+         "channels": [{"sampler": 0, "target": {"node": 2, "path": "rotation"}}]},
+    ]
     uri = "data:application/octet-stream;base64," + base64.b64encode(bytes(mech.data)).decode()
     doc = document("Mech", mech, [hull, turret], uri)
     doc["scenes"] = [{"nodes": [0, 1]}]
     doc["nodes"] = [{"name": "Mech", "mesh": 0, "skin": 0}, {"name": "Hull", "children": [2]},
                     {"name": "Turret", "translation": [0, 1.75, 0]}]
     doc["skins"] = [{"joints": [1, 2], "inverseBindMatrices": inverse}]
+    doc["animations"] = animations
     write(os.path.join(folder, "Mech.gltf"), doc)
 
 
