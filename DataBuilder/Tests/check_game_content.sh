@@ -85,6 +85,14 @@ walker=$(awk '/^  object /{id=$2; sub(":", "", id); game=($3 == "GameObject")} g
 grep -q 'maximum (float) = 120' "$work/resources.txt" || fail "the Walker prefab has no health"
 grep -q 'm_ClassName (string) = "Mech"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
 grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q "m_PathID (SInt64) = $walker\$" || fail "units/walker does not reach the prefab at $walker"
+# The content's animation clips in the resources, read back by the engine's clip reader and
+# reached by path: the mech model's turret animations and the described muzzle flash.
+grep -q "^    clip 'TurretFire': range 0 to 0.15 s; wrap mode 1; sample rate 30; legacy" "$work/resources.txt" || fail "the resources hold no TurretFire clip"
+grep -A1 "^    clip 'TurretFire'" "$work/resources.txt" | grep -q '^      2 curves (0 stored compressed), 0 events' || fail "TurretFire does not load with its 2 curves"
+grep -q "^      curve position 'Hull/Turret' Transform m_LocalPosition: 3 keys" "$work/resources.txt" || fail "TurretRecoil does not load with its turret curve"
+for path in animations/turretfire animations/turretrecoil animations/turretspin; do
+  grep -A3 "first (string) = \"$path\"" "$work/managers.txt" | grep -q 'm_PathID (SInt64) = 97000[0-9]$' || fail "$path does not reach a clip"
+done
 # The mech parts the project lists, though the map places none: chassis and weapons with their
 # turrets, the weapon's turret a reference within its prefab.
 for path in units/sprinter units/crawler units/autocannon units/howitzer; do
