@@ -465,6 +465,12 @@ void NSURLSession::SetCAFile(const std::string& path)
     m_CAFile = path;
 }
 
+size_t NSURLSession::GetIdleThreadCount()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_IdleThreads.size();
+}
+
 bool NSURLSession::TakeIdleThread(DelegateThread& thread)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -97,6 +97,9 @@ public:
     void CancelAndJoinTasks();
     // The CA file the https trust evaluation uses instead of the system bundle (empty: system).
     void SetCAFile(const std::string& path);
+    // How many delegate threads wait, idle, for the next task. A thread is idle only once its
+    // task's last delegate call has returned.
+    size_t GetIdleThreadCount();
 
     // The resolver of the system (getaddrinfo).
     static bool ResolveWithSystem(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& addresses);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <string>
 #include "Platform/Foundation/NSURLSession.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
 #include "Runtime/Testing/LocalHTTPServer.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestCertificates.h"
@@ -416,8 +417,10 @@ TEST(NSURLSession, DelegateThreadsRunOneTaskAtATimeAndServeTheNextOnes)
         return recorder;
     };
 
-    // One task after another: the thread of the first serves the second.
+    // One task after another: the thread of the first, idle again once its completion call has
+    // returned, serves the second.
     const auto first = Run(request);
+    ASSERT_TRUE(threadtests::WaitUntil([&session] { return session.GetIdleThreadCount() == 1; }));
     const auto second = Run(request);
     EXPECT_EQ(second->completedOn, first->completedOn);
 
