@@ -39,3 +39,17 @@ struct AnimationEvent
         transfer.Transfer(messageOptions, "messageOptions");
     }
 };
+
+class Animation;
+
+// Calls the event's method on every script behaviour of the component's game object that has
+// one, in component order, with the argument the method's one parameter asks for (none for a
+// method without parameters); a behaviour whose method takes anything else is logged and
+// skipped. False, calling nothing, when the game object is not active in the hierarchy.
+//
+// A method taking the script AnimationEvent class receives a new object whose fields, where the
+// class declares them, are: "m_Time", "m_FunctionName", "m_StringParameter",
+// "m_ObjectReferenceParameter", "m_FloatParameter", "m_IntParameter", "m_MessageOptions",
+// "m_Source" (1 from a state, 2 from controller clip info, 0 otherwise) and "m_StateSender".
+bool FireAnimationEvent(AnimationEvent& event, Animation& component, AnimationState* stateSender,
+                        const void* stateInfo, const void* clipInfo);

@@ -1,12 +1,25 @@
 // The animation module joins the engine at the static start-up walk: it registers its script
-// calls, and installs the clip-changed callback that ties clips to the states playing them.
+// calls and its phases. Initialisation ties clips to the states playing them, creates the
+// animation manager and installs its step in the two player-loop systems; cleanup undoes it.
 #include "Modules/Animation/AnimationModuleRegistration.h"
+#include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationManager.h"
+#include "Modules/Animation/AnimationState.h"
 #include "Modules/Animation/ScriptBindings/AnimationBindings.h"
+#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
 {
 bool s_Registered = false;
+bool s_Initialized = false;
+
+constexpr const char* kFixedSystem = "FixedUpdate/LegacyFixedAnimationUpdate";
+constexpr const char* kFrameSystem = "PreLateUpdate/LegacyAnimationUpdate";
+
+void AnimationSecondPhase() {}
 
 void StartAnimationModule(void*)
 {
@@ -20,5 +33,39 @@ void RegisterModule_Animation()
     if (s_Registered)
         return;
     s_Registered = true;
+    // Classes with animatable properties register their bindings when their class registers:
+    // the registry must be there before them.
+    CreateAnimationBindingRegistry();
+    ModuleRegistry& registry = GetModuleRegistry();
+    registry.GetInitializePhase().Register(&InitializeAnimationModule);
+    registry.GetSecondPhase().Register(&AnimationSecondPhase);
+    registry.GetCleanupPhase().Register(&CleanupAnimationModule);
     RegisterAnimationBindings();
+}
+
+void InitializeAnimationModule()
+{
+    if (s_Initialized)
+        return;
+    s_Initialized = true;
+    AnimationClip::SetClipChangedCallback(&AnimationState::OnClipChanged);
+    CreateAnimationManager();
+    SetPlayerLoopSystemFunction(kFixedSystem, &AnimationManager::Update);
+    SetPlayerLoopSystemFunction(kFrameSystem, &AnimationManager::Update);
+}
+
+void CleanupAnimationModule()
+{
+    if (!s_Initialized)
+        return;
+    s_Initialized = false;
+    AnimationClip::SetClipChangedCallback(nullptr);
+    SetPlayerLoopSystemFunction(kFixedSystem, nullptr);
+    SetPlayerLoopSystemFunction(kFrameSystem, nullptr);
+    DestroyAnimationManager();
+}
+
+bool IsAnimationModuleInitialized()
+{
+    return s_Initialized;
 }

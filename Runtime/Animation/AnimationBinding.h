@@ -3,20 +3,46 @@
 // class of objects. A class that animates its own properties implements it and registers it
 // with the animation binding registry under a binding kind (AnimationBindingRegistry.h).
 #include <cstdint>
+#include <cstddef>
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/CoreString.h"
 
 class Object;
 
-// An animated attribute as the animation data names it: the CRC-32 of the attribute's name.
+// An animated value as animation data names it: hashes of the binding path and attribute, the
+// component class, the custom binding kind. Class bindings keep in `attribute` whatever identifies
+// the property to them. The stored form belongs to the animation clip.
 struct GenericBinding
 {
-    uint32_t attribute = 0;
+    uint32_t path = 0;      // CRC-32 of the binding path
+    uint32_t attribute = 0; // CRC-32 of the attribute (a human curve's index for the animator)
+    PPtr<Object> script;
+    int32_t typeID = -1; // class ID of the bound component type
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+    uint8_t isIntCurve = 0; // in memory only
+
+    static constexpr size_t kMinStoredSize = 4 + 4 + 12 + 4 + 2 + 2;
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
-// An attribute bound to one target object: the object and the property the binding resolved.
+class IAnimationBinding;
+
+// One animated value bound to its target: where the animation writes it (an address, or for
+// material values the material slot), what kind of value it is (0: unbound), the class binding
+// that resolved it when one did (with the property it found), the object written to and that
+// object's instance ID at bind time (a different object behind the ID later means the target is
+// gone). The active-state mask belongs to the sampler.
 struct BoundCurve
 {
+    void* targetAddress = nullptr;
+    int32_t kind = 0;
+    IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
+    int32_t targetInstanceID = 0;
+    uint32_t activeStateMask = 0;
     int32_t propertyIndex = -1;
 };
 

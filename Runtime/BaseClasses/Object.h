@@ -141,6 +141,13 @@ public:
     uint32_t GetHideFlags() const { return (m_Flags >> kHideFlagsShift) & kHideFlagsMask; }
     bool HasHideFlag4() const { return (GetHideFlags() & kHideFlag4) != 0; }
     bool IsPersistent() const { return (m_Flags & kPersistentBit) != 0; }
+    // Bit 12 of the flag word: on a transform, that an animation channel writes it.
+    static constexpr uint32_t kAnimatedTransformBit = 1u << 12;
+    bool HasAnimatedTransformBit() const { return (m_Flags & kAnimatedTransformBit) != 0; }
+    void SetAnimatedTransformBit(bool on)
+    {
+        m_Flags = on ? (m_Flags | kAnimatedTransformBit) : (m_Flags & ~kAnimatedTransformBit);
+    }
     void SetIsPersistent(bool persistent)
     {
         m_Flags = persistent ? (m_Flags | kPersistentBit) : (m_Flags & ~kPersistentBit);

@@ -33,6 +33,7 @@ protected:
         for (const char* name : clips)
         {
             AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+            clip->SetLegacy(true);
             clip->SetName(name);
             m_Created.push_back(clip->GetInstanceID());
             animation->AddClip(clip);
@@ -98,6 +99,7 @@ TEST_F(AnimationScriptTest, TheEnumeratorWalksEveryStateInOrder)
         for (const char* name : c.clips)
         {
             AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+            clip->SetLegacy(true);
             clip->SetName(name);
             m_Created.push_back(clip->GetInstanceID());
             animation->AddClip(clip);

@@ -67,6 +67,7 @@ TEST_F(StoredComponentsTest, APrefabOfEveryComponentLoadsWithItsSettings)
     trail->SetTime(0.4f);
     auto* animation = static_cast<::Animation*>(add("Animation"));
     AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clip->SetLegacy(true);
     clip->SetName("Recoil");
     animation->AddClip(clip);
     animation->SetDefaultClip(clip);

@@ -204,6 +204,7 @@ TEST_F(AnimatedPartTest, PartsThatNeedAnAreaPlayOnlyInsideOne)
         for (const char* name : {"Idle", "Drop"})
         {
             AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+            clip->SetLegacy(true);
             clip->SetName(name);
             m_Created.push_back(clip->GetInstanceID());
             animation->AddClip(clip);

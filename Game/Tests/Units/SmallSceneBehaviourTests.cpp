@@ -124,6 +124,7 @@ TEST_F(SmallSceneBehaviourTest, AnAnimationStateTakesItsSpeedAtStart)
     for (const char* name : {"Idle", "Run"})
     {
         AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetLegacy(true);
         clip->SetName(name);
         m_Created.push_back(clip->GetInstanceID());
         animation->AddClip(clip);

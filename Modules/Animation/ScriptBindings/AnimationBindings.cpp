@@ -11,19 +11,6 @@
 
 namespace
 {
-// The state's script object: the one its record holds while alive, else a new one pointing back
-// at the state.
-ScriptingObjectPtr GetStateWrapper(AnimationState& state)
-{
-    ScriptingClassPtr klass = GetAnimationScriptingClasses().animationState;
-    // The wrapper keeps the state's address in its first field: a class without room for it
-    // would be written past its end.
-    if (klass == nullptr ||
-        Scripting::GetClassInstanceSize(klass) < Scripting::kCachedPtrOffset + static_cast<int32_t>(sizeof(void*)))
-        return SCRIPTING_NULL;
-    return Scripting::GetOrCreateTrackedReference(state.GetScriptingHandle(), klass, &state);
-}
-
 // The record a state's wrapper points back at (its first field); null for a null wrapper or a
 // state that is gone.
 AnimationState* GetStateFromWrapper(ScriptingObjectPtr wrapper)
@@ -40,6 +27,19 @@ core::string ToCoreString(ScriptingStringPtr name)
     return Scripting::ScriptingStringToCoreString(name);
 }
 } // namespace
+
+// The state's script object: the one its record holds while alive, else a new one pointing back
+// at the state.
+ScriptingObjectPtr GetAnimationStateWrapper(AnimationState& state)
+{
+    ScriptingClassPtr klass = GetAnimationScriptingClasses().animationState;
+    // The wrapper keeps the state's address in its first field: a class without room for it
+    // would be written past its end.
+    if (klass == nullptr ||
+        Scripting::GetClassInstanceSize(klass) < Scripting::kCachedPtrOffset + static_cast<int32_t>(sizeof(void*)))
+        return SCRIPTING_NULL;
+    return Scripting::GetOrCreateTrackedReference(state.GetScriptingHandle(), klass, &state);
+}
 
 Animation* ScriptingObjectToAnimation(ScriptingObjectPtr self)
 {
@@ -58,14 +58,14 @@ ScriptingBool Animation_Play(osk::Object* self, osk::String* name, int32_t mode)
 
 ScriptingBool Animation_PlayDefaultAnimation(osk::Object* self, int32_t mode)
 {
-    return ScriptingObjectToAnimation(self)->Play(mode) ? 1 : 0;
+    return ScriptingObjectToAnimation(self)->PlayDefaultAnimation(mode) ? 1 : 0;
 }
 
 osk::Object* Animation_GetState(osk::Object* self, osk::String* name)
 {
     Animation* animation = ScriptingObjectToAnimation(self);
     AnimationState* state = animation->GetState(ToCoreString(name));
-    return state != nullptr ? GetStateWrapper(*state).Get() : nullptr;
+    return state != nullptr ? GetAnimationStateWrapper(*state).Get() : nullptr;
 }
 
 osk::Object* Animation_GetStateAtIndex(osk::Object* self, int32_t index)
@@ -76,7 +76,7 @@ osk::Object* Animation_GetStateAtIndex(osk::Object* self, int32_t index)
     animation->BuildAnimationStates();
     if (static_cast<size_t>(index) >= animation->GetAnimationStateCount())
         Scripting::RaiseTevraException("Animation State out of bounds!");
-    return GetStateWrapper(*animation->GetAnimationStateAtIndex(static_cast<size_t>(index))).Get();
+    return GetAnimationStateWrapper(*animation->GetAnimationStateAtIndex(static_cast<size_t>(index))).Get();
 }
 
 int32_t Animation_GetStateCount(osk::Object* self)

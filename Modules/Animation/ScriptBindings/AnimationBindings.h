@@ -11,6 +11,11 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Animation;
+class AnimationState;
+
+// The state's script object: the one its record holds while alive, else a new one pointing back
+// at the state; null without a usable script AnimationState class.
+ScriptingObjectPtr GetAnimationStateWrapper(AnimationState& state);
 
 // The component of a script Animation; raises a NullReferenceException (empty message) for a
 // null script object, or one whose native component is gone or is not an animation component.

@@ -183,7 +183,7 @@ TEST_F(AnimationBindingsTest, PlayIsTrueAlsoForAMissingStateWhichTheComponentLog
     AddClip("Run");
     ScriptingObjectPtr self = Self();
     LogCapture capture;
-    EXPECT_TRUE(Animation_Play(self.Get(), Text("Jump").Get(), Animation::kStopSameLayer));
+    EXPECT_TRUE(Animation_Play(self.Get(), Text("Jump").Get(), Animation::kPlaySameLayer));
     EXPECT_TRUE(capture.Contains("The animation state Jump could not be played because it couldn't be found!\nPlease "
                                  "attach an animation clip with the name 'Jump' or call this function only for "
                                  "existing animations."))
@@ -191,13 +191,15 @@ TEST_F(AnimationBindingsTest, PlayIsTrueAlsoForAMissingStateWhichTheComponentLog
 
     AnimationState* walk = m_Animation->GetState("Walk");
     AnimationState* run = m_Animation->GetState("Run");
-    EXPECT_TRUE(Animation_Play(self.Get(), Text("Walk").Get(), Animation::kStopSameLayer));
+    EXPECT_TRUE(Animation_Play(self.Get(), Text("Walk").Get(), Animation::kPlaySameLayer));
     EXPECT_TRUE(walk->IsEnabled());
-    EXPECT_TRUE(Animation_Play(self.Get(), Text("Run").Get(), Animation::kQueue));
-    EXPECT_TRUE(run->IsQueued());
-    EXPECT_FALSE(run->IsEnabled()) << "a queued play waits for the others";
+    EXPECT_TRUE(Animation_Play(self.Get(), Text("Run").Get(), Animation::kPlayQueued));
+    EXPECT_EQ(1u, m_Animation->GetQueuedCount());
+    EXPECT_NE(nullptr, m_Animation->GetState("Run - Queued Clone"));
+    EXPECT_FALSE(m_Animation->GetState("Run - Queued Clone")->IsEnabled()) << "a queued play waits for the others";
+    EXPECT_FALSE(run->IsEnabled());
     EXPECT_TRUE(walk->IsEnabled());
-    EXPECT_TRUE(Animation_Play(self.Get(), Text("Run").Get(), Animation::kStopAll));
+    EXPECT_TRUE(Animation_Play(self.Get(), Text("Run").Get(), Animation::kPlayAllLayers));
     EXPECT_TRUE(run->IsEnabled());
     EXPECT_FALSE(walk->IsEnabled());
 }
@@ -208,7 +210,7 @@ TEST_F(AnimationBindingsTest, PlayDefaultAnimationAnswersWhetherTheDefaultClipPl
     AnimationClip* walk = AddClip("Walk");
     {
         LogCapture capture;
-        EXPECT_FALSE(Animation_PlayDefaultAnimation(self.Get(), Animation::kStopSameLayer)) << "no default clip";
+        EXPECT_FALSE(Animation_PlayDefaultAnimation(self.Get(), Animation::kPlaySameLayer)) << "no default clip";
         EXPECT_EQ("", capture.Text());
     }
     AnimationClip* other = CreateObjectFromCode<AnimationClip>();
@@ -216,13 +218,14 @@ TEST_F(AnimationBindingsTest, PlayDefaultAnimationAnswersWhetherTheDefaultClipPl
     m_Animation->SetDefaultClip(other);
     {
         LogCapture capture;
-        EXPECT_FALSE(Animation_PlayDefaultAnimation(self.Get(), Animation::kStopSameLayer));
+        EXPECT_FALSE(Animation_PlayDefaultAnimation(self.Get(), Animation::kPlaySameLayer));
         EXPECT_TRUE(capture.Contains("Default clip could not be found in attached animations list.")) << capture.Text();
     }
     m_Animation->SetDefaultClip(walk);
-    EXPECT_TRUE(Animation_PlayDefaultAnimation(self.Get(), Animation::kQueue));
-    EXPECT_TRUE(m_Animation->GetState("Walk")->IsQueued());
-    EXPECT_TRUE(Animation_PlayDefaultAnimation(self.Get(), Animation::kStopAll));
+    EXPECT_TRUE(Animation_PlayDefaultAnimation(self.Get(), Animation::kPlayQueued));
+    EXPECT_EQ(1u, m_Animation->GetQueuedCount());
+    EXPECT_NE(nullptr, m_Animation->GetState("Walk - Queued Clone"));
+    EXPECT_TRUE(Animation_PlayDefaultAnimation(self.Get(), Animation::kPlayAllLayers));
     EXPECT_TRUE(m_Animation->GetState("Walk")->IsEnabled());
 }
 

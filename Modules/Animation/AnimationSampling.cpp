@@ -1,0 +1,524 @@
+// Blending and writing of the legacy animation component: binding the states' clip curves to
+// targets, evaluating each state's curve per bound value at its wrapped time, blending the
+// weighted states by layer-distributed normalised weights (a fast path over at most 32 states
+// with a per-record mask, a general path otherwise), adding additive states on top of the
+// transform channels, and writing transforms, game-object activity and material values.
+#include <algorithm>
+#include <cmath>
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationBinder.h"
+#include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationState.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+namespace
+{
+uint64_t s_WrittenTransformValues = 0;
+
+constexpr float kParticipationWeight = 0.0001f;
+constexpr float kDegreesToRadians = 0.017453292f;
+
+bool TakesPartNormally(const AnimationState& state)
+{
+    return state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > kParticipationWeight &&
+           state.GetBlendMode() == kBlend;
+}
+
+bool TakesPartAdditively(const AnimationState& state)
+{
+    return state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > kParticipationWeight &&
+           state.GetBlendMode() == kAdditive;
+}
+
+const void* CurveOf(const AnimationState& state, size_t index)
+{
+    return index < state.GetCurveCount() ? state.GetCurves()[index] : nullptr;
+}
+
+int32_t PlainKind(int32_t kind)
+{
+    return kind >= kBindMaterialFloat ? static_cast<int32_t>(static_cast<uint32_t>(kind) & 0x1Fu) : kind;
+}
+
+// Weights of the states (in list order, sorted by layer) given their input weights (0 for states
+// that take no part): higher layers take their share first, a layer summing above 1 is scaled to
+// 1, and the result is normalised to sum 1 (all 0 when nothing weighs).
+void ComputeLayeredWeights(AnimationState* const* states, size_t count, const bool* takesPart, float* weights)
+{
+    dynamic_array<float> sums(kMemTempAlloc);
+    dynamic_array<int32_t> groups(kMemTempAlloc);
+    groups.resize_initialized(count, 0);
+    int32_t group = 0;
+    sums.push_back(0.0f);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i > 0 && states[i]->GetLayer() != states[i - 1]->GetLayer() && takesPart[i])
+        {
+            ++group;
+            sums.push_back(0.0f);
+        }
+        groups[i] = group;
+        if (takesPart[i])
+            sums[static_cast<size_t>(group)] += weights[i];
+    }
+    float remaining = 1.0f;
+    for (float& sum : sums)
+    {
+        const float scale = remaining / std::max(sum, 1.0f);
+        remaining = std::max(remaining * (1.0f - sum), 0.0f);
+        sum = scale;
+    }
+    float total = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        weights[i] = takesPart[i] ? weights[i] * sums[static_cast<size_t>(groups[i])] : 0.0f;
+        total += weights[i];
+    }
+    const float normalise = total > 0.0001f ? 1.0f / total : 0.0f;
+    for (size_t i = 0; i < count; ++i)
+        weights[i] *= normalise;
+}
+
+Quaternionf SampleRotation(int32_t kind, const void* curve, float time)
+{
+    if (kind == kBindTransformEuler)
+    {
+        const Vector3f degrees = static_cast<const AnimationCurveVec3*>(curve)->Evaluate(time);
+        return EulerToQuaternion(degrees * kDegreesToRadians, 4);
+    }
+    return static_cast<const AnimationCurveQuat*>(curve)->Evaluate(time);
+}
+
+Quaternionf FirstKeyRotation(int32_t kind, const void* curve)
+{
+    if (kind == kBindTransformEuler)
+        return EulerToQuaternion(static_cast<const AnimationCurveVec3*>(curve)->GetKey(0).value * kDegreesToRadians, 4);
+    return static_cast<const AnimationCurveQuat*>(curve)->GetKey(0).value;
+}
+
+Quaternionf NormalizeOrIdentity(const Quaternionf& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (length < 0.00001f)
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+}
+
+// The values of one record blended over the given states and weights (weight 0 skips a state),
+// written to the target. False when no state contributed.
+bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* states, size_t count,
+                 const float* weights, uint64_t extraMask)
+{
+    const int32_t kind = PlainKind(record.kind);
+    switch (kind)
+    {
+        case kBindTransformPosition:
+        case kBindTransformScale:
+        {
+            Vector3f sum(0.0f, 0.0f, 0.0f);
+            bool any = false;
+            for (size_t s = 0; s < count; ++s)
+            {
+                const void* curve = CurveOf(*states[s], index);
+                if (weights[s] <= kParticipationWeight || curve == nullptr)
+                    continue;
+                sum += static_cast<const AnimationCurveVec3*>(curve)->Evaluate(states[s]->GetWrappedTime()) * weights[s];
+                any = true;
+            }
+            if (!any)
+                return false;
+            Transform& transform = *static_cast<Transform*>(record.targetObject);
+            if (kind == kBindTransformPosition)
+                transform.SetLocalPositionNotifying(sum, extraMask);
+            else
+                transform.SetLocalScaleNotifying(sum, extraMask);
+            ++s_WrittenTransformValues;
+            return true;
+        }
+        case kBindTransformRotation:
+        case kBindTransformEuler:
+        {
+            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+            bool any = false;
+            for (size_t s = 0; s < count; ++s)
+            {
+                const void* curve = CurveOf(*states[s], index);
+                if (weights[s] <= kParticipationWeight || curve == nullptr)
+                    continue;
+                const Quaternionf q = SampleRotation(kind, curve, states[s]->GetWrappedTime());
+                // q and -q are one rotation: add each on the side of the running sum.
+                const float sign = Dot(q, sum) < 0.0f ? -weights[s] : weights[s];
+                sum = Quaternionf(sum.x + q.x * sign, sum.y + q.y * sign, sum.z + q.z * sign, sum.w + q.w * sign);
+                any = true;
+            }
+            if (!any)
+                return false;
+            static_cast<Transform*>(record.targetObject)->SetLocalRotationNotifying(NormalizeOrIdentity(sum), extraMask);
+            ++s_WrittenTransformValues;
+            return true;
+        }
+        case kBindMaterialPPtr:
+        case kBindSpritePPtr:
+            // Reference curves are not sampled as floats.
+            return false;
+        default:
+        {
+            float value = 0.0f;
+            bool any = false;
+            float heaviest = kParticipationWeight;
+            for (size_t s = 0; s < count; ++s)
+            {
+                const void* curve = CurveOf(*states[s], index);
+                if (weights[s] <= kParticipationWeight || curve == nullptr)
+                    continue;
+                const float sample = static_cast<const AnimationCurve*>(curve)->Evaluate(states[s]->GetWrappedTime());
+                if (kind == kBindDiscrete || kind == kBindGameObjectActive)
+                {
+                    if (weights[s] > heaviest)
+                    {
+                        heaviest = weights[s];
+                        value = sample;
+                        any = true;
+                    }
+                }
+                else
+                {
+                    value += sample * weights[s];
+                    any = true;
+                }
+            }
+            if (!any)
+                return false;
+            if (kind == kBindGameObjectActive)
+            {
+                GameObject& gameObject = *static_cast<GameObject*>(record.targetObject);
+                const bool active = value > 0.5f;
+                if (gameObject.IsSelfActive() != active)
+                    gameObject.SetActive(active);
+                return true;
+            }
+            AnimationBinder::ApplyMaterialValue(record, value);
+            return true;
+        }
+    }
+}
+} // namespace
+
+uint64_t Animation::GetWrittenTransformCount()
+{
+    return s_WrittenTransformValues;
+}
+
+void Animation::ResetWrittenTransformCount()
+{
+    s_WrittenTransformValues = 0;
+}
+
+uint64_t Animation::ExtraChangeMask() const
+{
+    return m_AnimatePhysics ? GetTransformChangeDispatch().GetSystemMaskForInterests(kTransformChangeAnimation) : 0;
+}
+
+void Animation::SortStates()
+{
+    std::stable_sort(m_AnimationStates.begin(), m_AnimationStates.end(),
+                     [](const AnimationState* a, const AnimationState* b) {
+                         if (a->GetLayer() != b->GetLayer())
+                             return a->GetLayer() > b->GetLayer();
+                         const core::string& x = a->GetName();
+                         const core::string& y = b->GetName();
+                         const size_t common = std::min(x.size(), y.size());
+                         const int order = std::memcmp(x.c_str(), y.c_str(), common);
+                         if (order != 0)
+                             return order > 0;
+                         return x.size() > y.size();
+                     });
+}
+
+bool Animation::ValidateBoundCurves()
+{
+    for (const BoundCurve& record : m_BoundCurves)
+    {
+        if (Object::IDToPointer(record.targetInstanceID) != record.targetObject)
+        {
+            m_BoundCurves.clear();
+            m_DirtyMask |= kDirtyRebind;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Animation::RebuildBindings()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (root != nullptr)
+    {
+        CurveKeyLookup lookup;
+        const TypeRecord* transformType = TypeOf<Transform>();
+        auto insert = [&](const char* path, const TypeRecord* type, const char* attribute, int32_t script,
+                          uint32_t& cachedHash) {
+            CurveKey key;
+            key.path = path;
+            key.type = type;
+            key.attribute = attribute;
+            key.scriptInstanceID = script;
+            if (cachedHash == 0)
+                cachedHash = AnimationBinder::ComputeCurveKeyHash(key);
+            key.hash = cachedHash;
+            return key;
+        };
+        for (AnimationState* state : m_AnimationStates)
+        {
+            AnimationClip* clip = state->GetClip();
+            if (clip == nullptr)
+                continue;
+            for (QuaternionCurve& curve : clip->GetRotationCurves())
+                AnimationBinder::InsertCurveKey(lookup, insert(curve.path.c_str(), transformType, "m_LocalRotation",
+                                                               0, curve.hash));
+            for (Vector3Curve& curve : clip->GetEulerCurves())
+                AnimationBinder::InsertCurveKey(
+                    lookup, insert(curve.path.c_str(), transformType, "m_LocalEuler", 0, curve.hash));
+            for (Vector3Curve& curve : clip->GetPositionCurves())
+                AnimationBinder::InsertCurveKey(
+                    lookup, insert(curve.path.c_str(), transformType, "m_LocalPosition", 0, curve.hash));
+            for (Vector3Curve& curve : clip->GetScaleCurves())
+                AnimationBinder::InsertCurveKey(
+                    lookup, insert(curve.path.c_str(), transformType, "m_LocalScale", 0, curve.hash));
+            for (FloatCurve& curve : clip->GetFloatCurves())
+                AnimationBinder::InsertCurveKey(lookup, insert(curve.path.c_str(), curve.type, curve.attribute.c_str(),
+                                                               curve.script.GetInstanceID(),
+                                                               curve.hash));
+        }
+        AnimationBinder::BindCurves(lookup, *root, m_BoundCurves, m_AnimatedRoots);
+
+        const size_t count = lookup.entries.size();
+        for (AnimationState* state : m_AnimationStates)
+        {
+            void** curves = count > 0 ? static_cast<void**>(TEVRA_MALLOC(kMemAnimation, sizeof(void*) * count)) : nullptr;
+            for (size_t i = 0; i < count; ++i)
+                curves[i] = nullptr;
+            state->SetOwnedCurves(curves, count);
+            AnimationClip* clip = state->GetClip();
+            if (clip == nullptr)
+                continue;
+            auto place = [&](const auto& keys, const char* path, const TypeRecord* type, const char* attribute,
+                             int32_t script, uint32_t hash, const void* curve, bool transformKind) {
+                const size_t keyCount = keys.GetKeyCount();
+                if (keyCount == 0 || !std::isfinite(keys.GetKey(0).time) || !std::isfinite(keys.GetKey(keyCount - 1).time))
+                    return;
+                CurveKey key;
+                key.path = path;
+                key.type = type;
+                key.attribute = attribute;
+                key.scriptInstanceID = script;
+                key.hash = hash;
+                const int32_t index = AnimationBinder::FindCurveKey(lookup, key);
+                if (index < 0)
+                    return;
+                const BoundCurve& record = m_BoundCurves[static_cast<size_t>(index)];
+                if (transformKind && record.targetObject != nullptr &&
+                    !state->ShouldMixTransform(*static_cast<Transform*>(record.targetObject)))
+                    return;
+                curves[index] = const_cast<void*>(curve);
+            };
+            for (QuaternionCurve& c : clip->GetRotationCurves())
+                place(c.curve, c.path.c_str(), transformType, "m_LocalRotation", 0, c.hash, &c.curve, true);
+            for (Vector3Curve& c : clip->GetEulerCurves())
+                place(c.curve, c.path.c_str(), transformType, "m_LocalEuler", 0, c.hash, &c.curve, true);
+            for (Vector3Curve& c : clip->GetPositionCurves())
+                place(c.curve, c.path.c_str(), transformType, "m_LocalPosition", 0, c.hash, &c.curve, true);
+            for (Vector3Curve& c : clip->GetScaleCurves())
+                place(c.curve, c.path.c_str(), transformType, "m_LocalScale", 0, c.hash, &c.curve, true);
+            for (FloatCurve& c : clip->GetFloatCurves())
+                place(c.curve, c.path.c_str(), c.type, c.attribute.c_str(),
+                      c.script.GetInstanceID(),
+                      c.hash, &c.curve, false);
+        }
+    }
+    m_ActiveStateCount = 0;
+    m_DirtyMask &= ~kDirtyRebind;
+}
+
+bool Animation::UpdateActiveStates()
+{
+    int32_t k = 0;
+    bool changed = false;
+    for (size_t i = 0; i < m_AnimationStates.size(); ++i)
+    {
+        AnimationState* state = m_AnimationStates[i];
+        if (!TakesPartNormally(*state))
+            continue;
+        if (k == kMaxActiveStates)
+            return false;
+        if (m_ActiveStates[k] != state)
+        {
+            m_ActiveStates[k] = state;
+            changed = true;
+        }
+        ++k;
+    }
+    if (!changed && k == m_ActiveStateCount)
+        return true;
+    m_ActiveStateCount = k;
+    for (size_t j = 0; j < m_BoundCurves.size(); ++j)
+    {
+        uint32_t mask = 0;
+        for (int32_t s = 0; s < k; ++s)
+        {
+            if (CurveOf(*m_ActiveStates[s], j) != nullptr)
+                mask |= 1u << s;
+        }
+        m_BoundCurves[j].activeStateMask = mask;
+    }
+    return true;
+}
+
+void Animation::SampleFast()
+{
+    const size_t count = static_cast<size_t>(m_ActiveStateCount);
+    float weights[kMaxActiveStates];
+    bool takesPart[kMaxActiveStates];
+    uint32_t previousMask = 0;
+    const uint64_t extraMask = ExtraChangeMask();
+    for (size_t j = 0; j < m_BoundCurves.size(); ++j)
+    {
+        const BoundCurve& record = m_BoundCurves[j];
+        if (record.activeStateMask == 0 || record.kind == kBindUnbound)
+            continue;
+        if (record.activeStateMask != previousMask)
+        {
+            for (size_t s = 0; s < count; ++s)
+            {
+                takesPart[s] = (record.activeStateMask & (1u << s)) != 0;
+                weights[s] = takesPart[s] ? m_ActiveStates[s]->GetWeight() : 0.0f;
+            }
+            ComputeLayeredWeights(m_ActiveStates, count, takesPart, weights);
+            previousMask = record.activeStateMask;
+        }
+        BlendRecord(record, j, m_ActiveStates, count, weights, extraMask);
+    }
+}
+
+void Animation::SampleGeneral()
+{
+    const size_t count = m_AnimationStates.size();
+    dynamic_array<float> weights(kMemTempAlloc);
+    weights.resize_initialized(count, 0.0f);
+    bool* takesPart = static_cast<bool*>(TEVRA_MALLOC(kMemTempAlloc, count > 0 ? count : 1));
+    const uint64_t extraMask = ExtraChangeMask();
+    for (size_t j = 0; j < m_BoundCurves.size(); ++j)
+    {
+        const BoundCurve& record = m_BoundCurves[j];
+        if (record.kind == kBindUnbound)
+            continue;
+        for (size_t s = 0; s < count; ++s)
+        {
+            takesPart[s] = TakesPartNormally(*m_AnimationStates[s]) && CurveOf(*m_AnimationStates[s], j) != nullptr;
+            weights[s] = takesPart[s] ? m_AnimationStates[s]->GetWeight() : 0.0f;
+        }
+        ComputeLayeredWeights(m_AnimationStates.data(), count, takesPart, weights.data());
+        BlendRecord(record, j, m_AnimationStates.data(), count, weights.data(), extraMask);
+    }
+    TEVRA_FREE(kMemTempAlloc, takesPart);
+}
+
+void Animation::SampleAdditive()
+{
+    dynamic_array<AnimationState*> additive(kMemTempAlloc);
+    for (AnimationState* state : m_AnimationStates)
+    {
+        if (TakesPartAdditively(*state))
+            additive.push_back(state);
+    }
+    if (additive.empty())
+        return;
+    const uint64_t extraMask = ExtraChangeMask();
+    for (size_t j = 0; j < m_BoundCurves.size(); ++j)
+    {
+        const BoundCurve& record = m_BoundCurves[j];
+        const int32_t kind = record.kind;
+        if (kind < kBindTransformPosition || kind > kBindTransformEuler)
+            continue;
+        Transform& transform = *static_cast<Transform*>(record.targetObject);
+        bool any = false;
+        if (kind == kBindTransformPosition || kind == kBindTransformScale)
+        {
+            Vector3f value = kind == kBindTransformPosition ? transform.GetLocalPosition() : transform.GetLocalScale();
+            for (AnimationState* state : additive)
+            {
+                const auto* curve = static_cast<const AnimationCurveVec3*>(CurveOf(*state, j));
+                if (curve == nullptr)
+                    continue;
+                const float w = std::clamp(state->GetWeight(), 0.0f, 1.0f);
+                value += (curve->Evaluate(state->GetWrappedTime()) - curve->GetKey(0).value) * w;
+                any = true;
+            }
+            if (!any)
+                continue;
+            if (kind == kBindTransformPosition)
+                transform.SetLocalPositionNotifying(value, extraMask);
+            else
+                transform.SetLocalScaleNotifying(value, extraMask);
+        }
+        else
+        {
+            Quaternionf value = transform.GetLocalRotation();
+            for (AnimationState* state : additive)
+            {
+                const void* curve = CurveOf(*state, j);
+                if (curve == nullptr)
+                    continue;
+                const Quaternionf s = SampleRotation(kind, curve, state->GetWrappedTime());
+                const Quaternionf r = FirstKeyRotation(kind, curve);
+                Quaternionf d = Conjugate(r) * s;
+                if (d.w < 0.0f)
+                    d = Quaternionf(-d.x, -d.y, -d.z, -d.w);
+                const float w = std::clamp(state->GetWeight(), 0.0f, 1.0f);
+                const Quaternionf p = NormalizeOrIdentity(Quaternionf(w * d.x, w * d.y, w * d.z, 1.0f + w * (d.w - 1.0f)));
+                value = value * p;
+                any = true;
+            }
+            if (!any)
+                continue;
+            transform.SetLocalRotationNotifying(NormalizeOrIdentity(value), extraMask);
+        }
+        ++s_WrittenTransformValues;
+    }
+}
+
+void Animation::NotifyAnimatedRoots()
+{
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    for (Transform* root : m_AnimatedRoots)
+    {
+        if (TransformHierarchy* hierarchy = root->GetTransformHierarchy())
+            dispatch.QueueHierarchyIfChanged(*hierarchy);
+    }
+}
+
+void Animation::BlendAndApply()
+{
+    ValidateBoundCurves();
+    if ((m_DirtyMask & kDirtyRebind) != 0)
+        RebuildBindings();
+    if ((m_DirtyMask & kDirtyResort) != 0)
+    {
+        SortStates();
+        m_DirtyMask &= ~kDirtyResort;
+        m_ActiveStateCount = 0;
+    }
+    if (m_BoundCurves.empty())
+        return;
+    if (!UpdateActiveStates())
+        SampleGeneral();
+    else if (m_ActiveStateCount > 0)
+        SampleFast();
+    SampleAdditive();
+    NotifyAnimatedRoots();
+}
