@@ -1,0 +1,405 @@
+// The legacy component playing clips on a small hierarchy: state time and wrap modes, fades and
+// the automatic fade-out, cross-fades and queued clones, blending weights and rotation signs, the
+// general path, the binder's material attribute table, and zero-length clips.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationBinder.h"
+#include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationModuleRegistration.h"
+#include "Modules/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class AnimationPlaybackTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        InitializeAnimationModule();
+        m_WasPlaying = IsPlaying();
+        SetIsPlaying(true);
+        m_Root = CreateGameObject("Root", "Transform", "Animation", nullptr);
+        m_Animation = m_Root->QueryComponent<Animation>();
+        m_Transform = m_Root->QueryComponent<Transform>();
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Root);
+        for (AnimationClip* clip : m_Clips)
+            DestroySingleObject(clip);
+        SetIsPlaying(m_WasPlaying);
+    }
+
+    // A legacy clip moving the root's position from `from` (time 0) to `to` (time length), with
+    // linear tangents.
+    AnimationClip& PositionClip(const char* name, Vector3f from, Vector3f to, float length = 1.0f, int wrapMode = 0)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        clip->SetWrapMode(wrapMode);
+        Vector3Curve curve;
+        KeyframeTpl<Vector3f> first(0.0f, from);
+        KeyframeTpl<Vector3f> last(length, to);
+        const Vector3f slope = length > 0.0f ? (to - from) * (1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
+        first.outSlope = last.inSlope = slope;
+        curve.curve.AddKey(first);
+        if (length > 0.0f)
+            curve.curve.AddKey(last);
+        clip->GetPositionCurves().push_back(curve);
+        clip->AwakeFromLoad(kAwakeFromLoadFromFile);
+        m_Clips.push_back(clip);
+        m_Animation->AddClip(clip);
+        return *clip;
+    }
+
+    AnimationClip& RotationClip(const char* name, const Quaternionf& q)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        clip->SetWrapMode(kWrapLoop);
+        QuaternionCurve curve;
+        curve.curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, q));
+        curve.curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, q));
+        clip->GetRotationCurves().push_back(curve);
+        clip->AwakeFromLoad(kAwakeFromLoadFromFile);
+        m_Clips.push_back(clip);
+        m_Animation->AddClip(clip);
+        return *clip;
+    }
+
+    AnimationState& State(const char* name)
+    {
+        AnimationState* state = m_Animation->GetState(name);
+        EXPECT_NE(state, nullptr) << name;
+        return *state;
+    }
+
+    GameObject* m_Root = nullptr;
+    Animation* m_Animation = nullptr;
+    Transform* m_Transform = nullptr;
+    std::vector<AnimationClip*> m_Clips;
+    bool m_WasPlaying = false;
+};
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual, float epsilon = 1e-4f)
+{
+    EXPECT_NEAR(expected.x, actual.x, epsilon);
+    EXPECT_NEAR(expected.y, actual.y, epsilon);
+    EXPECT_NEAR(expected.z, actual.z, epsilon);
+}
+} // namespace
+
+TEST(WrapTimeTest, MapsTimesByMode)
+{
+    struct Case
+    {
+        int mode;
+        float t;
+        float expected;
+    };
+    const Case cases[] = {
+        {kWrapOnce, 2.5f, 2.0f},      {kWrapOnce, -1.0f, 0.0f},         {kWrapClampForever, 9.0f, 2.0f},
+        {kWrapLoop, 2.5f, 0.5f},      {kWrapLoop, -0.5f, 1.5f},         {kWrapPingPong, 2.5f, 1.5f},
+        {kWrapPingPong, 4.5f, 0.5f},  {kWrapDefault, 7.0f, 7.0f},       {3, 7.0f, 7.0f},
+        {kWrapLoop, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.expected, WrapTime(0.0f, 2.0f, c.mode, c.t)) << c.mode << " at " << c.t;
+}
+
+TEST(WrapTimeTest, AZeroLengthClipKeepsTheTimeAtItsStart)
+{
+    for (int mode : {kWrapLoop, kWrapPingPong})
+    {
+        const float wrapped = WrapTime(1.0f, 1.0f, mode, 3.0f);
+        EXPECT_FALSE(std::isnan(wrapped)) << mode;
+        EXPECT_EQ(1.0f, wrapped) << mode;
+    }
+}
+
+TEST_F(AnimationPlaybackTest, SpeedZeroAdvancesNothingButTheFadeRuns)
+{
+    PositionClip("Walk", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, kWrapLoop);
+    AnimationState& walk = State("Walk");
+    m_Animation->CrossFade(walk, 0.5f, Animation::kPlaySameLayer, true);
+    walk.SetSpeed(0.0f);
+    walk.SetLastGlobalTime(0.0);
+    m_Animation->UpdateAnimation(0.25);
+    EXPECT_EQ(0.0, walk.GetTime());
+    EXPECT_NEAR(0.5f, walk.GetWeight(), 1e-5f);
+}
+
+TEST_F(AnimationPlaybackTest, OnceWithoutFadeStopsInTheUpdateThatPassesTheEndAndWritesTheEndPoseOnce)
+{
+    PositionClip("Drop", Vector3f(0, 0, 0), Vector3f(2, 0, 0), 1.0f, kWrapOnce);
+    ASSERT_TRUE(m_Animation->Play("Drop", Animation::kPlaySameLayer));
+    AnimationState& drop = State("Drop");
+    drop.SetLastGlobalTime(0.0);
+    m_Animation->UpdateAnimation(0.5);
+    ExpectNear(Vector3f(1, 0, 0), m_Transform->GetLocalPosition());
+    m_Animation->UpdateAnimation(1.25);
+    EXPECT_FALSE(drop.IsEnabled()) << "stopped in the update that passed the end";
+    EXPECT_EQ(0.0f, drop.GetWeight());
+    EXPECT_FLOAT_EQ(1.0f, drop.GetStopWrappedTime());
+    ExpectNear(Vector3f(2, 0, 0), m_Transform->GetLocalPosition());
+
+    // The next step writes nothing more.
+    m_Transform->SetLocalPosition(Vector3f(5, 5, 5));
+    m_Animation->UpdateAnimation(1.5);
+    ExpectNear(Vector3f(5, 5, 5), m_Transform->GetLocalPosition());
+}
+
+TEST_F(AnimationPlaybackTest, ACrossFadeOfOnceStartsFadingOutThatLongBeforeTheEnd)
+{
+    PositionClip("Shot", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, kWrapOnce);
+    AnimationState& shot = State("Shot");
+    m_Animation->CrossFade(shot, 0.3f, Animation::kPlaySameLayer, true);
+    shot.SetLastGlobalTime(0.0);
+    m_Animation->UpdateAnimation(0.5);
+    EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "faded in after 0.3 s";
+    m_Animation->UpdateAnimation(0.65);
+    EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "not yet 0.3 s before the end";
+    m_Animation->UpdateAnimation(0.8);
+    EXPECT_LT(shot.GetWeight(), 1.0f) << "fading out from 0.7 s";
+    EXPECT_TRUE(shot.IsEnabled());
+    m_Animation->UpdateAnimation(1.1);
+    EXPECT_FALSE(shot.IsEnabled());
+}
+
+TEST_F(AnimationPlaybackTest, UnknownWrapModeIsLoggedAndTheTimeRunsOnUnwrapped)
+{
+    PositionClip("Odd", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, 3);
+    AnimationState& odd = State("Odd");
+    ASSERT_TRUE(m_Animation->Play("Odd", Animation::kPlaySameLayer));
+    odd.SetLastGlobalTime(0.0);
+    LogCapture capture;
+    m_Animation->UpdateAnimation(2.5);
+    EXPECT_TRUE(capture.Contains("Unknown wrapMode")) << capture.Text();
+    EXPECT_FLOAT_EQ(2.5f, odd.GetWrappedTime());
+    EXPECT_TRUE(odd.IsEnabled());
+}
+
+TEST_F(AnimationPlaybackTest, OneStateAtHalfWeightWritesItsFullPose)
+{
+    PositionClip("Idle", Vector3f(3, 0, 0), Vector3f(3, 0, 0), 1.0f, kWrapLoop);
+    AnimationState& idle = State("Idle");
+    ASSERT_TRUE(m_Animation->Play("Idle", Animation::kPlaySameLayer));
+    idle.SetWeight(0.5f);
+    m_Animation->SampleAnimation();
+    ExpectNear(Vector3f(3, 0, 0), m_Transform->GetLocalPosition());
+}
+
+TEST_F(AnimationPlaybackTest, TwoStatesOfOneLayerBlendByTheirNormalisedWeights)
+{
+    PositionClip("A", Vector3f(4, 0, 0), Vector3f(4, 0, 0), 1.0f, kWrapLoop);
+    PositionClip("B", Vector3f(0, 4, 0), Vector3f(0, 4, 0), 1.0f, kWrapLoop);
+    AnimationState& a = State("A");
+    AnimationState& b = State("B");
+    a.SetEnabledFlag(true);
+    b.SetEnabledFlag(true);
+    a.SetWeight(0.3f);
+    b.SetWeight(0.1f);
+    m_Animation->SampleAnimation();
+    ExpectNear(Vector3f(3, 1, 0), m_Transform->GetLocalPosition());
+}
+
+TEST_F(AnimationPlaybackTest, OppositeQuaternionsOfOneRotationBlendToThatRotation)
+{
+    const Quaternionf q = Normalize(Quaternionf(0.0f, 0.3826834f, 0.0f, 0.9238795f));
+    RotationClip("Plus", q);
+    RotationClip("Minus", Quaternionf(-q.x, -q.y, -q.z, -q.w));
+    for (const char* name : {"Plus", "Minus"})
+    {
+        State(name).SetEnabledFlag(true);
+        State(name).SetWeight(0.5f);
+    }
+    m_Animation->SampleAnimation();
+    const Quaternionf r = m_Transform->GetLocalRotation();
+    EXPECT_NEAR(1.0f, std::fabs(Dot(r, q)), 1e-4f) << "the two samples must not cancel";
+}
+
+TEST_F(AnimationPlaybackTest, ThirtyThreeStatesTakeTheGeneralPathAndStillBlendToTheMean)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 33; ++i)
+        names.push_back("S" + std::to_string(100 + i));
+    for (int i = 0; i < 33; ++i)
+        PositionClip(names[static_cast<size_t>(i)].c_str(), Vector3f(static_cast<float>(i), 0, 0),
+                     Vector3f(static_cast<float>(i), 0, 0), 1.0f, kWrapLoop);
+    for (const std::string& name : names)
+    {
+        State(name.c_str()).SetEnabledFlag(true);
+        State(name.c_str()).SetWeight(1.0f);
+    }
+    m_Animation->SampleAnimation();
+    ExpectNear(Vector3f(16, 0, 0), m_Transform->GetLocalPosition(), 1e-3f);
+}
+
+TEST_F(AnimationPlaybackTest, PlayingAnUnknownNameLogsAndAnswersTrue)
+{
+    PositionClip("Walk", Vector3f(0, 0, 0), Vector3f(1, 0, 0));
+    LogCapture capture;
+    EXPECT_TRUE(m_Animation->Play("Jump", Animation::kPlaySameLayer));
+    EXPECT_TRUE(capture.Contains("The animation state Jump could not be played because it couldn't be found!"))
+        << capture.Text();
+    EXPECT_FALSE(State("Walk").IsEnabled());
+}
+
+TEST_F(AnimationPlaybackTest, ADefaultClipOutsideTheListLogsAndAnswersFalse)
+{
+    PositionClip("Walk", Vector3f(0, 0, 0), Vector3f(1, 0, 0));
+    EXPECT_FALSE(m_Animation->PlayDefaultAnimation(Animation::kPlaySameLayer)) << "no default clip";
+    AnimationClip* other = CreateObjectFromCode<AnimationClip>();
+    other->SetLegacy(true);
+    m_Clips.push_back(other);
+    m_Animation->SetDefaultClip(other);
+    LogCapture capture;
+    EXPECT_FALSE(m_Animation->PlayDefaultAnimation(Animation::kPlaySameLayer));
+    EXPECT_TRUE(capture.Contains("Default clip could not be found in attached animations list.")) << capture.Text();
+}
+
+TEST_F(AnimationPlaybackTest, AQueuedCloneStartsOnceItsLayerIsIdleAndGoesAfterItStops)
+{
+    PositionClip("Walk", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, kWrapOnce);
+    PositionClip("Wave", Vector3f(0, 0, 0), Vector3f(0, 1, 0), 1.0f, kWrapOnce);
+    ASSERT_TRUE(m_Animation->Play("Walk", Animation::kPlaySameLayer));
+    State("Walk").SetLastGlobalTime(0.0);
+    ASSERT_TRUE(m_Animation->Play("Wave", Animation::kPlayQueued));
+    AnimationState* clone = m_Animation->GetState("Wave - Queued Clone");
+    ASSERT_NE(clone, nullptr);
+    m_Animation->UpdateAnimation(0.5);
+    EXPECT_FALSE(clone->IsEnabled()) << "the walk still has time left";
+    m_Animation->UpdateAnimation(1.01);
+    EXPECT_TRUE(clone->IsEnabled()) << "the walk ran out";
+    EXPECT_EQ(0u, m_Animation->GetQueuedCount());
+    clone->SetLastGlobalTime(1.01);
+    m_Animation->UpdateAnimation(2.2);
+    m_Animation->UpdateAnimation(2.3);
+    EXPECT_EQ(nullptr, m_Animation->GetState("Wave - Queued Clone")) << "deleted after it stopped";
+}
+
+TEST_F(AnimationPlaybackTest, ACrossFadeOfAtMostAMillisecondSwitchesAndALongerOneFades)
+{
+    PositionClip("A", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, kWrapLoop);
+    PositionClip("B", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, kWrapLoop);
+    ASSERT_TRUE(m_Animation->Play("A", Animation::kPlaySameLayer));
+    m_Animation->CrossFade(State("B"), 0.001f, Animation::kPlaySameLayer, true);
+    EXPECT_FALSE(State("A").IsEnabled());
+    EXPECT_EQ(1.0f, State("B").GetWeight());
+    EXPECT_FALSE(State("B").IsFading());
+    m_Animation->CrossFade(State("A"), 0.0011f, Animation::kPlaySameLayer, true);
+    EXPECT_TRUE(State("A").IsFading());
+    EXPECT_TRUE(State("B").IsEnabled()) << "fading out, not stopped";
+}
+
+TEST_F(AnimationPlaybackTest, AZeroLengthClipInASyncedLayerKeepsItsTimeAtTheStart)
+{
+    PositionClip("Still", Vector3f(1, 2, 3), Vector3f(1, 2, 3), 0.0f, kWrapLoop);
+    AnimationState& still = State("Still");
+    ASSERT_TRUE(m_Animation->Play("Still", Animation::kPlaySameLayer));
+    m_Animation->AddSyncedLayer(0);
+    still.SetLastGlobalTime(0.0);
+    m_Animation->UpdateAnimation(0.7);
+    EXPECT_FALSE(std::isnan(still.GetTime()));
+    EXPECT_FALSE(std::isnan(still.GetWrappedTime()));
+    EXPECT_EQ(0.0f, still.GetWrappedTime());
+    ExpectNear(Vector3f(1, 2, 3), m_Transform->GetLocalPosition());
+}
+
+TEST_F(AnimationPlaybackTest, ADestroyedTargetIsRebound)
+{
+    GameObject* child = CreateGameObject("Arm", "Transform", nullptr);
+    child->QueryComponent<Transform>()->SetParent(m_Transform, false);
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clip->SetName("Swing");
+    clip->SetLegacy(true);
+    Vector3Curve curve;
+    curve.path = "Arm";
+    curve.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(0, 7, 0)));
+    curve.curve.AddKey(KeyframeTpl<Vector3f>(1.0f, Vector3f(0, 7, 0)));
+    clip->GetPositionCurves().push_back(curve);
+    clip->AwakeFromLoad(kAwakeFromLoadFromFile);
+    m_Clips.push_back(clip);
+    m_Animation->AddClip(clip);
+    ASSERT_TRUE(m_Animation->Play("Swing", Animation::kPlaySameLayer));
+    m_Animation->SampleAnimation();
+    ExpectNear(Vector3f(0, 7, 0), child->QueryComponent<Transform>()->GetLocalPosition());
+    ASSERT_EQ(1u, m_Animation->GetAnimatedRoots().size());
+    DestroyObjectHighLevel(child);
+    m_Animation->SampleAnimation();
+    ASSERT_EQ(1u, m_Animation->GetBoundCurves().size());
+    EXPECT_EQ(0, m_Animation->GetBoundCurves()[0].kind) << "rebound without the arm";
+}
+
+TEST_F(AnimationPlaybackTest, MaterialAttributesBindByTheTable)
+{
+    GameObject* body = CreateGameObject("Body", "Transform", "MeshRenderer", nullptr);
+    struct Case
+    {
+        const char* attribute;
+        bool resolves;
+        int kind;
+        int component;
+        intptr_t slot;
+    };
+    const Case cases[] = {
+        {"_Color.r", true, kBindMaterialVector, 0, 0},
+        {"_Color.rx", false, 0, 0, 0},
+        {"_Color.red", false, 0, 0, 0},
+        {"_Color.x", true, kBindMaterialVector, 0, 0},
+        {"_Color.xyz", true, kBindMaterialVector, 0, 0},
+        {"_Color.a", true, kBindMaterialVector, 3, 0},
+        {"[2]._Glossiness", true, kBindMaterialFloat, 0, 2},
+        {"[2]_Glossiness", false, 0, 0, 0},
+        {"_MainTex.scale.y", true, kBindMaterialScaleOffset, 1, 0},
+        {"_MainTex.offset.x", true, kBindMaterialScaleOffset, 2, 0},
+    };
+    Component* renderer = body->QueryComponentByType(TypeOf<Renderer>());
+    ASSERT_NE(renderer, nullptr);
+    for (const Case& c : cases)
+    {
+        BoundCurve bound;
+        const bool resolved = AnimationBinder::ResolveTarget(TypeOf<Material>(), *renderer, c.attribute, bound);
+        EXPECT_EQ(c.resolves, resolved) << c.attribute;
+        if (!resolved)
+            continue;
+        EXPECT_EQ(c.kind, bound.kind & 0x1F) << c.attribute;
+        EXPECT_EQ(c.component, static_cast<int>(static_cast<uint32_t>(bound.kind) >> 29)) << c.attribute;
+        EXPECT_EQ(c.slot, reinterpret_cast<intptr_t>(bound.targetAddress)) << c.attribute;
+    }
+    // A slot beyond the renderer's materials writes nothing.
+    BoundCurve beyond;
+    ASSERT_TRUE(AnimationBinder::ResolveTarget(TypeOf<Material>(), *renderer, "[3]._Glossiness", beyond));
+    EXPECT_FALSE(AnimationBinder::ApplyMaterialValue(beyond, 1.0f));
+    DestroyObjectHighLevel(body);
+}
+
+TEST_F(AnimationPlaybackTest, KeyHashesAvoidTheValuesThatMeanNotComputed)
+{
+    CurveKey key;
+    key.path = "Body/Turret";
+    key.attribute = "m_LocalPosition";
+    const uint32_t hash = AnimationBinder::ComputeCurveKeyHash(key);
+    EXPECT_GE(hash, 2u);
+    EXPECT_EQ(hash, key.hash);
+    CurveKeyLookup lookup;
+    key.type = TypeOf<Transform>();
+    EXPECT_EQ(0, AnimationBinder::InsertCurveKey(lookup, key));
+    CurveKey other = key;
+    other.attribute = "m_LocalScale";
+    AnimationBinder::ComputeCurveKeyHash(other);
+    EXPECT_EQ(1, AnimationBinder::InsertCurveKey(lookup, other));
+    EXPECT_EQ(0, AnimationBinder::InsertCurveKey(lookup, key)) << "a known key keeps its index";
+}
