@@ -235,6 +235,7 @@ TEST_F(AnimatedEffectTest, AnAnimatedEffectPlaysItsStateAtItsSpeedAndReturnsAfte
     for (const char* name : {"Idle", "Burst"})
     {
         AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetLegacy(true);
         clip->SetName(name);
         m_Created.push_back(clip->GetInstanceID());
         animation->AddClip(clip);
