@@ -1,7 +1,7 @@
 #pragma once
-// A particle system: its main settings and the start values of new particles, its play state and
-// its particles. The simulation (emission over time, movement, ageing, the other modules and the
-// renderer) is not built yet: particles come only from Emit, keep living until Clear (or a stop
+// A particle system: its main settings and its modules, its play state and its particles. The
+// simulation (emission over time, movement, ageing, the modules' kernels and the renderer) is not
+// built yet: particles come only from Emit, keep living until Clear (or a stop
 // that clears), and nothing moves.
 //
 //   system->Play(true);                 // this system and the systems below it
@@ -10,9 +10,8 @@
 //
 // Main thread only.
 #include <cstdint>
-#include "Modules/ParticleSystem/MinMaxCurve.h"
-#include "Modules/ParticleSystem/MinMaxGradient.h"
-#include "Runtime/BaseClasses/PPtr.h"
+#include "Modules/ParticleSystem/ParticleSystemModules.h"
+#include "Modules/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameCode/Component.h"
 #include "Runtime/Math/Color.h"
@@ -57,6 +56,7 @@ class ParticleSystem : public Component
     ~ParticleSystem() override;
 
     void Reset() override;
+    void ResetFromContext() override;
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
@@ -74,59 +74,32 @@ class ParticleSystem : public Component
     int GetParticleCount() const { return static_cast<int>(m_Particles.size()); }
     const ParticleStart& GetParticle(int index) const { return m_Particles[static_cast<size_t>(index)]; }
 
-    const MinMaxCurve& GetStartLifetime() const { return m_StartLifetime; }
-    const MinMaxCurve& GetStartSize() const { return m_StartSize; }
-    const MinMaxGradient& GetStartColor() const { return m_StartColor; }
-    void SetStartLifetime(const MinMaxCurve& value) { m_StartLifetime = value; }
-    void SetStartSize(const MinMaxCurve& value) { m_StartSize = value; }
-    void SetStartColor(const MinMaxGradient& value) { m_StartColor = value; }
-    bool GetPlayOnAwake() const { return m_PlayOnAwake; }
-    void SetPlayOnAwake(bool value) { m_PlayOnAwake = value; }
-    int GetMaxParticles() const { return m_MaxNumParticles; }
+    const MinMaxCurve& GetStartLifetime() const { return m_Modules.initial.startLifetime; }
+    const MinMaxCurve& GetStartSize() const { return m_Modules.initial.startSize; }
+    const MinMaxGradient& GetStartColor() const { return m_Modules.initial.startColor; }
+    void SetStartLifetime(const MinMaxCurve& value) { m_Modules.initial.startLifetime = value; }
+    void SetStartSize(const MinMaxCurve& value) { m_Modules.initial.startSize = value; }
+    void SetStartColor(const MinMaxGradient& value) { m_Modules.initial.startColor = value; }
+    bool GetPlayOnAwake() const { return m_ReadOnlyState.playOnAwake; }
+    void SetPlayOnAwake(bool value) { m_ReadOnlyState.playOnAwake = value; }
+    int GetMaxParticles() const { return m_Modules.initial.maxNumParticles; }
     void SetMaxParticles(int value);
 
-    // The content of the start values' stored node ("InitialModule").
-    template <class TransferFunction>
-    void TransferInitialModule(TransferFunction& transfer);
+    // The main settings and the modules; callers keep them consistent through CheckConsistency.
+    ParticleSystemReadOnlyState& GetReadOnlyState() { return m_ReadOnlyState; }
+    const ParticleSystemReadOnlyState& GetReadOnlyState() const { return m_ReadOnlyState; }
+    ParticleSystemModules& GetModules() { return m_Modules; }
+    const ParticleSystemModules& GetModules() const { return m_Modules; }
+
+    // The main settings' defaults, a new random seed, then every module's defaults.
+    void ResetToDefaults();
 
 private:
     template <class Step>
     void ForEachSystem(bool withChildren, Step step);
 
-    // Main settings.
-    float m_LengthInSec;
-    float m_SimulationSpeed;
-    int32_t m_StopAction;
-    int32_t m_CullingMode;
-    int32_t m_RingBufferMode;
-    Vector2f m_RingBufferLoopRange;
-    bool m_Looping;
-    bool m_Prewarm;
-    bool m_PlayOnAwake;
-    bool m_UseUnscaledTime;
-    bool m_AutoRandomSeed;
-    bool m_UseRigidbodyForVelocity;
-    MinMaxCurve m_StartDelay;
-    int32_t m_MoveWithTransform;
-    PPtr<Transform> m_MoveWithCustomTransform;
-    int32_t m_ScalingMode;
-    int32_t m_RandomSeed;
-
-    // Start values of new particles.
-    MinMaxCurve m_StartLifetime;
-    MinMaxCurve m_StartSpeed;
-    MinMaxGradient m_StartColor;
-    MinMaxCurve m_StartSize;
-    MinMaxCurve m_StartSizeY;
-    MinMaxCurve m_StartSizeZ;
-    MinMaxCurve m_StartRotationX;
-    MinMaxCurve m_StartRotationY;
-    MinMaxCurve m_StartRotation;
-    float m_RandomizeRotationDirection;
-    int32_t m_MaxNumParticles;
-    bool m_Size3D;
-    bool m_Rotation3D;
-    MinMaxCurve m_GravityModifier;
+    ParticleSystemReadOnlyState m_ReadOnlyState;
+    ParticleSystemModules m_Modules;
 
     bool m_Playing;
     bool m_Emitting;

@@ -1,0 +1,70 @@
+#pragma once
+// The block of module objects a particle system owns, one of each kind, held by value in member
+// order. The stored order differs in one place: the trail module comes after the lights module.
+//
+//   modules.ForEachInStoredOrder([&](auto& module) { transfer.Transfer(module, module.GetTypeString()); });
+#include "Modules/ParticleSystem/EmissionModule.h"
+#include "Modules/ParticleSystem/Modules/InitialModule.h"
+#include "Modules/ParticleSystem/Modules/SwitchOnlyModules.h"
+#include "Modules/ParticleSystem/Modules/UVModule.h"
+
+struct ParticleSystemModules
+{
+    // Every module at its defaults, its records under the label.
+    explicit ParticleSystemModules(MemLabelId label);
+
+    // Each module's defaults, in stored order.
+    void SetDefaults();
+    // The checks that keep settings consistent with each other and with the cycle's duration.
+    void CheckConsistency(float duration);
+
+    template <class Visit>
+    void ForEachInStoredOrder(Visit&& visit)
+    {
+        visit(initial);
+        visit(shape);
+        visit(emission);
+        visit(size);
+        visit(rotation);
+        visit(color);
+        visit(uv);
+        visit(velocity);
+        visit(inheritVelocity);
+        visit(force);
+        visit(externalForces);
+        visit(clampVelocity);
+        visit(noise);
+        visit(sizeBySpeed);
+        visit(rotationBySpeed);
+        visit(colorBySpeed);
+        visit(collision);
+        visit(trigger);
+        visit(sub);
+        visit(lights);
+        visit(trail);
+        visit(customData);
+    }
+
+    InitialModule initial;
+    ShapeModule shape;
+    EmissionModule emission;
+    SizeModule size;
+    RotationModule rotation;
+    ColorModule color;
+    UVModule uv;
+    VelocityModule velocity;
+    InheritVelocityModule inheritVelocity;
+    ForceModule force;
+    ExternalForcesModule externalForces;
+    ClampVelocityModule clampVelocity;
+    NoiseModule noise;
+    SizeBySpeedModule sizeBySpeed;
+    RotationBySpeedModule rotationBySpeed;
+    ColorBySpeedModule colorBySpeed;
+    CollisionModule collision;
+    TrailModule trail;
+    TriggerModule trigger;
+    SubModule sub;
+    LightsModule lights;
+    CustomDataModule customData;
+};
