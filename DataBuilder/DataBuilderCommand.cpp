@@ -27,6 +27,8 @@
 #include "DataBuilder/ScriptMetadataInspector.h"
 #include "DataBuilder/SerializedFileInspector.h"
 #include "Modules/Animation/AnimationClip.h"
+#include "DataBuilder/ParticleContent.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/ConsolePrint.h"
@@ -52,6 +54,7 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  material     write a material asset from a JSON description\n"
                                "  clip         write animation clips from a glTF model's animations or a JSON\n"
                                "               description\n"
+                               "  particles    write a particle system prefab from a JSON description\n"
                                "  metal-shaders write the Metal device's own shaders as C++ source\n"
                                "  vorbis-setups write the audio kit's built-in Vorbis set-ups as C++ source\n"
                                "  events       write a container of the analytics event archive\n"
@@ -173,6 +176,11 @@ const char* const kInspectUsage =
     "sample rate and flags, each curve (kind, path, class, attribute, key count), how many rotation\n"
     "curves are stored compressed, and their events, read by the engine's clip reader; in JSON as\n"
     "each object's \"animationClip\".\n"
+    "\n"
+    "Particle systems in a serialized file (as 'DataBuilder particles' writes them): their main\n"
+    "settings and each module in stored order with its switch and settings (curves and colours by\n"
+    "mode, scalars and key counts), read by the engine's particle system reader; in JSON as each\n"
+    "object's \"particleSystem\".\n"
     "\n"
     "Meshes in a serialized file: their vertex count, channels with formats and streams, sub-meshes,\n"
     "index format, bounds, compression level, readable flag and where their vertex data lies.\n"
@@ -954,6 +962,73 @@ int RunClip(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return kExitOk;
 }
 
+const char* const kParticlesUsage =
+    "Usage: DataBuilder particles [--big-endian] INPUT OUT\n"
+    "\n"
+    "Writes OUT, a serialized file holding one prefab from local ID 1 on (a game object, its\n"
+    "transform and its particle system), from INPUT, a description (.json) of the system's main\n"
+    "settings and modules, each under its stored name:\n"
+    "  {\"name\", \"main\": {\"lengthInSec\", \"looping\", \"startDelay\", ...},\n"
+    "   \"InitialModule\": {\"startLifetime\", \"startSpeed\", \"startColor\", \"startSize\", ...},\n"
+    "   \"EmissionModule\": {\"rateOverTime\", \"rateOverDistance\",\n"
+    "                       \"m_Bursts\": [{\"time\", \"countCurve\", \"cycleCount\", \"repeatInterval\",\n"
+    "                                     \"probability\"}]},\n"
+    "   \"UVModule\": {\"enabled\", \"tilesX\", \"tilesY\", ...}, \"ShapeModule\": {\"enabled\"}, ...}\n"
+    "A curve is a number or {\"minMaxState\", \"scalar\", \"minScalar\", \"maxCurve\", \"minCurve\"}; a\n"
+    "colour [r, g, b, a] or {\"minMaxState\", \"minColor\", \"maxColor\", \"minGradient\", \"maxGradient\"}.\n"
+    "A description with a field a system does not have, or a value outside its setting's range, is\n"
+    "refused with the field and the reason (exit 1).\n"
+    "\n"
+    "Options:\n"
+    "  --big-endian   write the file in big-endian byte order\n"
+    "  -h, --help     show this text\n"
+    "\n"
+    "Try 'DataBuilder inspect OUT' on it.\n";
+
+int RunParticles(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    bool bigEndian = false;
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments)
+    {
+        if (IsHelp(argument))
+        {
+            out << kParticlesUsage;
+            return kExitOk;
+        }
+        if (argument == "--big-endian")
+            bigEndian = true;
+        else if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kParticlesUsage, "unknown option " + argument);
+        else
+            positional.push_back(argument);
+    }
+    if (positional.size() != 2)
+        return Usage(err, kParticlesUsage, "particles takes INPUT and OUT");
+    std::string error;
+    GameObject* prefab = BuildParticlePrefabFromFile(positional[0], error);
+    if (prefab == nullptr)
+    {
+        err << "DataBuilder particles: " << error << "\n";
+        return kExitFailed;
+    }
+    std::vector<uint8_t> bytes;
+    const bool written = WriteParticlePrefabAsset({prefab}, bigEndian, bytes, error);
+    DestroyObjectHighLevel(prefab);
+    if (!written)
+    {
+        err << "DataBuilder particles: '" << positional[0] << "' " << error << "\n";
+        return kExitFailed;
+    }
+    std::ofstream file(positional[1], std::ios::binary | std::ios::trunc);
+    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
+    {
+        err << "DataBuilder particles: cannot write '" << positional[1] << "'\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 int RunSerialized(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     SerializedFileWriter::Settings settings;
@@ -1144,6 +1219,8 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunMaterial(rest, out, err);
     if (command == "clip")
         return RunClip(rest, out, err);
+    if (command == "particles")
+        return RunParticles(rest, out, err);
     if (command == "metal-shaders")
         return RunMetalShaders(rest, out, err);
     if (command == "vorbis-setups")

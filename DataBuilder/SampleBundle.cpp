@@ -22,6 +22,7 @@
 #include "DataBuilder/ShaderSourceParser.h"
 #include "DataBuilder/SoundContent.h"
 #include "DataBuilder/AnimationContent.h"
+#include "DataBuilder/ParticleContent.h"
 #include "DataBuilder/TextureContent.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -611,6 +612,25 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         for (const BuiltAnimation& animation : animations)
             builtTextures.push_back(
                 GameContent::Prefab{animation.path, animation.name, animation.instanceID, animation.localID});
+    }
+    // The game's particle systems, reached by path ("particles/smoke").
+    if (game != nullptr)
+    {
+        std::vector<BuiltParticleSystem> systems;
+        std::vector<int32_t> systemObjects;
+        std::string particleError;
+        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        const bool added = AddContentParticles(folder, resources, kSampleBundleGameFirstParticleLocalID, systemObjects,
+                                               systems, particleError);
+        for (int32_t id : systemObjects)
+            made.Adopt({{id, true}});
+        if (!added)
+        {
+            error = "the game's particle systems in 'resources.assets' could not be built: " + particleError;
+            return false;
+        }
+        for (const BuiltParticleSystem& system : systems)
+            builtTextures.push_back(GameContent::Prefab{system.path, system.name, system.instanceID, system.localID});
     }
     // The game's unit prefabs, reached by path ("units/walker"); their materials find the textures
     // in their own file, the scenes' in this one.

@@ -169,6 +169,9 @@ constexpr int64_t kSampleBundleGameFirstTextureLocalID = 900000;
 constexpr int64_t kSampleBundleGameFirstSoundLocalID = 950000;
 // The first local ID of the game's animation clips in "resources.assets" (AnimationContent.h).
 constexpr int64_t kSampleBundleGameFirstAnimationLocalID = 970000;
+// The first local ID of the game's particle system prefabs in "resources.assets"
+// (ParticleContent.h): a game object, its transform and its system each.
+constexpr int64_t kSampleBundleGameFirstParticleLocalID = 980000;
 
 // Writes the bundle into folder (created when missing; files already there are replaced). False
 // with the reason when a file could not be built or written, when a shader does not compile (the

@@ -1,5 +1,6 @@
 #include "DataBuilder/SerializedFileInspector.h"
 #include "DataBuilder/AnimationClipInspector.h"
+#include "DataBuilder/ParticleSystemInspector.h"
 #include "DataBuilder/MaterialInspector.h"
 #include "DataBuilder/MeshInspector.h"
 #include "DataBuilder/SpriteInspector.h"
@@ -47,6 +48,7 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
 const int32_t kAnimationClipClassID = 74;
+const int32_t kParticleSystemClassID = 198;
 const int32_t kMaterialClassID = 21;
 const int32_t kScriptMapperClassID = 94;
 const int32_t kMeshRendererClassID = 23;
@@ -687,6 +689,12 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
             DescribeStoredAnimationClip(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, json);
             out << "    " << text << "\n";
         }
+        if (classID == kParticleSystemClassID)
+        {
+            std::string text, json;
+            DescribeStoredParticleSystem(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, json);
+            out << "    " << text << "\n";
+        }
         if (classID == kSpriteClassID)
             out << "    " << DescribeStoredSprite(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kMaterialClassID)
@@ -902,6 +910,13 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 DescribeStoredAnimationClip(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, clip);
                 json.Key("animationClip");
                 json.RawValue(clip.c_str(), clip.size(), rapidjson::kObjectType);
+            }
+            if (ClassID(type != nullptr ? type->type : nullptr) == kParticleSystemClassID)
+            {
+                std::string text, system;
+                DescribeStoredParticleSystem(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, system);
+                json.Key("particleSystem");
+                json.RawValue(system.c_str(), system.size(), rapidjson::kObjectType);
             }
             if (WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), check, &error, &referenced))
             {

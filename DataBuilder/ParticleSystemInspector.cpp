@@ -1,0 +1,320 @@
+#include "DataBuilder/ParticleSystemInspector.h"
+#include <sstream>
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Platform/Foundation/RapidJson.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFlags.h"
+
+namespace
+{
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+const char* CurveModeName(MinMaxCurveMode mode)
+{
+    static const char* const kNames[] = {"constant", "curve", "twoCurves", "twoConstants"};
+    return mode <= kMinMaxStateTwoScalars ? kNames[mode] : "unknown";
+}
+
+const char* ColorModeName(MinMaxGradientMode mode)
+{
+    static const char* const kNames[] = {"color", "gradient", "twoColors", "twoGradients", "randomColor"};
+    return mode <= kMinMaxGradientRandomColor ? kNames[mode] : "unknown";
+}
+
+size_t KeyCount(const OptimizedCurve* curve)
+{
+    return curve != nullptr ? curve->curve.GetKeyCount() : 0;
+}
+
+// A curve setting as text: its mode, its scalars and the keys of the curves it uses.
+std::string CurveText(const MinMaxCurve& c)
+{
+    std::ostringstream out;
+    out << CurveModeName(c.GetMode());
+    switch (c.GetMode())
+    {
+    case kMinMaxStateScalar: out << " " << c.scalar; break;
+    case kMinMaxStateTwoScalars: out << " " << c.minScalar << ".." << c.scalar; break;
+    case kMinMaxStateCurve: out << " x" << c.scalar << " (" << KeyCount(c.FindMaxCurve()) << " keys)"; break;
+    default:
+        out << " x" << c.scalar << " (" << KeyCount(c.FindMinCurve()) << " and " << KeyCount(c.FindMaxCurve())
+            << " keys)";
+    }
+    return out.str();
+}
+
+void CurveJson(JsonWriter& json, const MinMaxCurve& c)
+{
+    json.StartObject();
+    json.Key("minMaxState");
+    json.String(CurveModeName(c.GetMode()));
+    json.Key("scalar");
+    json.Double(c.scalar);
+    json.Key("minScalar");
+    json.Double(c.minScalar);
+    json.Key("maxCurveKeys");
+    json.Uint64(KeyCount(c.FindMaxCurve()));
+    json.Key("minCurveKeys");
+    json.Uint64(KeyCount(c.FindMinCurve()));
+    json.Key("isOptimized");
+    json.Bool(c.IsOptimized());
+    json.EndObject();
+}
+
+std::string ColorText(const MinMaxGradient& g)
+{
+    std::ostringstream out;
+    out << ColorModeName(g.GetMode());
+    const ColorRGBAf& c = g.maxColor;
+    if (g.GetMode() == kMinMaxGradientColor || g.GetMode() == kMinMaxGradientTwoColors)
+        out << " (" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+    if (const Gradient* max = g.FindMaxGradient(); max != nullptr && g.GetMode() != kMinMaxGradientColor &&
+                                                   g.GetMode() != kMinMaxGradientTwoColors)
+        out << " (" << max->GetNumColorKeys() << " colour and " << max->GetNumAlphaKeys() << " alpha keys)";
+    return out.str();
+}
+
+void ColorJson(JsonWriter& json, const MinMaxGradient& g)
+{
+    auto color = [&](const char* key, const ColorRGBAf& c) {
+        json.Key(key);
+        json.StartArray();
+        json.Double(c.r);
+        json.Double(c.g);
+        json.Double(c.b);
+        json.Double(c.a);
+        json.EndArray();
+    };
+    auto gradient = [&](const char* key, const Gradient* value) {
+        json.Key(key);
+        if (value == nullptr)
+        {
+            json.Null();
+            return;
+        }
+        json.StartObject();
+        json.Key("colorKeys");
+        json.Int(value->GetNumColorKeys());
+        json.Key("alphaKeys");
+        json.Int(value->GetNumAlphaKeys());
+        json.Key("mode");
+        json.Int(value->GetMode());
+        json.EndObject();
+    };
+    json.StartObject();
+    json.Key("minMaxState");
+    json.String(ColorModeName(g.GetMode()));
+    color("minColor", g.minColor);
+    color("maxColor", g.maxColor);
+    gradient("minGradient", g.FindMinGradient());
+    gradient("maxGradient", g.FindMaxGradient());
+    json.EndObject();
+}
+
+// Walks the settings once for both forms: each field a name, a text and a JSON writer.
+struct Account
+{
+    std::ostringstream text;
+    JsonWriter& json;
+    bool first = true;
+
+    void Begin(const char* line) { text << line; first = true; }
+    void Separator() { text << (first ? ": " : ", "); first = false; }
+    void Number(const char* key, const char* label, double value)
+    {
+        Separator();
+        text << label << " " << value;
+        json.Key(key);
+        json.Double(value);
+    }
+    void Int(const char* key, const char* label, int64_t value)
+    {
+        Separator();
+        text << label << " " << value;
+        json.Key(key);
+        json.Int64(value);
+    }
+    void Flag(const char* key, const char* on, const char* off, bool value)
+    {
+        Separator();
+        text << (value ? on : off);
+        json.Key(key);
+        json.Bool(value);
+    }
+    void Curve(const char* key, const char* label, const MinMaxCurve& c)
+    {
+        Separator();
+        text << label << " " << CurveText(c);
+        json.Key(key);
+        CurveJson(json, c);
+    }
+    void Color(const char* key, const char* label, const MinMaxGradient& g)
+    {
+        Separator();
+        text << label << " " << ColorText(g);
+        json.Key(key);
+        ColorJson(json, g);
+    }
+};
+
+void Main(Account& a, const ParticleSystemReadOnlyState& s)
+{
+    a.Begin("particle system");
+    a.Number("lengthInSec", "duration", s.lengthInSec);
+    a.Flag("looping", "looping", "not looping", s.looping);
+    a.Flag("prewarm", "prewarm", "no prewarm", s.prewarm);
+    a.Curve("startDelay", "start delay", s.startDelay);
+    a.Number("simulationSpeed", "speed", s.simulationSpeed);
+    a.Flag("playOnAwake", "plays on awake", "does not play on awake", s.playOnAwake);
+    a.Flag("useUnscaledTime", "unscaled time", "scaled time", s.useUnscaledTime);
+    a.Flag("autoRandomSeed", "automatic seed", "fixed seed", s.autoRandomSeed);
+    a.Int("randomSeed", "seed", s.autoRandomSeed ? 0 : int64_t(s.randomSeed));
+    a.Flag("useRigidbodyForVelocity", "rigidbody velocity", "no rigidbody velocity", s.useRigidbodyForVelocity);
+    a.Int("stopAction", "stop action", s.stopAction);
+    a.Int("cullingMode", "culling mode", s.cullingMode);
+    a.Int("moveWithTransform", "space", s.moveWithTransform);
+    a.Int("scalingMode", "scaling mode", s.scalingMode);
+    a.Int("ringBufferMode", "ring buffer mode", s.ringBufferMode);
+    a.Number("ringBufferLoopStart", "loop range", s.ringBufferLoopRange.x);
+    a.Number("ringBufferLoopEnd", "to", s.ringBufferLoopRange.y);
+}
+
+void Initial(Account& a, const InitialModule& m)
+{
+    a.Curve("startLifetime", "lifetime", m.startLifetime);
+    a.Curve("startSpeed", "speed", m.startSpeed);
+    a.Color("startColor", "colour", m.startColor);
+    a.Curve("startSize", "size", m.startSize);
+    if (m.size3D)
+    {
+        a.Curve("startSizeY", "size y", m.startSizeY);
+        a.Curve("startSizeZ", "size z", m.startSizeZ);
+    }
+    a.Flag("size3D", "3D size", "uniform size", m.size3D);
+    if (m.rotation3D)
+    {
+        a.Curve("startRotationX", "rotation x", m.startRotationX);
+        a.Curve("startRotationY", "rotation y", m.startRotationY);
+    }
+    a.Curve("startRotation", "rotation", m.startRotation);
+    a.Flag("rotation3D", "3D rotation", "rotation about z", m.rotation3D);
+    a.Number("randomizeRotationDirection", "flip rotation", m.randomizeRotationDirection);
+    a.Curve("gravityModifier", "gravity", m.gravityModifier);
+    a.Int("maxNumParticles", "at most", m.maxNumParticles);
+}
+
+void Emission(Account& a, const EmissionModule& m)
+{
+    const ParticleSystemEmissionData& d = m.GetEmissionData();
+    a.Curve("rateOverTime", "rate over time", d.rateOverTime);
+    a.Curve("rateOverDistance", "over distance", d.rateOverDistance);
+    a.Int("m_BurstCount", "bursts", d.m_BurstCount);
+    a.json.Key("m_Bursts");
+    a.json.StartArray();
+    for (int i = 0; i < d.m_BurstCount; ++i)
+    {
+        const ParticleSystemEmissionBurst& b = d.m_Bursts[i];
+        a.text << "\n      burst " << i;
+        a.first = true;
+        a.json.StartObject();
+        a.Number("time", "at", b.time);
+        a.Curve("countCurve", "count", b.countCurve);
+        a.Int("cycleCount", "cycles", b.cycleCount);
+        a.Number("repeatInterval", "interval", b.repeatInterval);
+        a.Number("probability", "probability", b.probability);
+        a.json.EndObject();
+    }
+    a.json.EndArray();
+}
+
+void TextureSheet(Account& a, const UVModule& m)
+{
+    a.Int("mode", "mode", m.mode);
+    a.Int("timeMode", "time mode", m.timeMode);
+    a.Number("fps", "fps", m.fps);
+    a.Curve("frameOverTime", "frame over time", m.frameOverTime);
+    a.Curve("startFrame", "start frame", m.startFrame);
+    a.Number("speedRangeMin", "speed range", m.speedRange.x);
+    a.Number("speedRangeMax", "to", m.speedRange.y);
+    a.Int("tilesX", "tiles", m.tilesX);
+    a.Int("tilesY", "by", m.tilesY);
+    a.Int("animationType", "animation", m.animationType);
+    a.Int("rowIndex", "row", m.rowIndex);
+    a.Int("rowMode", "row mode", m.rowMode);
+    a.Number("cycles", "cycles", m.cycles);
+    a.Int("uvChannelMask", "uv channels", m.uvChannelMask);
+    a.Number("flipU", "flip u", m.flipU);
+    a.Number("flipV", "flip v", m.flipV);
+}
+
+void Describe(const ParticleSystem& system, std::string& text, std::string& json)
+{
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    Account a{std::ostringstream(), writer};
+    writer.StartObject();
+    writer.Key("main");
+    writer.StartObject();
+    Main(a, system.GetReadOnlyState());
+    writer.EndObject();
+    writer.Key("modules");
+    writer.StartArray();
+    ParticleSystemModules& modules = const_cast<ParticleSystem&>(system).GetModules();
+    modules.ForEachInStoredOrder([&](auto& module) {
+        using Module = std::decay_t<decltype(module)>;
+        a.text << "\n    " << module.GetTypeString() << (module.enabled ? " on" : " off");
+        a.first = true;
+        writer.StartObject();
+        writer.Key("module");
+        writer.String(module.GetTypeString());
+        writer.Key("enabled");
+        writer.Bool(module.enabled);
+        if constexpr (std::is_same_v<Module, InitialModule>)
+            Initial(a, module);
+        else if constexpr (std::is_same_v<Module, EmissionModule>)
+            Emission(a, module);
+        else if constexpr (std::is_same_v<Module, UVModule>)
+            TextureSheet(a, module);
+        writer.EndObject();
+    });
+    writer.EndArray();
+    writer.EndObject();
+    text = a.text.str();
+    json = buffer.GetString();
+}
+} // namespace
+
+std::string DescribeParticleSystem(const ParticleSystem& system)
+{
+    std::string text, json;
+    Describe(system, text, json);
+    return text;
+}
+
+std::string DescribeParticleSystemJson(const ParticleSystem& system)
+{
+    std::string text, json;
+    Describe(system, text, json);
+    return json;
+}
+
+bool DescribeStoredParticleSystem(const TypeTree& tree, const uint8_t* bytes, size_t size, bool bigEndian,
+                                  std::string& text, std::string& json)
+{
+    ParticleSystem* system = NewObjectUnregistered<ParticleSystem>(kMemParticles);
+    Object::AllocateInstanceIDAndRegister(system);
+    system->Reset();
+    SafeBinaryRead reader(tree, bytes, size, bigEndian ? uint32_t(kTransferSwapEndian) : 0u);
+    system->VirtualTransfer(reader);
+    const bool read = !reader.HasError();
+    if (read)
+        Describe(*system, text, json);
+    else
+    {
+        text = "particle system: its data could not be read";
+        json = "{\"error\":\"its data could not be read\"}";
+    }
+    DestroySingleObject(system);
+    return read;
+}

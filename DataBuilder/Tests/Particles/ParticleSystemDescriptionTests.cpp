@@ -1,0 +1,196 @@
+// Particle systems described in JSON: the main settings and modules read under their stored
+// names, written as a prefab and read back by the engine for inspect, whose text and JSON agree;
+// a description with a wrong field is refused with the file, the field and the reason.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include "DataBuilder/ParticleContent.h"
+#include "DataBuilder/ParticleSystemDescription.h"
+#include "DataBuilder/ParticleSystemInspector.h"
+#include "DataBuilder/SerializedFileWriter.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Platform/Foundation/RapidJson.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+class ParticleSystemDescriptionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        m_Object = CreateGameObject("Test", "Transform", nullptr);
+        m_System = dynamic_cast<ParticleSystem*>(AddComponent(*m_Object, "ParticleSystem"));
+        ASSERT_NE(m_System, nullptr);
+    }
+    void TearDown() override { DestroyObjectHighLevel(m_Object); }
+    bool Read(const std::string& text)
+    {
+        m_Error.clear();
+        return ReadParticleSystemDescription(text, "flash.json", "flash", *m_System, m_Name, m_Error);
+    }
+    // The system through its stored form and back, as inspect reads it.
+    void Inspect(std::string& text, std::string& json, bool bigEndian)
+    {
+        TypeTree tree;
+        {
+            TypeTreeGenerate generate(tree);
+            m_System->VirtualTransfer(generate);
+        }
+        BinaryWrite writer(bigEndian ? uint32_t(kTransferSwapEndian) : 0u);
+        m_System->VirtualTransfer(writer);
+        ASSERT_TRUE(DescribeStoredParticleSystem(tree, writer.GetData(), writer.GetSize(), bigEndian, text, json));
+    }
+    GameObject* m_Object = nullptr;
+    ParticleSystem* m_System = nullptr;
+    std::string m_Name, m_Error;
+};
+
+const char* const kFlash = R"({"name": "Flash",
+    "main": {"lengthInSec": 0.5, "looping": false, "randomSeed": 99, "stopAction": 3},
+    "InitialModule": {"startLifetime": {"minMaxState": "twoConstants", "minScalar": 0.1, "scalar": 0.2},
+                      "startColor": {"minMaxState": "gradient", "maxGradient": {
+                          "colorKeys": [{"time": 0, "color": [1, 1, 0]}, {"time": 1, "color": [1, 0, 0]}],
+                          "alphaKeys": [{"time": 0, "alpha": 1}, {"time": 0.5, "alpha": 0.5}, {"time": 1, "alpha": 0}]}},
+                      "startSize": {"minMaxState": "curve", "scalar": 2,
+                                    "maxCurve": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]},
+                      "maxNumParticles": 30},
+    "EmissionModule": {"rateOverTime": 0,
+                       "m_Bursts": [{"time": 0, "countCurve": 12}, {"time": 0.25, "countCurve": 4, "cycleCount": 3,
+                                     "repeatInterval": 0.05, "probability": 0.5}]},
+    "UVModule": {"enabled": true, "tilesX": 4, "tilesY": 2, "rowIndex": 1, "animationType": 1, "rowMode": 0},
+    "NoiseModule": {"enabled": true}, "ShapeModule": {"enabled": false}})";
+} // namespace
+
+TEST_F(ParticleSystemDescriptionTest, TheSettingsOfEveryModuleAreRead)
+{
+    ASSERT_TRUE(Read(kFlash)) << m_Error;
+    EXPECT_EQ(m_Name, "Flash");
+    const ParticleSystemReadOnlyState& main = m_System->GetReadOnlyState();
+    EXPECT_EQ(main.lengthInSec, 0.5f);
+    EXPECT_FALSE(main.looping);
+    EXPECT_FALSE(main.autoRandomSeed);
+    EXPECT_EQ(main.randomSeed, 99u);
+    EXPECT_EQ(main.stopAction, 3);
+    const ParticleSystemModules& modules = m_System->GetModules();
+    EXPECT_EQ(modules.initial.startLifetime.GetMode(), kMinMaxStateTwoScalars);
+    EXPECT_EQ(modules.initial.startLifetime.minScalar, 0.1f);
+    ASSERT_NE(modules.initial.startColor.FindMaxGradient(), nullptr);
+    EXPECT_EQ(modules.initial.startColor.FindMaxGradient()->GetNumAlphaKeys(), 3);
+    EXPECT_EQ(modules.initial.startSize.GetMode(), kMinMaxStateCurve);
+    EXPECT_TRUE(modules.initial.startSize.IsOptimized());
+    EXPECT_EQ(modules.initial.startSize.Evaluate(0.5f, 0.0f), 1.0f);
+    EXPECT_EQ(modules.initial.maxNumParticles, 30);
+    const ParticleSystemEmissionData& emission = modules.emission.GetEmissionData();
+    ASSERT_EQ(emission.m_BurstCount, 2);
+    EXPECT_EQ(emission.m_Bursts[1].cycleCount, 3);
+    EXPECT_EQ(emission.m_Bursts[1].probability, 0.5f);
+    EXPECT_TRUE(modules.uv.enabled);
+    EXPECT_EQ(modules.uv.rowIndex, 1);
+    EXPECT_TRUE(modules.noise.enabled);
+    EXPECT_FALSE(modules.shape.enabled);
+}
+
+TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
+{
+    ASSERT_TRUE(Read(kFlash)) << m_Error;
+    for (bool bigEndian : {false})
+    {
+        std::string text, json;
+        Inspect(text, json, bigEndian);
+        EXPECT_NE(text.find("duration 0.5, not looping"), std::string::npos) << text;
+        EXPECT_NE(text.find("fixed seed, seed 99"), std::string::npos) << text;
+        EXPECT_NE(text.find("burst 1: at 0.25, count constant 4, cycles 3, interval 0.05, probability 0.5"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("size curve x2 (2 keys)"), std::string::npos) << text;
+        EXPECT_NE(text.find("ShapeModule off"), std::string::npos) << text;
+        EXPECT_NE(text.find("NoiseModule on"), std::string::npos) << text;
+        EXPECT_NE(text.find("tiles 4, by 2, animation 1, row 1, row mode 0"), std::string::npos) << text;
+
+        rapidjson::Document document;
+        document.Parse(json.c_str());
+        ASSERT_FALSE(document.HasParseError()) << json;
+        EXPECT_EQ(document["main"]["lengthInSec"].GetDouble(), 0.5);
+        EXPECT_EQ(document["main"]["randomSeed"].GetInt64(), 99);
+        const rapidjson::Value& modules = document["modules"];
+        ASSERT_EQ(modules.Size(), 22u);
+        EXPECT_STREQ(modules[20]["module"].GetString(), "TrailModule");
+        EXPECT_STREQ(modules[2]["module"].GetString(), "EmissionModule");
+        const rapidjson::Value& bursts = modules[2]["m_Bursts"];
+        ASSERT_EQ(bursts.Size(), 2u);
+        EXPECT_EQ(bursts[1]["cycleCount"].GetInt64(), 3);
+        EXPECT_EQ(bursts[1]["countCurve"]["scalar"].GetDouble(), 4.0);
+        EXPECT_STREQ(modules[0]["startSize"]["minMaxState"].GetString(), "curve");
+        EXPECT_EQ(modules[0]["startSize"]["maxCurveKeys"].GetUint64(), 2u);
+        EXPECT_EQ(modules[0]["startColor"]["maxGradient"]["alphaKeys"].GetInt(), 3);
+        EXPECT_FALSE(modules[1]["enabled"].GetBool());
+        EXPECT_EQ(modules[6]["rowIndex"].GetInt64(), 1);
+    }
+}
+
+TEST_F(ParticleSystemDescriptionTest, MalformedDescriptionsAreRefusedNamingTheField)
+{
+    struct Case
+    {
+        const char* text;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"({"main": {"lengthInSec": 0.01}})", "\"main.lengthInSec\""},
+        {R"({"main": {"simulationSpeed": 150}})", "\"main.simulationSpeed\""},
+        {R"({"main": {"stopAction": 7}})", "\"main.stopAction\""},
+        {R"({"main": {"speed": 1}})", "speed"},
+        {R"({"Bogus": {}})", "\"Bogus\""},
+        {R"({"InitialModule": {"startSize": {"minMaxState": "curve", "scalar": 1}}})",
+         "\"InitialModule.startSize.maxCurve\""},
+        {R"({"InitialModule": {"startSize": {"minMaxState": "wobbly"}}})", "\"InitialModule.startSize.minMaxState\""},
+        {R"({"InitialModule": {"startSize": {"minMaxState": "curve", "maxCurve": [{"time": 0.5, "value": 1},
+             {"time": 0.5, "value": 2}]}}})",
+         "\"InitialModule.startSize.maxCurve[1].time\""},
+        {R"({"InitialModule": {"startColor": [1, 1, 1]}})", "\"InitialModule.startColor\""},
+        {R"({"InitialModule": {"startColor": {"minMaxState": "gradient", "maxGradient": {"colorKeys": [
+             {"time": 0, "color": [1, 1, 1]}, {"time": 0.1, "color": [1, 1, 1]}, {"time": 0.2, "color": [1, 1, 1]},
+             {"time": 0.3, "color": [1, 1, 1]}, {"time": 0.4, "color": [1, 1, 1]}, {"time": 0.5, "color": [1, 1, 1]},
+             {"time": 0.6, "color": [1, 1, 1]}, {"time": 0.7, "color": [1, 1, 1]}, {"time": 0.8, "color": [1, 1, 1]}],
+             "alphaKeys": [{"time": 0, "alpha": 1}, {"time": 1, "alpha": 1}]}}}})",
+         "\"InitialModule.startColor.maxGradient.colorKeys\""},
+        {R"({"EmissionModule": {"m_Bursts": [{"time": 7}]}})", "\"EmissionModule.m_Bursts[0].time\""},
+        {R"({"EmissionModule": {"m_Bursts": [{"countCurve": -1}]}})", "\"EmissionModule.m_Bursts[0].countCurve\""},
+        {R"({"EmissionModule": {"m_Bursts": [{}, {}, {}, {}, {}, {}, {}, {}, {}]}})", "\"EmissionModule.m_Bursts\""},
+        {R"({"UVModule": {"tilesY": 4, "rowIndex": 9}})", "\"UVModule.rowIndex\""},
+        {R"({"NoiseModule": {"enabled": true, "strength": 2}})", "strength"},
+        {R"({"main": {"lengthInSec": 1)", "is not JSON"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Read(c.text)) << c.text;
+        EXPECT_NE(m_Error.find("flash.json"), std::string::npos) << m_Error;
+        EXPECT_NE(m_Error.find(c.field), std::string::npos) << c.text << "\n" << m_Error;
+    }
+}
+
+TEST_F(ParticleSystemDescriptionTest, TheGamesParticleSystemsBuildAsPrefabs)
+{
+    SerializedFileWriter writer{SerializedFileWriter::Settings()};
+    std::vector<int32_t> made;
+    std::vector<BuiltParticleSystem> built;
+    std::string error;
+    const bool added = AddContentParticles(TEVRA_CONTENT_FOLDER_FOR_TESTS, writer, 10, made, built, error);
+    for (int32_t id : made)
+        DestroyObjectHighLevel(Object::IDToPointer(id));
+    ASSERT_TRUE(added) << error;
+    std::vector<std::string> paths;
+    for (const BuiltParticleSystem& system : built)
+        paths.push_back(system.path);
+    for (const char* needed : {"particles/muzzleflash", "particles/explosion", "particles/drilldust", "particles/smoke"})
+        EXPECT_NE(std::find(paths.begin(), paths.end(), needed), paths.end()) << needed;
+    EXPECT_EQ(built.size(), made.size());
+    for (size_t i = 1; i < built.size(); ++i)
+        EXPECT_EQ(built[i].localID, built[i - 1].localID + 3);
+}
