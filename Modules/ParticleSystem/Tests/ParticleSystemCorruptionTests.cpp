@@ -1,0 +1,156 @@
+// Damaged stored forms of a system's settings: key counts past the data, NaN keys, a gradient
+// with more than eight keys and a stream cut at every byte are refused or kept in range, never
+// read past their bytes.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "Modules/ParticleSystem/ParticleSystemModules.h"
+#include "Modules/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Modules/ParticleSystem/ParticleSystemTransfer.h"
+#include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+using namespace particle_test;
+
+// The settings and modules as a system's node holds them.
+struct SettingsNode
+{
+    ParticleSystemReadOnlyState state;
+    ParticleSystemModules modules{kMemParticles};
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        particle_transfer::SetVersion(transfer, 6);
+        state.Transfer(transfer);
+        modules.ForEachInStoredOrder([&](auto& module) { transfer.Transfer(module, module.GetTypeString()); });
+    }
+};
+
+// A node whose start delay is a two-key curve, so that its key count and keys sit at known places.
+SettingsNode CurveNode()
+{
+    SettingsNode node;
+    node.state.startDelay.Reset(kMinMaxStateCurve, 1.0f);
+    node.modules.initial.startColor.Reset(kMinMaxGradientGradient);
+    return node;
+}
+
+size_t Find(const Bytes& bytes, const void* pattern, size_t size, size_t from = 0)
+{
+    for (size_t i = from; i + size <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, pattern, size) == 0)
+            return i;
+    return bytes.size();
+}
+
+TEST(ParticleSystemCorruption, DamagedStreamsAreRefusedOrKeptInRange)
+{
+    SettingsNode source = CurveNode();
+    const Bytes good = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    // The ramp's key count (2) follows the curve's infinity and rotation fields.
+    const int32_t two = 2;
+    const size_t keyCount = Find(good, &two, 4, 40);
+    ASSERT_LT(keyCount, good.size());
+
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        int32_t value;
+        bool refused;
+    };
+    const int32_t nan = [] {
+        const float f = std::numeric_limits<float>::quiet_NaN();
+        int32_t bits;
+        std::memcpy(&bits, &f, 4);
+        return bits;
+    }();
+    const Case cases[] = {
+        {"key count past the data", keyCount, 1000000, true},
+        {"negative key count", keyCount, -5, true},
+        {"NaN key value", keyCount + 4 + 4, nan, false},
+        {"NaN key time", keyCount + 4, nan, false},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes bytes = good;
+        std::memcpy(bytes.data() + c.at, &c.value, 4);
+        for (int checked = 0; checked < 2; ++checked)
+        {
+            LogCapture capture;
+            SettingsNode read;
+            const bool ok = checked ? ReadChecked(tree, bytes, read) : ReadBinary(bytes, read);
+            if (c.refused)
+            {
+                EXPECT_FALSE(ok) << c.what;
+            }
+            const OptimizedCurve* curve = read.state.startDelay.FindMaxCurve();
+            if (curve != nullptr)
+            {
+                EXPECT_LE(curve->curve.GetKeyCount(), bytes.size()) << c.what;
+                for (size_t k = 0; k < curve->curve.GetKeyCount(); ++k)
+                {
+                    EXPECT_FALSE(std::isnan(curve->curve.GetKey(k).time)) << c.what;
+                    EXPECT_FALSE(std::isnan(curve->curve.GetKey(k).value)) << c.what;
+                }
+            }
+        }
+    }
+}
+
+TEST(ParticleSystemCorruption, AGradientWithMoreThanEightKeysKeepsEight)
+{
+    SettingsNode source = CurveNode();
+    Bytes bytes = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    // The gradient's two key counts are the bytes after its 16 times and mode: both 2 by default.
+    const uint8_t counts[2] = {2, 2};
+    size_t at = bytes.size();
+    const int32_t blend = 0;
+    for (size_t i = 0; i + 6 <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, &blend, 4) == 0 && std::memcmp(bytes.data() + i + 4, counts, 2) == 0)
+        {
+            at = i + 4;
+            break;
+        }
+    ASSERT_LT(at, bytes.size());
+    bytes[at] = 200;
+    bytes[at + 1] = 9;
+    for (int checked = 0; checked < 2; ++checked)
+    {
+        LogCapture capture;
+        SettingsNode read;
+        checked ? ReadChecked(tree, bytes, read) : ReadBinary(bytes, read);
+        const Gradient* gradient = read.modules.initial.startColor.FindMaxGradient();
+        ASSERT_NE(gradient, nullptr);
+        EXPECT_LE(gradient->GetNumColorKeys(), Gradient::kMaxKeys);
+        EXPECT_LE(gradient->GetNumAlphaKeys(), Gradient::kMaxKeys);
+    }
+}
+
+TEST(ParticleSystemCorruption, AStreamCutAtEveryByteIsRefused)
+{
+    SettingsNode source = CurveNode();
+    source.modules.emission.GetEmissionData().m_BurstCount = 3;
+    const Bytes good = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    for (size_t cut = 0; cut < good.size(); ++cut)
+    {
+        const Bytes bytes(good.begin(), good.begin() + long(cut));
+        LogCapture capture;
+        SettingsNode plain, checked;
+        EXPECT_FALSE(ReadBinary(bytes, plain)) << cut;
+        EXPECT_FALSE(ReadChecked(tree, bytes, checked)) << cut;
+        EXPECT_LE(plain.modules.emission.GetEmissionData().m_BurstCount, 8);
+        EXPECT_GE(checked.state.lengthInSec, 0.05f);
+    }
+}
+} // namespace
