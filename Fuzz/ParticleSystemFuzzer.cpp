@@ -54,10 +54,12 @@ void WriteSeeds(const char* folder)
     DestroySingleObject(system);
 }
 
+// Every stored key takes bytes of the input; a curve the input leaves alone keeps its default
+// ramp of two keys.
 void CheckCurve(const MinMaxCurve& curve, size_t inputSize)
 {
     for (const OptimizedCurve* owned : {curve.FindMinCurve(), curve.FindMaxCurve()})
-        if (owned != nullptr && owned->curve.GetKeyCount() > inputSize)
+        if (owned != nullptr && owned->curve.GetKeyCount() > inputSize + 2)
             std::abort();
 }
 
