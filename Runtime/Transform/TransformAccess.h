@@ -5,7 +5,9 @@
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 
+class Matrix3x3f;
 struct TransformHierarchy;
 
 struct TransformAccess
@@ -30,5 +32,23 @@ struct TransformAccess
     // parents; the exact inverse of composing world rotations. No fence work.
     static Quaternionf InverseTransformRotationByParents(const TransformHierarchy& hierarchy, int32_t parentSlot,
                                                          const Quaternionf& rotation);
+
+    // World poses written back as local values, as re-parenting with the world pose kept does
+    // (defined with the animation code that shares them, Runtime/Animation/TransformWorldPose.cpp).
+    // No fence work; the hierarchy is not queued.
+    //
+    // A world position and rotation turned into the space of the slot, in one walk from the root
+    // down: bit for bit TransformHierarchy::InverseTransformPoint and
+    // InverseTransformRotationByParents. A scale component below 1e-9 in magnitude gives 0, not
+    // infinity; the rotation is not normalised.
+    static void WorldToParentSpace(const TransformHierarchy& hierarchy, int32_t slot, Vector3f& position,
+                                   Quaternionf& rotation);
+    // Stores the pose in the slot: position and normalised rotation ((0, 0, 0, 1) for a zero one)
+    // under the parents, and the local scale that rotationAndScale (the world scale in the frame
+    // of the world rotation, as Transform::GetWorldRotationAndScale gives it) leaves under the
+    // parents' rotations and scales. Each value is stored and its change marked only when it
+    // differs; true when any did.
+    static bool SetWorldPose(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position,
+                             const Quaternionf& rotation, const Matrix3x3f& rotationAndScale);
 };
 static_assert(sizeof(TransformAccess) == 16, "access records are 16 bytes");

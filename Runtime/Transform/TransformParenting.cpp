@@ -1,7 +1,7 @@
 // Re-parenting and detaching transforms: the tree links, the move of the storage between and
 // within hierarchies, the change marks, the hierarchy-change dispatch, the messages and the scene
 // root lists.
-#include "Runtime/Animation/TransformWorldPose.h"
+#include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -267,7 +267,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
 
     if (worldPositionStays)
     {
-        SetTransformWorldPose(hierarchy, static_cast<int32_t>(access.index), worldPosition, worldRotation,
+        TransformAccess::SetWorldPose(hierarchy, static_cast<int32_t>(access.index), worldPosition, worldRotation,
                               worldRotationAndScale);
         RestoreWorldRectAfterParentChange();
     }

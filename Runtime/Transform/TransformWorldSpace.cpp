@@ -4,7 +4,7 @@
 // bits for the systems registered with the change dispatch.
 #include "Runtime/Transform/TransformWorldSpace.h"
 #include <cmath>
-#include "Runtime/Animation/TransformWorldPose.h"
+#include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Transform.h"
@@ -610,8 +610,7 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     Vector3f localPosition = position;
     Quaternionf localRotation = rotation;
     if (slot != 0)
-        TransformWorldToLocalPositionAndRotation(h, h.parentIndices[slot], position, rotation, localPosition,
-                                                 localRotation);
+        TransformAccess::WorldToParentSpace(h, h.parentIndices[slot], localPosition, localRotation);
     const bool positionChanged = WriteLocalPosition(access, localPosition);
     const bool rotationChanged = WriteLocalRotation(access, localRotation);
     if (!positionChanged && !rotationChanged)

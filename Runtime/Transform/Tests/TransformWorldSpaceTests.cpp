@@ -4,7 +4,6 @@
 #include <functional>
 #include <random>
 #include <vector>
-#include "Runtime/Animation/TransformWorldPose.h"
 #include "Runtime/GameCode/Tests/ComponentTestClasses.h"
 #include "Runtime/Transform/Tests/TransformDispatchTestHierarchy.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -417,9 +416,9 @@ TEST(TransformWorldSpace, OneWalkConversionEqualsSeparateWalks)
     const Quaternionf worldRotation = AxisAngle(Vector3f(1, 2, 3), 1.1f);
     for (int32_t parent : {0, 10, 63, 64, 79})
     {
-        Vector3f position;
-        Quaternionf rotation;
-        TransformWorldToLocalPositionAndRotation(*h, parent, worldPosition, worldRotation, position, rotation);
+        Vector3f position = worldPosition;
+        Quaternionf rotation = worldRotation;
+        TransformAccess::WorldToParentSpace(*h, parent, position, rotation);
         EXPECT_EQ(TransformHierarchy::InverseTransformPoint(*h, parent, worldPosition), position) << parent;
         EXPECT_EQ(TransformAccess::InverseTransformRotationByParents(*h, parent, worldRotation), rotation) << parent;
     }
@@ -476,7 +475,7 @@ TEST(TransformWorldSpace, WorldPoseWriterKeepsWorldPose)
         Set(*after, 0, LocalTRS{Vector3f(-5, 0, 2), AxisAngle(Vector3f(0, 1, 0), -1.2f), Vector3f(1, 1, 1)});
         Set(*after, 1, LocalTRS{Vector3f(0, 3, 0), AxisAngle(Vector3f(1, 1, 0), 0.2f), parentScale});
         UseTestSystems(after);
-        SetTransformWorldPose(*after, 2, position, rotation, rotationAndScale);
+        TransformAccess::SetWorldPose(*after, 2, position, rotation, rotationAndScale);
 
         ExpectVectorNear(position, CalculateWorldPosition(*after, 2), 1e-4f);
         Matrix3x3f newRotation, newRotationAndScale, expectedRotation;
@@ -487,10 +486,95 @@ TEST(TransformWorldSpace, WorldPoseWriterKeepsWorldPose)
         const Matrix3x3f oldBasis = expectedRotation * rotationAndScale;
         for (int i = 0; i < 9; ++i)
             EXPECT_NEAR(oldBasis.m_Data[i], newBasis.m_Data[i], 1e-4f) << i;
-        const uint64_t l = after->localOnlySystems, t = after->positionSystems, r = after->rotationSystems;
-        EXPECT_EQ(l | t | r, after->changed[2]);
+        const uint64_t l = after->localOnlySystems, t = after->positionSystems, r = after->rotationSystems,
+                       s = after->scaleSystems;
+        EXPECT_EQ(l | t | r | s, after->changed[2]);
         EXPECT_EQ(0u, after->changed[1]);
-        EXPECT_EQ(0x7u, l | t | r);
+    }
+}
+
+TEST(TransformWorldSpace, WorldPoseOfARootTakesTheScaleFromTheMatrixDiagonal)
+{
+    TestHierarchy h(TestHierarchy::Chain(1));
+    UseTestSystems(h);
+    const Quaternionf rotation = AxisAngle(Vector3f(0, 1, 0), 0.9f);
+    Matrix3x3f rotationAndScale;
+    rotationAndScale.SetIdentity();
+    rotationAndScale.Get(0, 0) = 2.0f;
+    rotationAndScale.Get(1, 1) = -3.0f;
+    rotationAndScale.Get(2, 2) = 0.5f;
+    rotationAndScale.Get(0, 1) = 0.25f; // a skew the local values cannot hold is left out
+    EXPECT_TRUE(TransformAccess::SetWorldPose(*h, 0, Vector3f(1, 2, 3), rotation, rotationAndScale));
+    const LocalTRS local = Get(*h, 0);
+    ExpectVectorNear(Vector3f(1, 2, 3), local.position, 0.0f);
+    ExpectVectorNear(Vector3f(2, -3, 0.5f), local.scale, 1e-5f);
+    EXPECT_NE(0, h->scaleKinds[0]);
+}
+
+TEST(TransformWorldSpace, WorldPoseWithAZeroRotationStoresTheIdentity)
+{
+    TestHierarchy h(TestHierarchy::Chain(1));
+    Set(*h, 0, LocalTRS{Vector3f(0, 0, 0), AxisAngle(Vector3f(1, 0, 0), 0.3f), Vector3f(1, 1, 1)});
+    Matrix3x3f identity;
+    identity.SetIdentity();
+    TransformAccess::SetWorldPose(*h, 0, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 0), identity);
+    const LocalTRS local = Get(*h, 0);
+    EXPECT_EQ(Quaternionf(0, 0, 0, 1), local.rotation);
+    ExpectVectorNear(Vector3f(1, 1, 1), local.scale, 0.0f);
+}
+
+TEST(TransformWorldSpace, WorldPoseUnderAParentWithAZeroScaleGivesZeroNotInfinity)
+{
+    TestHierarchy h(TestHierarchy::Chain(2));
+    Set(*h, 0, LocalTRS{Vector3f(1, 1, 1), Quaternionf(0, 0, 0, 1), Vector3f(2, 0, 1)});
+    Matrix3x3f identity;
+    identity.SetIdentity();
+    TransformAccess::SetWorldPose(*h, 1, Vector3f(5, 7, 9), Quaternionf(0, 0, 0, 1), identity);
+    const LocalTRS local = Get(*h, 1);
+    ExpectVectorNear(Vector3f(2, 0, 8), local.position, 0.0f);
+    EXPECT_EQ(0.0f, local.scale.y);
+    EXPECT_TRUE(std::isfinite(local.scale.x) && std::isfinite(local.scale.z));
+}
+
+// Each change marks what it concerns; the same pose again changes and marks nothing.
+TEST(TransformWorldSpace, WorldPoseMarksOnlyWhatChanged)
+{
+    //  0 - 1 - 2
+    TestHierarchy h(TestHierarchy::Chain(3));
+    UseTestSystems(h);
+    const uint64_t l = h->localOnlySystems, t = h->positionSystems, r = h->rotationSystems, s = h->scaleSystems;
+    Matrix3x3f identity;
+    identity.SetIdentity();
+    Matrix3x3f doubled;
+    doubled.SetIdentity();
+    doubled.Get(0, 0) = doubled.Get(1, 1) = doubled.Get(2, 2) = 2.0f;
+    const Quaternionf turned = AxisAngle(Vector3f(0, 0, 1), 0.5f);
+    struct Case
+    {
+        const char* what;
+        Vector3f position;
+        Quaternionf rotation;
+        const Matrix3x3f* rotationAndScale;
+        bool changed;
+        uint64_t self;
+        uint64_t child;
+    };
+    const Case cases[] = {
+        {"nothing", Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), &identity, false, 0, 0},
+        {"position", Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), &identity, true, l | t, t},
+        {"same again", Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), &identity, false, 0, 0},
+        {"rotation", Vector3f(1, 0, 0), turned, &identity, true, l | r, t | r},
+        {"scale", Vector3f(1, 0, 0), turned, &doubled, true, l | s, t | r | s},
+    };
+    for (const Case& c : cases)
+    {
+        for (int32_t slot = 0; slot < 3; ++slot)
+            h->changed[slot] = 0;
+        EXPECT_EQ(c.changed, TransformAccess::SetWorldPose(*h, 1, c.position, c.rotation, *c.rotationAndScale))
+            << c.what;
+        EXPECT_EQ(c.self, h->changed[1]) << c.what;
+        EXPECT_EQ(c.child, h->changed[2]) << c.what;
+        EXPECT_EQ(0u, h->changed[0]) << c.what;
     }
 }
 
