@@ -224,23 +224,34 @@ bool Animation::IsPlaying() const
     return false;
 }
 
-bool Animation::Play(const core::string& name, int mode)
+AnimationState* Animation::GetStateToPlay(const core::string& name)
 {
     AnimationState* state = GetState(name);
     if (state == nullptr)
-    {
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
                                "The animation state %s could not be played because it couldn't be found!\nPlease "
                                "attach an animation clip with the name '%s' or call this function only for existing "
                                "animations.",
                                name.c_str(), name.c_str());
+    return state;
+}
+
+bool Animation::Play(const core::string& name, int mode)
+{
+    AnimationState* state = GetStateToPlay(name);
+    if (state == nullptr)
         return true;
-    }
     if (mode == kPlayQueued)
         QueueCrossFade(*state, 0.0f, kQueueAfterOthers, kPlaySameLayer);
     else
         CrossFade(*state, 0.0f, mode, true);
     return true;
+}
+
+void Animation::CrossFade(const core::string& name, float fadeLength, int mode)
+{
+    if (AnimationState* state = GetStateToPlay(name))
+        CrossFade(*state, fadeLength, mode, true);
 }
 
 bool Animation::PlayDefaultAnimation(int mode)

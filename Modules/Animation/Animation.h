@@ -86,6 +86,8 @@ class Animation : public Behaviour
     // Fades the target in (a fade length of at most 0.001 switches at once) and the other states
     // of its layer (of every layer with bit 0x4) out.
     void CrossFade(AnimationState& target, float fadeLength, int playMode, bool clearQueue);
+    // The same for the state of that name, emptying the queue; a name without a state is logged.
+    void CrossFade(const core::string& name, float fadeLength, int playMode);
     // A clone of the state that plays after the others of its layer (queueMode 0) or at once; null
     // (logged) for a state of another component.
     AnimationState* QueueCrossFade(AnimationState& state, float fadeLength, int queueMode, int playMode);
@@ -127,6 +129,8 @@ private:
     };
 
     void ClearStates();
+    // The state of that name; null, logged, when there is none.
+    AnimationState* GetStateToPlay(const core::string& name);
     void SortStates();
     void UpdateQueuedAnimations(bool& needsBlend);
     void SyncLayerTime(int layer);

@@ -67,6 +67,8 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.AnimationCurve::Internal_Create", &AnimationCurve_Internal_Create),
     MakeInternalCallEntry("TevraEngine.AnimationCurve::Internal_Destroy", &AnimationCurve_Internal_Destroy),
     MakeInternalCallEntry("TevraEngine.AnimationCurve::Internal_Equals", &AnimationCurve_Internal_Equals),
+    MakeInternalCallEntry("TevraEngine.AnimationCurve::Evaluate", &AnimationCurve_Evaluate),
+    MakeInternalCallEntry("TevraEngine.AnimationCurve::get_length", &AnimationCurve_get_length),
     // TevraEngine.Application
     MakeInternalCallEntry("TevraEngine.Application::get_platform", &Application_get_platform),
     MakeInternalCallEntry("TevraEngine.Application::OpenURL", &Application_OpenURL),

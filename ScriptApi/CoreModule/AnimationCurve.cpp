@@ -14,7 +14,19 @@ InternalCall<void* (*)(osk::Array*)> s_Create("TevraEngine.AnimationCurve::Inter
 InternalCall<void (*)(void*)> s_Destroy("TevraEngine.AnimationCurve::Internal_Destroy(System.IntPtr)");
 InternalCall<InternalBool (*)(osk::Object*, void*)>
     s_Equals("TevraEngine.AnimationCurve::Internal_Equals(System.IntPtr)");
+InternalCall<float (*)(osk::Object*, float)> s_CurveEvaluate("TevraEngine.AnimationCurve::Evaluate(System.Single)");
+InternalCall<int32_t (*)(osk::Object*)> s_CurveGetLength("TevraEngine.AnimationCurve::get_length()");
 } // namespace
+
+float AnimationCurve::Evaluate(AnimationCurve* self, float time)
+{
+    return s_CurveEvaluate.Resolve()(self, time);
+}
+
+int32_t AnimationCurve::get_length(AnimationCurve* self)
+{
+    return s_CurveGetLength.Resolve()(self);
+}
 
 void AnimationCurve::CtorWithKeys(AnimationCurve* self, osk::Array* keys)
 {
@@ -93,6 +105,8 @@ OSK_DEFINE_CLASS(AnimationCurve, kCoreModuleImageName, "TevraEngine")
     OSK_METHOD(Equals, osk::kReceiverFirst, osk::kVirtual, "o");
     OSK_METHOD_NAMED("Equals", EqualsCurve, osk::kReceiverFirst, "other");
     OSK_METHOD(GetHashCode, osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD(Evaluate, osk::kReceiverFirst, "time");
+    OSK_METHOD(get_length, osk::kReceiverFirst);
     d.Finalizer(&AnimationCurve::Finalize);
 }
 } // namespace TevraEngine

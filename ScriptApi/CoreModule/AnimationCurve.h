@@ -38,6 +38,11 @@ struct AnimationCurve : osk::Object
     // False for null; true for the same object or the same engine curve; else the engine's
     // comparison of the two curves.
     static bool EqualsCurve(AnimationCurve* self, AnimationCurve* other);
+    // The curve's value at the time: a one-key curve gives that key's value at every time, a
+    // curve without keys 0.
+    static float Evaluate(AnimationCurve* self, float time);
+    // The number of keys.
+    static int32_t get_length(AnimationCurve* self);
     // The low 32 bits of the native pointer.
     static int32_t GetHashCode(AnimationCurve* self);
     // The finaliser: releases the engine curve.

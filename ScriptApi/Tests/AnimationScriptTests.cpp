@@ -1,6 +1,7 @@
 // The legacy animation component from script code: playing clips by name and the default clip,
 // looking states up, walking them, setting a state's speed, and the component's stored form.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
 #include "ScriptApi/AnimationModule/Animation.h"
 #include "ScriptApi/AnimationModule/AnimationModuleImage.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
@@ -49,6 +51,24 @@ osk::String* Text(const char* text)
     return osk::NewString(text);
 }
 
+// A looping two-second legacy clip moving the root's x from `from` to `to`.
+AnimationClip* MoveClip(const char* name, float from, float to)
+{
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clip->SetName(name);
+    clip->SetLegacy(true);
+    clip->SetWrapMode(kWrapLoop);
+    Vector3Curve curve;
+    KeyframeTpl<Vector3f> first(0.0f, Vector3f(from, 0, 0));
+    KeyframeTpl<Vector3f> last(2.0f, Vector3f(to, 0, 0));
+    first.outSlope = last.inSlope = Vector3f((to - from) / 2.0f, 0, 0);
+    curve.curve.AddKey(first);
+    curve.curve.AddKey(last);
+    clip->GetPositionCurves().push_back(curve);
+    clip->AwakeFromLoad(kAwakeFromLoadFromFile);
+    return clip;
+}
+
 TEST_F(AnimationScriptTest, ClipsPlayByNameAndStatesTakeTheirSpeed)
 {
     ::Animation& animation = MakeAnimation({"Walk", "Fire"}, "Walk");
@@ -74,6 +94,104 @@ TEST_F(AnimationScriptTest, ClipsPlayByNameAndStatesTakeTheirSpeed)
     LogCapture capture;
     EXPECT_TRUE(te::Animation::Play(script, Text("Jump")));
     EXPECT_FALSE(capture.Text().empty());
+}
+
+// What a script sees of its states while it plays, cross-fades and samples.
+TEST_F(AnimationScriptTest, AScriptPlaysCrossFadesAndSamplesAndReadsItsStates)
+{
+    ::GameObject* gameObject = MakeGameObject("Walker");
+    auto* animation = static_cast<::Animation*>(AddComponent(*gameObject, "Animation"));
+    for (AnimationClip* clip : {MoveClip("Walk", 0.0f, 2.0f), MoveClip("Run", 10.0f, 10.0f)})
+    {
+        m_Created.push_back(clip->GetInstanceID());
+        animation->AddClip(clip);
+    }
+    Transform& transform = *gameObject->QueryComponent<Transform>();
+    te::Animation* script = Wrap<te::Animation>(animation);
+    te::AnimationState* walk = te::Animation::get_Item(script, Text("Walk"));
+    te::AnimationState* run = te::Animation::get_Item(script, Text("Run"));
+    ASSERT_NE(walk, nullptr);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ("Walk", osk::ToUtf8(te::AnimationState::get_name(walk)));
+    EXPECT_FLOAT_EQ(2.0f, te::AnimationState::get_length(walk));
+    EXPECT_FALSE(te::Animation::get_isPlaying(script));
+
+    EXPECT_TRUE(te::Animation::Play(script, Text("Walk")));
+    EXPECT_TRUE(te::Animation::get_isPlaying(script));
+    EXPECT_TRUE(te::AnimationState::get_enabled(walk));
+    animation->GetState("Walk")->SetLastGlobalTime(0.0);
+    animation->UpdateAnimation(0.5);
+    EXPECT_FLOAT_EQ(0.5f, te::AnimationState::get_time(walk));
+    EXPECT_FLOAT_EQ(0.25f, te::AnimationState::get_normalizedTime(walk));
+    EXPECT_FLOAT_EQ(1.0f, te::AnimationState::get_weight(walk));
+    EXPECT_NEAR(0.5f, transform.GetLocalPosition().x, 1e-4f);
+
+    // Halfway through a 0.4 s cross-fade both weigh a half, and the pose is their blend.
+    te::Animation::CrossFade(script, Text("Run"), 0.4f);
+    EXPECT_TRUE(te::AnimationState::get_enabled(run));
+    animation->GetState("Run")->SetLastGlobalTime(0.5);
+    animation->UpdateAnimation(0.7);
+    EXPECT_NEAR(0.5f, te::AnimationState::get_weight(walk), 1e-5f);
+    EXPECT_NEAR(0.5f, te::AnimationState::get_weight(run), 1e-5f);
+    EXPECT_FLOAT_EQ(0.2f, te::AnimationState::get_time(run));
+    EXPECT_NEAR(0.5f * 0.7f + 0.5f * 10.0f, transform.GetLocalPosition().x, 1e-4f);
+    animation->UpdateAnimation(1.0);
+    EXPECT_FLOAT_EQ(1.0f, te::AnimationState::get_weight(run));
+    EXPECT_FALSE(te::AnimationState::get_enabled(walk)) << "faded out and stopped";
+
+    // Sampling writes the pose at the times the script sets, without advancing them.
+    te::Animation::Stop(script);
+    EXPECT_FALSE(te::Animation::get_isPlaying(script));
+    te::Animation::Play(script, Text("Walk"));
+    te::AnimationState::set_normalizedTime(walk, 0.75f);
+    EXPECT_FLOAT_EQ(1.5f, te::AnimationState::get_time(walk));
+    te::Animation::Sample(script);
+    EXPECT_NEAR(1.5f, transform.GetLocalPosition().x, 1e-4f);
+    EXPECT_FLOAT_EQ(1.5f, te::AnimationState::get_time(walk));
+    te::AnimationState::set_time(walk, 0.25f);
+    te::AnimationState::set_weight(walk, 0.5f);
+    te::Animation::Sample(script);
+    EXPECT_NEAR(0.25f, transform.GetLocalPosition().x, 1e-4f) << "one state alone writes its whole pose";
+    EXPECT_FLOAT_EQ(0.5f, te::AnimationState::get_weight(walk));
+
+    // A cross-fade to a name no state has is logged and changes nothing.
+    LogCapture capture;
+    te::Animation::CrossFade(script, Text("Jump"), 0.3f);
+    EXPECT_TRUE(capture.Contains("could not be played")) << capture.Text();
+    EXPECT_TRUE(te::AnimationState::get_enabled(walk));
+}
+
+TEST_F(AnimationScriptTest, AStateThatIsGoneRaisesGetRefFromEveryAccessor)
+{
+    ::Animation& animation = MakeAnimation({"Walk"}, nullptr);
+    te::AnimationState* walk = te::Animation::get_Item(Wrap<te::Animation>(&animation), Text("Walk"));
+    ASSERT_NE(walk, nullptr);
+    DestroyObjectHighLevel(animation.GetGameObjectPtr());
+    const std::function<void()> calls[] = {
+        [&] { te::AnimationState::get_time(walk); },       [&] { te::AnimationState::set_time(walk, 1.0f); },
+        [&] { te::AnimationState::get_weight(walk); },     [&] { te::AnimationState::get_normalizedTime(walk); },
+        [&] { te::AnimationState::get_enabled(walk); },    [&] { te::AnimationState::get_name(walk); },
+        [&] { te::AnimationState::set_speed(walk, 2.0f); },
+    };
+    for (const std::function<void()>& call : calls)
+    {
+        const auto raised = CatchScriptException(call);
+        EXPECT_EQ(raised.className, "System.NullReferenceException");
+        EXPECT_EQ(raised.message, "GetRef");
+    }
+}
+
+TEST_F(AnimationScriptTest, AnAnimationEventStartsEmpty)
+{
+    auto* event = static_cast<te::AnimationEvent*>(osk::AllocateObject(te::AnimationEvent::GetClass()));
+    te::AnimationEvent::Ctor(event);
+    EXPECT_EQ(0.0f, te::AnimationEvent::get_time(event));
+    EXPECT_EQ("", osk::ToUtf8(te::AnimationEvent::get_functionName(event)));
+    EXPECT_EQ("", osk::ToUtf8(te::AnimationEvent::get_stringParameter(event)));
+    EXPECT_EQ(nullptr, te::AnimationEvent::get_objectReferenceParameter(event));
+    EXPECT_EQ(0, te::AnimationEvent::get_intParameter(event));
+    EXPECT_FALSE(te::AnimationEvent::get_isFiredByLegacy(event));
+    EXPECT_EQ(nullptr, te::AnimationEvent::get_animationState(event));
 }
 
 TEST_F(AnimationScriptTest, WithoutADefaultClipPlayingItAnswersFalse)

@@ -156,6 +156,31 @@ TEST(ScriptAnimationCurve, CurvesOfTheSameKeysAreEqualButNotTheSameObject)
     Release({a, b, flat, empty});
 }
 
+TEST(ScriptAnimationCurve, EvaluateOfOneKeyGivesThatKeyAtEveryTime)
+{
+    AnimationCurve* one = NewCurve(Keys({Keyframe{2.0f, 7.5f, 3.0f, -4.0f, 0, 0.0f, 0.0f}}));
+    AnimationCurve* ramp = NewCurve(Keys({kRamp[0], kRamp[1]}));
+    AnimationCurve* empty = static_cast<AnimationCurve*>(osk::AllocateObject(AnimationCurve::GetClass()));
+    AnimationCurve::Ctor(empty);
+    for (float time : {-1000.0f, 0.0f, 1.999f, 2.0f, 2.001f, 50.0f})
+    {
+        EXPECT_EQ(7.5f, AnimationCurve::Evaluate(one, time)) << time;
+        EXPECT_EQ(0.0f, AnimationCurve::Evaluate(empty, time)) << time;
+    }
+    // Between two keys the curve interpolates (the ramp is a straight line).
+    EXPECT_NEAR(0.25f, AnimationCurve::Evaluate(ramp, 0.25f), 1e-6f);
+    EXPECT_EQ(1, AnimationCurve::get_length(one));
+    EXPECT_EQ(2, AnimationCurve::get_length(ramp));
+    EXPECT_EQ(0, AnimationCurve::get_length(empty));
+
+    // A curve whose engine curve is gone raises instead of reading it.
+    AnimationCurve* released = NewCurve(Keys({kRamp[0]}));
+    Release({released});
+    EXPECT_EQ(CatchScriptException([&] { AnimationCurve::Evaluate(released, 0.0f); }).className,
+              "System.ArgumentNullException");
+    Release({one, ramp, empty});
+}
+
 TEST(ScriptAnimationCurve, TheRuntimeCallsTheVirtualEqualsAndTheConstructors)
 {
     const osk::Method* objectEquals = nullptr;

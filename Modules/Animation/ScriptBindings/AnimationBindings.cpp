@@ -86,12 +86,97 @@ int32_t Animation_GetStateCount(osk::Object* self)
     return static_cast<int32_t>(animation->GetAnimationStateCount());
 }
 
-void AnimationState_set_speed(osk::Object* self, float speed)
+void Animation_CrossFade(osk::Object* self, osk::String* name, float fadeLength, int32_t mode)
+{
+    ScriptingObjectToAnimation(self)->CrossFade(ToCoreString(name), fadeLength, mode);
+}
+
+void Animation_Stop(osk::Object* self)
+{
+    ScriptingObjectToAnimation(self)->StopAll();
+}
+
+void Animation_Sample(osk::Object* self)
+{
+    ScriptingObjectToAnimation(self)->SampleAnimation();
+}
+
+ScriptingBool Animation_get_isPlaying(osk::Object* self)
+{
+    return ScriptingObjectToAnimation(self)->IsPlaying() ? 1 : 0;
+}
+
+namespace
+{
+AnimationState& StateOrThrow(osk::Object* self)
 {
     AnimationState* state = GetStateFromWrapper(self);
     if (state == nullptr)
         Scripting::RaiseNullReferenceException("GetRef");
-    state->SetSpeed(speed);
+    return *state;
+}
+} // namespace
+
+void AnimationState_set_speed(osk::Object* self, float speed)
+{
+    StateOrThrow(self).SetSpeed(speed);
+}
+
+float AnimationState_get_speed(osk::Object* self)
+{
+    return StateOrThrow(self).GetSpeed();
+}
+
+float AnimationState_get_time(osk::Object* self)
+{
+    return static_cast<float>(StateOrThrow(self).GetTime());
+}
+
+void AnimationState_set_time(osk::Object* self, float time)
+{
+    StateOrThrow(self).SetTime(time);
+}
+
+float AnimationState_get_normalizedTime(osk::Object* self)
+{
+    return StateOrThrow(self).GetNormalizedTime();
+}
+
+void AnimationState_set_normalizedTime(osk::Object* self, float time)
+{
+    AnimationState& state = StateOrThrow(self);
+    state.SetTime(static_cast<double>(time) * state.GetLength());
+}
+
+float AnimationState_get_weight(osk::Object* self)
+{
+    return StateOrThrow(self).GetWeight();
+}
+
+void AnimationState_set_weight(osk::Object* self, float weight)
+{
+    StateOrThrow(self).SetWeight(weight);
+}
+
+ScriptingBool AnimationState_get_enabled(osk::Object* self)
+{
+    return StateOrThrow(self).IsEnabled() ? 1 : 0;
+}
+
+void AnimationState_set_enabled(osk::Object* self, ScriptingBool enabled)
+{
+    StateOrThrow(self).SetEnabled(enabled != 0);
+}
+
+float AnimationState_get_length(osk::Object* self)
+{
+    return StateOrThrow(self).GetLength();
+}
+
+osk::String* AnimationState_get_name(osk::Object* self)
+{
+    const core::string& name = StateOrThrow(self).GetName();
+    return Scripting::NewStringUtf8WithLength(name.c_str(), static_cast<int32_t>(name.size())).Get();
 }
 
 void RegisterAnimationBindings()
@@ -102,7 +187,22 @@ void RegisterAnimationBindings()
         MakeInternalCallEntry("TevraEngine.Animation::GetStateCount", &Animation_GetStateCount),
         MakeInternalCallEntry("TevraEngine.Animation::GetState", &Animation_GetState),
         MakeInternalCallEntry("TevraEngine.Animation::GetStateAtIndex", &Animation_GetStateAtIndex),
+        MakeInternalCallEntry("TevraEngine.Animation::CrossFade", &Animation_CrossFade),
+        MakeInternalCallEntry("TevraEngine.Animation::Stop", &Animation_Stop),
+        MakeInternalCallEntry("TevraEngine.Animation::Sample", &Animation_Sample),
+        MakeInternalCallEntry("TevraEngine.Animation::get_isPlaying", &Animation_get_isPlaying),
         MakeInternalCallEntry("TevraEngine.AnimationState::set_speed", &AnimationState_set_speed),
+        MakeInternalCallEntry("TevraEngine.AnimationState::get_speed", &AnimationState_get_speed),
+        MakeInternalCallEntry("TevraEngine.AnimationState::get_time", &AnimationState_get_time),
+        MakeInternalCallEntry("TevraEngine.AnimationState::set_time", &AnimationState_set_time),
+        MakeInternalCallEntry("TevraEngine.AnimationState::get_normalizedTime", &AnimationState_get_normalizedTime),
+        MakeInternalCallEntry("TevraEngine.AnimationState::set_normalizedTime", &AnimationState_set_normalizedTime),
+        MakeInternalCallEntry("TevraEngine.AnimationState::get_weight", &AnimationState_get_weight),
+        MakeInternalCallEntry("TevraEngine.AnimationState::set_weight", &AnimationState_set_weight),
+        MakeInternalCallEntry("TevraEngine.AnimationState::get_enabled", &AnimationState_get_enabled),
+        MakeInternalCallEntry("TevraEngine.AnimationState::set_enabled", &AnimationState_set_enabled),
+        MakeInternalCallEntry("TevraEngine.AnimationState::get_length", &AnimationState_get_length),
+        MakeInternalCallEntry("TevraEngine.AnimationState::get_name", &AnimationState_get_name),
     };
     for (const InternalCallEntry& binding : bindings)
         Scripting::RegisterInternalCall(binding.name, binding.function, binding.type);

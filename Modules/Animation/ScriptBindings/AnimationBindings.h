@@ -27,7 +27,27 @@ ScriptingBool Animation_PlayDefaultAnimation(osk::Object* self, int32_t mode);
 osk::Object* Animation_GetState(osk::Object* self, osk::String* name);
 osk::Object* Animation_GetStateAtIndex(osk::Object* self, int32_t index);
 int32_t Animation_GetStateCount(osk::Object* self);
+// Cross-fades to the state of that name (logged when there is none), stops every state, writes
+// the current pose, and whether any state plays.
+void Animation_CrossFade(osk::Object* self, osk::String* name, float fadeLength, int32_t mode);
+void Animation_Stop(osk::Object* self);
+void Animation_Sample(osk::Object* self);
+ScriptingBool Animation_get_isPlaying(osk::Object* self);
+// A state's values; a state whose native record is gone raises NullReferenceException "GetRef".
+// The time is the unwrapped one; the normalised time is it over the clip's length (0 for a clip
+// without length).
 void AnimationState_set_speed(osk::Object* self, float speed);
+float AnimationState_get_speed(osk::Object* self);
+float AnimationState_get_time(osk::Object* self);
+void AnimationState_set_time(osk::Object* self, float time);
+float AnimationState_get_normalizedTime(osk::Object* self);
+void AnimationState_set_normalizedTime(osk::Object* self, float time);
+float AnimationState_get_weight(osk::Object* self);
+void AnimationState_set_weight(osk::Object* self, float weight);
+ScriptingBool AnimationState_get_enabled(osk::Object* self);
+void AnimationState_set_enabled(osk::Object* self, ScriptingBool enabled);
+float AnimationState_get_length(osk::Object* self);
+osk::String* AnimationState_get_name(osk::Object* self);
 
 // Makes the calls above resolvable by the script side (the module's registration runs it).
 void RegisterAnimationBindings();

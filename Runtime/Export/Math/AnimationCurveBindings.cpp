@@ -36,3 +36,13 @@ ScriptingBool AnimationCurve_Internal_Equals(osk::Object* self, void* other)
         return 0;
     return *curve == *static_cast<AnimationCurve*>(other) ? 1 : 0;
 }
+
+float AnimationCurve_Evaluate(osk::Object* self, float time)
+{
+    return NativeRecordOrThrow<AnimationCurve>(self)->Evaluate(time);
+}
+
+int32_t AnimationCurve_get_length(osk::Object* self)
+{
+    return static_cast<int32_t>(NativeRecordOrThrow<AnimationCurve>(self)->GetKeyCount());
+}
