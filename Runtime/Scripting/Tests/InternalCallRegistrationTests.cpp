@@ -83,7 +83,7 @@ TEST(InternalCallRegistration, ScriptSignaturesFindTheRegisteredBodies)
         const std::string byRef = std::string(entry.name) + "(TevraEngine.Vector3&)";
         EXPECT_EQ(entry.function, osk::FindInternalCall(byRef.c_str())) << byRef;
     }
-    EXPECT_EQ(nullptr, osk::FindInternalCall("TevraEngine.Animation::Stop(System.String)")) << "not registered";
+    EXPECT_EQ(nullptr, osk::FindInternalCall("TevraEngine.Animation::Rewind(System.String)")) << "not registered";
     EXPECT_EQ(nullptr, osk::FindInternalCall("TevraEngine.Animation::Pla(System.String)"));
 }
 
