@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "DataBuilder/JsonCurveKeys.h"
 #include "DataBuilder/JsonFieldReader.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -36,44 +37,10 @@ bool ReadClipCurve(JsonFieldReader& read, const rapidjson::Value& object, const 
         return read.Fail(JsonFieldReader::Join(at, "class"),
                          "names \"" + className + "\", which is no component class of the engine nor GameObject");
     std::vector<Keyframe> read_keys;
-    std::vector<bool> slopesGiven;
-    for (rapidjson::SizeType i = 0; i < keys->Size(); ++i)
-    {
-        const rapidjson::Value& key = (*keys)[i];
-        const std::string here = JsonFieldReader::Element(at, "keys", i);
-        double time = 0.0, value = 0.0, inSlope = 0.0, outSlope = 0.0;
-        if (!read.Object(key, here) || !read.OnlyKnown(key, here, {"time", "value", "inSlope", "outSlope"}) ||
-            !read.Number(key, here, "time", true, -kClipLongest, kClipLongest, time) ||
-            !read.Number(key, here, "value", true, -kClipLargestValue, kClipLargestValue, value) ||
-            !read.Number(key, here, "inSlope", false, -kClipLargestValue, kClipLargestValue, inSlope) ||
-            !read.Number(key, here, "outSlope", false, -kClipLargestValue, kClipLargestValue, outSlope))
-            return false;
-        if (key.HasMember("inSlope") != key.HasMember("outSlope"))
-            return read.Fail(here, "gives one slope of two (inSlope and outSlope come together)");
-        if (!read_keys.empty() && !(float(time) > read_keys.back().time))
-            return read.Fail(JsonFieldReader::Join(here, "time"), "does not come after the key before it");
-        Keyframe made{float(time), float(value)};
-        made.inSlope = float(inSlope);
-        made.outSlope = float(outSlope);
-        read_keys.push_back(made);
-        slopesGiven.push_back(key.HasMember("inSlope"));
-    }
+    if (!ReadCurveKeys(read, *keys, at, "keys", {-kClipLongest, kClipLongest, kClipLargestValue},
+                       CurveTangents(tangents), read_keys))
+        return false;
     const size_t n = read_keys.size();
-    for (size_t k = 0; k < n; ++k)
-    {
-        if (slopesGiven[k] || tangents == 0)
-            continue;
-        Keyframe& key = read_keys[k];
-        if (tangents == 2)
-        {
-            key.inSlope = key.outSlope = std::numeric_limits<float>::infinity();
-            continue;
-        }
-        if (k > 0)
-            key.inSlope = (key.value - read_keys[k - 1].value) / (key.time - read_keys[k - 1].time);
-        if (k + 1 < n)
-            key.outSlope = (read_keys[k + 1].value - key.value) / (read_keys[k + 1].time - key.time);
-    }
     curve.path = path.c_str();
     curve.attribute = attribute.c_str();
     curve.type = type;

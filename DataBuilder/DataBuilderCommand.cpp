@@ -373,6 +373,50 @@ bool IsHelp(const std::string& argument)
     return argument == "-h" || argument == "--help";
 }
 
+// Writes a command's output file; kExitOk, or kExitFailed with the reason on err.
+int WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, const char* command, std::ostream& err)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
+    {
+        err << "DataBuilder " << command << ": cannot write '" << path << "'\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// The arguments of a command that takes [--big-endian] INPUT OUT: false when the command ends at
+// once (help shown, or a usage error), with its exit code in `exit`.
+bool ParseEndianInputOutput(const std::vector<std::string>& arguments, const char* usage, const char* takes,
+                            std::ostream& out, std::ostream& err, bool& bigEndian, std::vector<std::string>& positional,
+                            int& exit)
+{
+    for (const std::string& argument : arguments)
+    {
+        if (IsHelp(argument))
+        {
+            out << usage;
+            exit = kExitOk;
+            return false;
+        }
+        if (argument == "--big-endian")
+            bigEndian = true;
+        else if (argument.size() > 1 && argument[0] == '-')
+        {
+            exit = Usage(err, usage, "unknown option " + argument);
+            return false;
+        }
+        else
+            positional.push_back(argument);
+    }
+    if (positional.size() != 2)
+    {
+        exit = Usage(err, usage, takes);
+        return false;
+    }
+    return true;
+}
+
 bool ParseSize(const std::string& text, uint32_t& size)
 {
     if (text.empty())
@@ -864,35 +908,16 @@ int RunNavMesh(const std::vector<std::string>& arguments, std::ostream& out, std
         err << "DataBuilder navmesh: " << error << "\n";
         return kExitFailed;
     }
-    std::ofstream file(positional[1], std::ios::binary | std::ios::trunc);
-    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
-    {
-        err << "DataBuilder navmesh: cannot write '" << positional[1] << "'\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    return WriteOutputFile(positional[1], bytes, "navmesh", err);
 }
 
 int RunMaterial(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     MaterialAssetOptions options;
     std::vector<std::string> positional;
-    for (const std::string& argument : arguments)
-    {
-        if (IsHelp(argument))
-        {
-            out << kMaterialUsage;
-            return kExitOk;
-        }
-        if (argument == "--big-endian")
-            options.bigEndian = true;
-        else if (argument.size() > 1 && argument[0] == '-')
-            return Usage(err, kMaterialUsage, "unknown option " + argument);
-        else
-            positional.push_back(argument);
-    }
-    if (positional.size() != 2)
-        return Usage(err, kMaterialUsage, "material takes DESCRIPTION and OUT");
+    int exit = kExitOk;
+    if (!ParseEndianInputOutput(arguments, kMaterialUsage, "material takes DESCRIPTION and OUT", out, err, options.bigEndian, positional, exit))
+        return exit;
     std::ifstream in(positional[0], std::ios::binary);
     if (!in)
     {
@@ -907,35 +932,16 @@ int RunMaterial(const std::vector<std::string>& arguments, std::ostream& out, st
         err << "DataBuilder material: '" << positional[0] << "' " << error << "\n";
         return kExitFailed;
     }
-    std::ofstream file(positional[1], std::ios::binary | std::ios::trunc);
-    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
-    {
-        err << "DataBuilder material: cannot write '" << positional[1] << "'\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    return WriteOutputFile(positional[1], bytes, "material", err);
 }
 
 int RunClip(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     bool bigEndian = false;
     std::vector<std::string> positional;
-    for (const std::string& argument : arguments)
-    {
-        if (IsHelp(argument))
-        {
-            out << kClipUsage;
-            return kExitOk;
-        }
-        if (argument == "--big-endian")
-            bigEndian = true;
-        else if (argument.size() > 1 && argument[0] == '-')
-            return Usage(err, kClipUsage, "unknown option " + argument);
-        else
-            positional.push_back(argument);
-    }
-    if (positional.size() != 2)
-        return Usage(err, kClipUsage, "clip takes INPUT and OUT");
+    int exit = kExitOk;
+    if (!ParseEndianInputOutput(arguments, kClipUsage, "clip takes INPUT and OUT", out, err, bigEndian, positional, exit))
+        return exit;
     std::vector<AnimationClip*> clips;
     std::string error;
     if (!BuildAnimationClipsFromFile(positional[0], clips, error))
@@ -953,13 +959,7 @@ int RunClip(const std::vector<std::string>& arguments, std::ostream& out, std::o
             << (clips.empty() ? std::string("holds no animation") : error) << "\n";
         return kExitFailed;
     }
-    std::ofstream file(positional[1], std::ios::binary | std::ios::trunc);
-    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
-    {
-        err << "DataBuilder clip: cannot write '" << positional[1] << "'\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    return WriteOutputFile(positional[1], bytes, "clip", err);
 }
 
 const char* const kParticlesUsage =
@@ -989,22 +989,9 @@ int RunParticles(const std::vector<std::string>& arguments, std::ostream& out, s
 {
     bool bigEndian = false;
     std::vector<std::string> positional;
-    for (const std::string& argument : arguments)
-    {
-        if (IsHelp(argument))
-        {
-            out << kParticlesUsage;
-            return kExitOk;
-        }
-        if (argument == "--big-endian")
-            bigEndian = true;
-        else if (argument.size() > 1 && argument[0] == '-')
-            return Usage(err, kParticlesUsage, "unknown option " + argument);
-        else
-            positional.push_back(argument);
-    }
-    if (positional.size() != 2)
-        return Usage(err, kParticlesUsage, "particles takes INPUT and OUT");
+    int exit = kExitOk;
+    if (!ParseEndianInputOutput(arguments, kParticlesUsage, "particles takes INPUT and OUT", out, err, bigEndian, positional, exit))
+        return exit;
     std::string error;
     GameObject* prefab = BuildParticlePrefabFromFile(positional[0], error);
     if (prefab == nullptr)
@@ -1020,13 +1007,7 @@ int RunParticles(const std::vector<std::string>& arguments, std::ostream& out, s
         err << "DataBuilder particles: '" << positional[0] << "' " << error << "\n";
         return kExitFailed;
     }
-    std::ofstream file(positional[1], std::ios::binary | std::ios::trunc);
-    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
-    {
-        err << "DataBuilder particles: cannot write '" << positional[1] << "'\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    return WriteOutputFile(positional[1], bytes, "particles", err);
 }
 
 int RunSerialized(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)

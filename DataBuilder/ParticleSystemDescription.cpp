@@ -1,6 +1,7 @@
 #include "DataBuilder/ParticleSystemDescription.h"
 #include <limits>
 #include <vector>
+#include "DataBuilder/JsonCurveKeys.h"
 #include "DataBuilder/JsonFieldReader.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 
@@ -68,37 +69,8 @@ public:
         if (!m_Read.Array(o, at, name, true, kMostCurveKeys, keys))
             return false;
         std::vector<Keyframe> made;
-        std::vector<bool> sloped;
-        for (rapidjson::SizeType i = 0; i < keys->Size(); ++i)
-        {
-            const Json& key = (*keys)[i];
-            const std::string here = JsonFieldReader::Element(at, name, i);
-            double time = 0, value = 0, in = 0, out = 0;
-            if (!m_Read.Object(key, here) || !m_Read.OnlyKnown(key, here, {"time", "value", "inSlope", "outSlope"}) ||
-                !m_Read.Number(key, here, "time", true, 0.0, 1.0, time) ||
-                !m_Read.Number(key, here, "value", true, -kLargest, kLargest, value) ||
-                !m_Read.Number(key, here, "inSlope", false, -kLargest, kLargest, in) ||
-                !m_Read.Number(key, here, "outSlope", false, -kLargest, kLargest, out))
-                return false;
-            if (key.HasMember("inSlope") != key.HasMember("outSlope"))
-                return m_Read.Fail(here, "gives one slope of two (inSlope and outSlope come together)");
-            if (!made.empty() && !(float(time) > made.back().time))
-                return m_Read.Fail(JsonFieldReader::Join(here, "time"), "does not come after the key before it");
-            Keyframe k{float(time), float(value)};
-            k.inSlope = float(in);
-            k.outSlope = float(out);
-            made.push_back(k);
-            sloped.push_back(key.HasMember("inSlope"));
-        }
-        for (size_t k = 0; k < made.size(); ++k)
-        {
-            if (sloped[k])
-                continue;
-            if (k > 0)
-                made[k].inSlope = (made[k].value - made[k - 1].value) / (made[k].time - made[k - 1].time);
-            if (k + 1 < made.size())
-                made[k].outSlope = (made[k + 1].value - made[k].value) / (made[k + 1].time - made[k].time);
-        }
+        if (!ReadCurveKeys(m_Read, *keys, at, name, {0.0, 1.0, kLargest}, kCurveTangentsLinear, made))
+            return false;
         curve.Assign(made.data(), made.data() + made.size());
         return true;
     }
