@@ -5,6 +5,7 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -38,6 +39,17 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
 {
     m_ManagerNode.owner = this;
 }
+
+namespace
+{
+// The world plays: the player's simulation runs (not while DataBuilder writes objects), or a test
+// says so with the playing flag. The player runs its world without ever raising that flag, so the
+// simulation's is the one that counts there: without it nothing would play automatically.
+bool WorldIsRunning()
+{
+    return IsSimulationActive() || ::IsPlaying();
+}
+} // namespace
 
 Animation::~Animation()
 {
@@ -85,7 +97,7 @@ void Animation::AwakeFromLoad(AwakeFromLoadMode mode)
     ClearCullingCallbacks();
     if (m_CullingType == kCullByRenderers && !m_AnimationStates.empty())
         RebuildCullingCallbacks();
-    if ((mode & (0x1 | 0x4 | 0x8)) != 0 && m_PlayAutomatically && IsActive() && ::IsPlaying())
+    if ((mode & (0x1 | 0x4 | 0x8)) != 0 && m_PlayAutomatically && IsActive() && WorldIsRunning())
         PlayDefaultAnimation(kPlayAllLayers);
 }
 
@@ -117,7 +129,7 @@ void Animation::AddToManager()
     if (manager == nullptr)
         return;
     GameObject* gameObject = GetGameObjectPtr();
-    if (::IsPlaying())
+    if (WorldIsRunning())
     {
         if (!GetEnabled() || (m_CullingType != kCullNever && !m_Visible) || gameObject == nullptr ||
             !gameObject->IsActive() || m_AnimationStates.empty())
@@ -595,7 +607,7 @@ void Animation::CheckVisibility()
 void Animation::SetVisible(bool visible)
 {
     m_Visible = visible;
-    if (!::IsPlaying())
+    if (!WorldIsRunning())
         return;
     const bool wasListed = m_ManagerNode.IsLinked();
     AddToManager();

@@ -9,6 +9,7 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationModuleRegistration.h"
 #include "Modules/Animation/AnimationState.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -268,6 +269,40 @@ TEST_F(AnimationPlaybackTest, ADefaultClipOutsideTheListLogsAndAnswersFalse)
     LogCapture capture;
     EXPECT_FALSE(m_Animation->PlayDefaultAnimation(Animation::kPlaySameLayer));
     EXPECT_TRUE(capture.Contains("Default clip could not be found in attached animations list.")) << capture.Text();
+}
+
+// The player runs its world with the simulation active and the playing flag down: a component
+// that plays automatically starts its default clip when it wakes there, as a copy made from code
+// or an object activated; while DataBuilder writes objects (the simulation stopped) it does not.
+TEST_F(AnimationPlaybackTest, PlaysItsDefaultClipAutomaticallyWhereTheSimulationRuns)
+{
+    AnimationClip& walk = PositionClip("Walk", Vector3f(0, 0, 0), Vector3f(1, 0, 0));
+    m_Animation->SetDefaultClip(&walk);
+    m_Animation->SetPlayAutomatically(true);
+    SetIsPlaying(false);
+    const bool wasSimulating = IsSimulationActive();
+    struct Case
+    {
+        bool simulating;
+        AwakeFromLoadMode mode;
+        bool plays;
+    };
+    const Case cases[] = {{true, kAwakeFromLoadFromCode, true},
+                          {true, kAwakeFromLoadActivation, true},
+                          {false, kAwakeFromLoadFromCode, false},
+                          {true, kAwakeFromLoadDefault, false}};
+    for (const Case& c : cases)
+    {
+        m_Animation->StopAll();
+        SetSimulationActive(c.simulating);
+        m_Animation->AwakeFromLoad(c.mode);
+        SetSimulationActive(wasSimulating);
+        EXPECT_EQ(c.plays, m_Animation->IsPlaying()) << "simulating " << c.simulating << ", mode " << c.mode;
+    }
+    m_Animation->StopAll();
+    m_Animation->SetPlayAutomatically(false);
+    m_Animation->AwakeFromLoad(kAwakeFromLoadFromCode);
+    EXPECT_FALSE(m_Animation->IsPlaying()) << "not set to play automatically";
 }
 
 TEST_F(AnimationPlaybackTest, AQueuedCloneStartsOnceItsLayerIsIdleAndGoesAfterItStops)
