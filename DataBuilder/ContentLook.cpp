@@ -4,6 +4,7 @@
 #include <sstream>
 #include "DataBuilder/MeshContent.h"
 #include "DataBuilder/SerializedFileWriter.h"
+#include "Modules/Animation/AnimationClip.h"
 #include "Modules/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -211,5 +212,31 @@ AudioClip* ContentLookBuilder::SoundNamed(const std::string& path, std::string& 
     m_Made.emplace_back(standIn->GetInstanceID(), false);
     m_Writer.MapExternalObject(standIn->GetInstanceID(), m_Places.soundFile, place->second);
     m_SoundStandIns[path] = standIn;
+    return standIn;
+}
+
+AnimationClip* ContentLookBuilder::AnimationNamed(const std::string& path, std::string& error)
+{
+    if (const auto own = m_Places.ownAnimations.find(path); own != m_Places.ownAnimations.end())
+        return dynamic_cast<AnimationClip*>(Object::IDToPointer(own->second));
+    if (const auto it = m_AnimationStandIns.find(path); it != m_AnimationStandIns.end())
+        return it->second;
+    const auto place = m_Places.animations.find(path);
+    if (place == m_Places.animations.end())
+    {
+        error = "no animation clip has the path \"" + path +
+                "\" (the clips of the content's Models and Animations are \"animations/<name in lower case>\")";
+        return nullptr;
+    }
+    AnimationClip* standIn = NewObjectUnregistered<AnimationClip>();
+    if (standIn == nullptr)
+    {
+        error = "the animation clip \"" + path + "\" could not be made";
+        return nullptr;
+    }
+    Object::AllocateInstanceIDAndRegister(standIn);
+    m_Made.emplace_back(standIn->GetInstanceID(), false);
+    m_Writer.MapExternalObject(standIn->GetInstanceID(), m_Places.animationFile, place->second);
+    m_AnimationStandIns[path] = standIn;
     return standIn;
 }

@@ -25,6 +25,7 @@
 #include "DataBuilder/MaterialContent.h"
 #include "Platform/Foundation/RapidJson.h"
 
+class AnimationClip;
 class AudioClip;
 class Mesh;
 
@@ -58,6 +59,10 @@ struct ContentLookPlaces
     std::string soundFile;
     std::map<std::string, int64_t> sounds;
     std::map<std::string, int32_t> ownSounds;
+    // The animation clips by path ("animations/drop") the same way.
+    std::string animationFile;
+    std::map<std::string, int64_t> animations;
+    std::map<std::string, int32_t> ownAnimations;
 };
 
 class ContentLookBuilder : public MaterialNameResolver
@@ -73,6 +78,8 @@ public:
     Mesh* MeshNamed(const std::string& name, std::string& error);
     // The sound clip of that path, as this file reaches it; null with the reason.
     AudioClip* SoundNamed(const std::string& path, std::string& error);
+    // The animation clip of that path, as this file reaches it; null with the reason.
+    AnimationClip* AnimationNamed(const std::string& path, std::string& error);
 
     // Adds every material and mesh made to the writer from firstLocalID on.
     bool AddObjects(SerializedFileWriter& writer, int64_t firstLocalID, std::string& error);
@@ -90,4 +97,5 @@ private:
     std::map<std::string, Shader*> m_ShaderStandIns;
     std::map<std::string, Texture*> m_TextureStandIns;
     std::map<std::string, AudioClip*> m_SoundStandIns;
+    std::map<std::string, AnimationClip*> m_AnimationStandIns;
 };

@@ -11,6 +11,7 @@
 #include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/ContentLook.h"
 #include "DataBuilder/GameContentChecks.h"
+#include "DataBuilder/AnimationComponentContent.h"
 #include "DataBuilder/LineRendererContent.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/RendererContent.h"
@@ -19,6 +20,7 @@
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioListener.h"
+#include "Modules/Animation/Animation.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioSourceCache.h"
 #include "Modules/Physics/BoxCollider.h"
@@ -132,6 +134,10 @@ struct MadeBehaviour
 {
     ScriptBehaviour* behaviour;
     const Json* fields;
+    // A prefab's behaviour placed as a map object of another name: its fields' "@<prefab>" and
+    // "@<prefab>/<child>" name the placed object and its children.
+    std::string prefabName;
+    std::string placedName;
 };
 
 struct MadeObject
@@ -510,6 +516,13 @@ public:
         return FillFields(target->klass, reinterpret_cast<char*>(target), 0, fields, error);
     }
 
+    // The fields filled next belong to prefabName placed as placedName (both empty: no prefab).
+    void SetPlacement(const std::string& prefabName, const std::string& placedName)
+    {
+        m_PrefabName = prefabName;
+        m_PlacedName = placedName;
+    }
+
 private:
     // The fields of klass by name into the data at base; a field's offset less headerShift is
     // its place there (a value type's data has no object header before it).
@@ -705,7 +718,10 @@ private:
         if (text.size() < 2 || text[0] != '@')
             return Refuse("not a reference (\"@Name\")", error);
         const size_t classMark = text.find(':');
-        const std::string objectName = text.substr(1, classMark == std::string::npos ? std::string::npos : classMark - 1);
+        std::string objectName = text.substr(1, classMark == std::string::npos ? std::string::npos : classMark - 1);
+        if (!m_PrefabName.empty() && m_PrefabName != m_PlacedName &&
+            (objectName == m_PrefabName || objectName.rfind(m_PrefabName + "/", 0) == 0))
+            objectName = m_PlacedName + objectName.substr(m_PrefabName.size());
         const auto it = m_Objects.find(objectName);
         if (it == m_Objects.end())
             return Refuse("no object is named \"" + objectName + "\"", error);
@@ -782,6 +798,15 @@ private:
                 return true;
             }
         }
+        // A legacy animation among the object's native components.
+        if (klass == osk::FindClass(osk::FindImage("TevraEngine.AnimationModule.dll"), "TevraEngine", "Animation"))
+        {
+            if (Animation* animation = gameObject.QueryComponent<Animation>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(animation).Get();
+                return true;
+            }
+        }
         // A navigation agent among the object's native components.
         if (klass == osk::FindClass(osk::FindImage("TevraEngine.AIModule.dll"), "TevraEngine.AI", "NavMeshAgent"))
         {
@@ -808,6 +833,8 @@ private:
     const std::map<std::string, MadeObject>& m_Objects;
     ResourceResolver m_Resources;
     ContentLookBuilder& m_Look;
+    std::string m_PrefabName;
+    std::string m_PlacedName;
 };
 
 // The number of a tag: the project's tags from the first user tag on, "Untagged", or one of the
@@ -877,6 +904,9 @@ namespace
 //    "intensity": 1}
 //   {"class": "Skybox", "material": "Sky"}   (a camera's own skybox material)
 //   {"class": "FlareLayer"}   (no settings: the camera draws lens flares)
+//   {"class": "Animation", "clips": ["animations/drop", "animations/land"], "clip": "animations/land",
+//    "wrapMode": "once", "playAutomatically": false, "cullingType": "alwaysAnimate"}
+//    (AnimationComponentContent.h)
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -1162,12 +1192,13 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "AudioListener"   ? TypeOf<AudioListener>()
                              : className == "Skybox"          ? TypeOf<Skybox>()
                              : className == "FlareLayer"      ? TypeOf<FlareLayer>()
+                             : className == "Animation"       ? TypeOf<Animation>()
                                                               : nullptr;
     if (type == nullptr)
     {
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
-                "LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox "
-                "or FlareLayer";
+                "LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox, "
+                "FlareLayer or Animation";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -1261,6 +1292,14 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         else if (type == TypeOf<AudioSource>() && SetAudioSourceValue(*static_cast<AudioSource*>(component), name, value))
         {
         }
+        else if (type == TypeOf<Animation>())
+        {
+            if (!SetAnimationValue(*static_cast<Animation*>(component), name, value, look, error))
+            {
+                error = where + error;
+                return nullptr;
+            }
+        }
         else
         {
             error = where + "not a setting of that component, or not a value it takes";
@@ -1273,6 +1312,8 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         return nullptr;
     }
     if (type == TypeOf<AudioSource>() && !CheckAudioSourceSettings(*static_cast<AudioSource*>(component), error))
+        return nullptr;
+    if (type == TypeOf<Animation>() && !CheckAnimationSettings(description, error))
         return nullptr;
     return component;
 }
@@ -1356,7 +1397,7 @@ public:
             return false;
         if (!AddChildren(target, prefabName, Member(prefab, "children"), error))
             return false;
-        return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error);
+        return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error, prefabName);
     }
 
     // Child objects of a prefab at local positions (a weapon's muzzle points, a projectile's
@@ -1432,13 +1473,16 @@ public:
             }
             // A child's own behaviours (a projectile's trail that follows it).
             if (!AddBehaviours(m_Objects[key], Member(description, "behaviours"), where + ": the child \"" + name + "\"",
-                               error))
+                               error, prefabName, parentName))
                 return false;
         }
         return true;
     }
 
-    bool AddBehaviours(MadeObject& target, const Json* list, const std::string& where, std::string& error)
+    // prefabName: the behaviours are a prefab's, placed on target (or on placedName's object, for a
+    // child's), whose fields name the prefab's objects by the prefab's name.
+    bool AddBehaviours(MadeObject& target, const Json* list, const std::string& where, std::string& error,
+                       const std::string& prefabName = std::string(), const std::string& placedName = std::string())
     {
         if (list == nullptr)
             return true;
@@ -1464,7 +1508,8 @@ public:
                 error = where + ": the game has no behaviour class \"" + className + "\"";
                 return false;
             }
-            target.behaviours.push_back({behaviour, Member(description, "fields")});
+            target.behaviours.push_back({behaviour, Member(description, "fields"), prefabName,
+                                         placedName.empty() ? std::string(target.gameObject->GetName()) : placedName});
         }
         return true;
     }
@@ -1509,6 +1554,7 @@ public:
         {
             for (const MadeBehaviour& behaviour : m_Objects[name].behaviours)
             {
+                filler.SetPlacement(behaviour.prefabName, behaviour.placedName);
                 if (behaviour.fields != nullptr &&
                     !filler.FillObject(behaviour.behaviour->GetInstance().Get(), *behaviour.fields, error))
                 {

@@ -85,6 +85,7 @@
 #include "ScriptApi/Tests/PlayerScripts/ObstacleDetour.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
+#include "Game/Tests/PlayerScripts/AnimationProbe.h"
 #include "Game/Tests/PlayerScripts/MatchProbe.h"
 #include "Game/Tests/PlayerScripts/MenuProbe.h"
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
@@ -610,8 +611,12 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             return false;
         }
         for (const BuiltAnimation& animation : animations)
+        {
             builtTextures.push_back(
                 GameContent::Prefab{animation.path, animation.name, animation.instanceID, animation.localID});
+            places.ownAnimations[animation.path] = animation.instanceID;
+            places.animations[animation.path] = animation.localID;
+        }
     }
     // The game's particle systems, reached by path ("particles/smoke").
     if (game != nullptr)
@@ -639,6 +644,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     {
         places.textureFile = kResourcesFile;
         places.soundFile = kResourcesFile;
+        places.animationFile = kResourcesFile;
         game->SetLookPlaces(places);
         GameContent::Made gameMade;
         std::string gameError;
@@ -653,6 +659,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         }
         places.ownTextures.clear();
         places.ownSounds.clear();
+        places.ownAnimations.clear();
         game->SetLookPlaces(places);
     }
     gamePrefabs.insert(gamePrefabs.end(), builtTextures.begin(), builtTextures.end());
@@ -869,11 +876,13 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
 constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {
     {"Tutorial", kTutorialProbeClassName, 0, 4, 13, nullptr},
 };
-// The battle scenes' probe, one for each battle the menu loads; the bot match has none.
+// The battle scenes' probe, one for each battle the menu loads; the bot match's watches its
+// animated parts.
 constexpr TestBehaviourSpec kBattleTestBehaviours[] = {
     {"Skirmish", kMatchProbeClassName, 0, 4, 13, nullptr},
     {"Crossing", kMatchProbeClassName, 0, 4, 13, nullptr},
     {"Ridge", kMatchProbeClassName, 0, 4, 13, nullptr},
+    {"BotMatch", kAnimationProbeClassName, 0, 4, 13, nullptr},
 };
 // The menu's probe, on "Menu".
 constexpr TestBehaviourSpec kMenuTestBehaviours[] = {

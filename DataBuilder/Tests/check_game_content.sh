@@ -443,6 +443,55 @@ done
 fresh; with_renderer '{"class": "AudioSource", "minDistance": 40, "maxDistance": 40}'
 refuse "an audio source whose maximum distance is its minimum" 'map object "Match Rules": AudioSource maxDistance: the maximum distance 40 is not above the minimum distance 40'
 
+# A legacy animation: in a prefab its clips are the resources' own clips and its settings are
+# stored (the arrival's: the drop and the landing, the landing the default, once, played by its
+# landing part, which names the component); on a map object the clips are references into the
+# resources. Clips the content lacks, a default outside the clips and values it does not take
+# are refused with the prefab or object and the setting.
+arrival=$(sed -n '/first (string) = "units\/arrival"/,/m_PathID/s/.*m_PathID (SInt64) = //p' "$work/managers.txt" | head -1)
+[ -n "$arrival" ] || fail "units/arrival reaches no prefab"
+id=$(component_of "$work/resources.txt" Animation Arrival)
+[ -n "$id" ] || fail "the Arrival prefab holds no animation"
+object_block "$work/resources.txt" "$id" > "$work/fields.txt"
+for field in 'm_WrapMode (int) = 1' 'm_PlayAutomatically (bool) = false' 'm_CullingType (int) = 0' 'm_Animations (vector) [2]'; do
+  grep -qF "$field" "$work/fields.txt" || fail "the arrival's animation does not store $field: $(cat "$work/fields.txt")"
+done
+for clip in Drop Land; do
+  clipid=$(sed -n "s/^  object \([0-9]*\): AnimationClip (class .*/\1/p" "$work/resources.txt" | while read -r c; do
+    [ "$(name_of "$work/resources.txt" "$c")" = "$clip" ] && echo "$c"; done)
+  [ -n "$clipid" ] || fail "the resources hold no clip $clip"
+  grep -q "m_PathID (SInt64) = $clipid\$" "$work/fields.txt" || fail "the arrival's animation does not play the resources' clip $clip ($clipid)"
+done
+grep -A8 'm_Animation (PPtr<AnimationClip>)' "$work/fields.txt" | grep -q "m_FileID (int) = 0" || fail "the arrival's default clip is not in its own file"
+landing=$(sed -n "s/^  object \([0-9]*\): MonoBehaviour (class .*/\1/p" "$work/resources.txt" | while read -r c; do
+  object_block "$work/resources.txt" "$c" | grep -q 'startHeight (float) = 8' && echo "$c"; done | head -1)
+[ -n "$landing" ] || fail "no landing part in the resources"
+object_block "$work/resources.txt" "$landing" | grep -A3 'animation (PPtr<\$Animation>)' | grep -q "m_PathID (SInt64) = $id\$" || fail "the landing part does not name the arrival's animation"
+fresh; with_renderer '{"class": "Animation", "clips": ["animations/turretfire", "animations/bastionbuild"], "clip": "animations/bastionbuild", "wrapMode": "pingPong", "playAutomatically": true, "animatePhysics": true, "cullingType": "basedOnRenderers"}'
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "a map object's animation is refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level1" > "$work/animation.txt" || fail "level1 with the animation does not open"
+id=$(component_of "$work/animation.txt" Animation "Match Rules")
+[ -n "$id" ] || fail "level1 holds no animation on Match Rules"
+object_block "$work/animation.txt" "$id" > "$work/fields.txt"
+for field in 'm_WrapMode (int) = 4' 'm_PlayAutomatically (bool) = true' 'm_AnimatePhysics (bool) = true' 'm_CullingType (int) = 1' 'm_Animations (vector) [2]'; do
+  grep -qF "$field" "$work/fields.txt" || fail "the map object's animation does not store $field"
+done
+grep -q 'm_FileID (int) = [1-9]' "$work/fields.txt" || fail "the map object's clips are not references to another file"
+for case in '"clips": ["animations/dorp"]|clips: no animation clip has the path "animations/dorp"' \
+  '"clips": []|clips: not a list of 1 to 64 clip paths' \
+  '"clips": ["animations/drop", "animations/drop"]|clips: the clip "animations/drop" is listed twice' \
+  '"clips": ["animations/drop"], "clip": "animations/nothing"|clip: no animation clip has the path "animations/nothing"' \
+  '"clips": ["animations/drop"], "clip": "animations/land"|clip: "animations/land" is not one of its "clips"' \
+  '"clip": "animations/land"|clips: none to play' \
+  '"clips": ["animations/drop"], "wrapMode": 2|wrapMode: not a setting of that component, or not a value it takes' \
+  '"clips": ["animations/drop"], "cullingType": 1|cullingType: not a setting of that component, or not a value it takes' \
+  '"clips": ["animations/drop"], "speed": 2|speed: not a setting of that component, or not a value it takes'; do
+  fresh; sed -i "s#{\"class\": \"Animation\", [^]]*\][^}]*}#{\"class\": \"Animation\", ${case%%|*}}#" "$work/bad/Units/Arrival.json"
+  refuse "an animation with ${case%%|*}" "unit \"Arrival\": Animation ${case#*|}"
+done
+# A prefab's reference to its own child holds where a map places it under another name.
+grep -q '"prefab": "Outpost"' "$content/Maps/Arena.json" || fail "the arena places no outpost"
+
 # The content's look: a map object drawn with a generated mesh and a content material, both
 # objects of the scene, the material on its shader in the managers' assets by name.
 look='{"class": "MeshFilter", "mesh": "cube"}, {"class": "MeshRenderer", "materials": ["Wall", null]}'
@@ -541,7 +590,7 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox or FlareLayer'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox, FlareLayer or Animation'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "Light"/' "$work/bad/Units/Walker.json"
 refuse "a collider's setting on a light" 'Light [a-z]*: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
