@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the models of Content/Models: the game's (*.gltf from the boxes listed below) and the
-engine tests' two sample models (Crate.gltf with Crate.bin, and the skinned Mech.gltf).
+"""Writes the models of Content/Models: the game's (*.gltf from the boxes listed below, some with
+the animations their prefabs play) and the engine tests' two sample models (Crate.gltf with
+Crate.bin, and the skinned Mech.gltf).
 
 Each game model is one glTF 2.0 mesh made of axis-aligned boxes (centre and size in metres, y up,
 +z the unit's front), with normals and texture coordinates, its buffer inline, so that every
@@ -9,6 +10,7 @@ model is one small readable file. Run it again after changing a box:
 """
 import base64
 import json
+import math
 import os
 import struct
 import sys
@@ -53,6 +55,10 @@ MODELS = {
     # A resource deposit: a cluster of crystals.
     "Deposit": [((0, 0.5, 0), (1.4, 1.0, 1.4)), ((0.9, 0.35, 0.6), (0.8, 0.7, 0.8)),
                 ((-0.8, 0.3, -0.7), (0.9, 0.6, 0.7)), ((0.2, 1.2, -0.1), (0.6, 0.6, 0.6))],
+    # The drop pod a unit arrives in: a capsule with a nose and four fins.
+    "DropPod": [((0, 1.0, 0), (1.4, 2.0, 1.4)), ((0, 2.3, 0), (0.8, 0.6, 0.8)),
+                ((0.85, 0.5, 0), (0.3, 1.0, 0.1)), ((-0.85, 0.5, 0), (0.3, 1.0, 0.1)),
+                ((0, 0.5, 0.85), (0.1, 1.0, 0.3)), ((0, 0.5, -0.85), (0.1, 1.0, 0.3))],
     # Projectiles.
     "Tracer": [((0, 0, 0), (0.08, 0.08, 0.8))],
     "Shell": [((0, 0, 0), (0.3, 0.3, 0.3))],
@@ -75,6 +81,61 @@ COLOURED = {"MinimapDot", "MinimapSite", "MinimapArea"}
 
 # Texture coordinates repeat once per this many metres on the big models, once per face otherwise.
 TILED = {"Field": 4.0}
+
+
+def turn(axis, degrees):
+    """The quaternion (x, y, z, w) of a turn about a unit axis."""
+    half = math.radians(degrees) / 2.0
+    return [axis[0] * math.sin(half), axis[1] * math.sin(half), axis[2] * math.sin(half), math.cos(half)]
+
+
+def rise(height, seconds):
+    """A structure's build-up: its body rises out of the ground, quickly at first, easing home."""
+    return [("translation", [0.0, seconds * 0.5, seconds], [[0, -height, 0], [0, -height * 0.25, 0], [0, 0, 0]])]
+
+
+X, Y, Z = (1, 0, 0), (0, 1, 0), (0, 0, 1)
+
+# Animated models: their mesh hangs on a child node of this name below a root named after the
+# model, so that a prefab's animation moves the look (the child) and never the object the game
+# places (the root). Each animation is a list of (glTF channel path, key times, key values) on the
+# child; a clip is named after its animation and played by that state name.
+ANIMATED = {
+    # A chassis stands and walks: the sprinter's legs flex and sway, the crawler's tracks rumble
+    # and pitch.
+    "SprinterLegs": ("Legs", {
+        "SprinterIdle": [("translation", [0.0, 1.0, 2.0], [[0, 0, 0], [0, -0.08, 0], [0, 0, 0]]),
+                         ("rotation", [0.0, 1.0, 2.0], [turn(Z, 2), turn(Z, -2), turn(Z, 2)])],
+        "SprinterWalk": [("translation", [0.0, 0.2, 0.4, 0.6, 0.8],
+                          [[0, 0, 0], [0, -0.1, 0], [0, 0, 0], [0, -0.1, 0], [0, 0, 0]]),
+                         ("rotation", [0.0, 0.4, 0.8], [turn(Z, 5), turn(Z, -5), turn(Z, 5)])],
+    }),
+    "CrawlerTracks": ("Tracks", {
+        "CrawlerIdle": [("translation", [0.0, 0.15, 0.3], [[0, 0, 0], [0, 0.04, 0], [0, 0, 0]])],
+        "CrawlerWalk": [("rotation", [0.0, 0.5, 1.0], [turn(X, 3), turn(X, -3), turn(X, 3)]),
+                        ("translation", [0.0, 0.25, 0.5, 0.75, 1.0],
+                         [[0, 0, 0], [0, 0.05, 0], [0, 0, 0], [0, 0.05, 0], [0, 0, 0]])],
+    }),
+    # A wrecked chassis lies for its three seconds, sinking into the ground in the last.
+    "LegsWreck": ("Wreck", {
+        "LegsWreckSink": [("translation", [0.0, 2.0, 3.0], [[0, 0, 0], [0, 0, 0], [0, -0.5, 0]])],
+    }),
+    # The drop pod spins as it falls and squashes as it lands.
+    "DropPod": ("Pod", {
+        "Drop": [("rotation", [0.0, 0.25, 0.5, 0.75, 1.0],
+                  [turn(Y, 0), turn(Y, 90), turn(Y, 180), turn(Y, 270), turn(Y, 360)])],
+        "Land": [("scale", [0.0, 0.1, 0.35], [[1, 1, 1], [1.2, 0.75, 1.2], [1, 1, 1]])],
+    }),
+    # Each structure rises out of the ground over two seconds when it is placed.
+    "Headquarters": ("Body", {"HeadquartersBuild": rise(4.8, 2.0)}),
+    "Armoury": ("Body", {"ArmouryBuild": rise(3.2, 2.0)}),
+    "Collector": ("Body", {"CollectorBuild": rise(3.1, 2.0)}),
+    "Outpost": ("Body", {"OutpostBuild": rise(4.0, 2.0)}),
+    "Bastion": ("Body", {"BastionBuild": rise(2.8, 2.0)}),
+    "ResearchLab": ("Body", {"ResearchLabBuild": rise(2.8, 2.0)}),
+    "Workshop": ("Body", {"WorkshopBuild": rise(2.6, 2.0)}),
+    "DefenceTurret": ("Body", {"DefenceTurretBuild": rise(2.4, 2.0)}),
+}
 
 FACES = [  # normal, u axis, v axis
     ((1, 0, 0), (0, 0, -1), (0, 1, 0)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
@@ -112,6 +173,17 @@ def gltf(name, boxes):
         blob += struct.pack("<4f", 1.0, 1.0, 1.0, 1.0) * count
     index_bytes = b"".join(struct.pack("<H", i) for i in indices)
     blob += index_bytes + b"\0" * ((4 - len(index_bytes) % 4) % 4)
+    animated = ANIMATED.get(name)
+    animation_rows = []  # (fmt, rows, type) in the order of their accessors
+    if animated:
+        for channels in animated[1].values():
+            for path, times, values in channels:
+                animation_rows.append(("f", [[t] for t in times], "SCALAR"))
+                animation_rows.append(("f", values, "VEC4" if path == "rotation" else "VEC3"))
+    animation_offsets = []
+    for fmt, rows, _ in animation_rows:
+        animation_offsets.append(len(blob))
+        blob += b"".join(struct.pack("<" + fmt * len(row), *row) for row in rows)
     index_offset = count * (48 if coloured else 32)
     views = [
         {"buffer": 0, "byteOffset": 0, "byteLength": count * 12, "target": 34962},
@@ -130,10 +202,28 @@ def gltf(name, boxes):
         views.append({"buffer": 0, "byteOffset": count * 32, "byteLength": count * 16, "target": 34962})
         attributes["COLOR_0"] = 4
         accessors.append({"bufferView": 4, "componentType": 5126, "count": count, "type": "VEC4"})
+    animations = []
+    if animated:
+        row = 0
+        for animation_name, channels in animated[1].items():
+            samplers, targets = [], []
+            for path, times, _ in channels:
+                inputs = len(accessors)
+                for fmt, rows, kind in animation_rows[row:row + 2]:
+                    start = animation_offsets[row]
+                    views.append({"buffer": 0, "byteOffset": start, "byteLength": len(rows) * len(rows[0]) * 4})
+                    accessor = {"bufferView": len(views) - 1, "componentType": 5126, "count": len(rows), "type": kind}
+                    if kind == "SCALAR":
+                        accessor["min"], accessor["max"] = [min(times)], [max(times)]
+                    accessors.append(accessor)
+                    row += 1
+                targets.append({"sampler": len(samplers), "target": {"node": 1, "path": path}})
+                samplers.append({"input": inputs, "output": inputs + 1, "interpolation": "LINEAR"})
+            animations.append({"name": animation_name, "samplers": samplers, "channels": targets})
     low = [round(min(p[i] for p in positions), 4) for i in range(3)]
     high = [round(max(p[i] for p in positions), 4) for i in range(3)]
     accessors[0]["min"], accessors[0]["max"] = low, high
-    return {
+    doc = {
         "asset": {"version": "2.0", "generator": "tools/make_models.py"},
         "scene": 0,
         "scenes": [{"nodes": [0]}],
@@ -144,6 +234,10 @@ def gltf(name, boxes):
         "buffers": [{"byteLength": len(blob),
                      "uri": "data:application/octet-stream;base64," + base64.b64encode(blob).decode("ascii")}],
     }
+    if animated:
+        doc["nodes"] = [{"name": name, "children": [1]}, {"name": animated[0], "mesh": 0}]
+        doc["animations"] = animations
+    return doc
 
 
 # The two sample models the engine's own tests load (not the game's): their boxes face and
