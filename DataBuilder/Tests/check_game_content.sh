@@ -91,7 +91,7 @@ grep -q "^    clip 'TurretFire': range 0 to 0.15 s; wrap mode 1; sample rate 30;
 grep -A1 "^    clip 'TurretFire'" "$work/resources.txt" | grep -q '^      2 curves (0 stored compressed), 0 events' || fail "TurretFire does not load with its 2 curves"
 grep -q "^      curve position 'Hull/Turret' Transform m_LocalPosition: 3 keys" "$work/resources.txt" || fail "TurretRecoil does not load with its turret curve"
 for path in animations/turretfire animations/turretrecoil animations/turretspin; do
-  grep -A3 "first (string) = \"$path\"" "$work/managers.txt" | grep -q 'm_PathID (SInt64) = 97000[0-9]$' || fail "$path does not reach a clip"
+  grep -A3 "first (string) = \"$path\"" "$work/managers.txt" | grep -q 'm_PathID (SInt64) = 970[0-9][0-9][0-9]$' || fail "$path does not reach a clip"
 done
 # The mech parts the project lists, though the map places none: chassis and weapons with their
 # turrets, the weapon's turret a reference within its prefab.
@@ -463,7 +463,7 @@ for clip in Drop Land; do
   grep -q "m_PathID (SInt64) = $clipid\$" "$work/fields.txt" || fail "the arrival's animation does not play the resources' clip $clip ($clipid)"
 done
 grep -A8 'm_Animation (PPtr<AnimationClip>)' "$work/fields.txt" | grep -q "m_FileID (int) = 0" || fail "the arrival's default clip is not in its own file"
-landing=$(sed -n "s/^  object \([0-9]*\): MonoBehaviour (class .*/\1/p" "$work/resources.txt" | while read -r c; do
+landing=$(sed -n "s/^  object \([0-9]*\): ScriptBehaviour (class .*/\1/p" "$work/resources.txt" | while read -r c; do
   object_block "$work/resources.txt" "$c" | grep -q 'startHeight (float) = 8' && echo "$c"; done | head -1)
 [ -n "$landing" ] || fail "no landing part in the resources"
 object_block "$work/resources.txt" "$landing" | grep -A3 'animation (PPtr<\$Animation>)' | grep -q "m_PathID (SInt64) = $id\$" || fail "the landing part does not name the arrival's animation"
@@ -487,7 +487,7 @@ for case in '"clips": ["animations/dorp"]|clips: no animation clip has the path 
   '"clips": ["animations/drop"], "cullingType": 1|cullingType: not a setting of that component, or not a value it takes' \
   '"clips": ["animations/drop"], "speed": 2|speed: not a setting of that component, or not a value it takes'; do
   fresh; sed -i "s#{\"class\": \"Animation\", [^]]*\][^}]*}#{\"class\": \"Animation\", ${case%%|*}}#" "$work/bad/Units/Arrival.json"
-  refuse "an animation with ${case%%|*}" "unit \"Arrival\": Animation ${case#*|}"
+  refuse "an animation with ${case%%|*}" "unit \"units/arrival\": Animation ${case#*|}"
 done
 # A prefab's reference to its own child holds where a map places it under another name.
 grep -q '"prefab": "Outpost"' "$content/Maps/Arena.json" || fail "the arena places no outpost"
@@ -498,7 +498,8 @@ look='{"class": "MeshFilter", "mesh": "cube"}, {"class": "MeshRenderer", "materi
 fresh; with_renderer "$look"
 "$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "a drawn map object is refused: $(tail -3 "$work/err.txt")"
 "$builder" inspect "$work/out/Data/level1" > "$work/look.txt" || fail "level1 with the drawn object does not open"
-grep -q "^    material 'Wall': shader (2, 4);" "$work/look.txt" || fail "the scene holds no material Wall on the lit shader"
+managers_file=$(sed -n 's/^  external \([0-9]*\): globalgamemanagers.assets.*/\1/p' "$work/look.txt")
+grep -q "^    material 'Wall': shader ($managers_file, 4);" "$work/look.txt" || fail "the scene holds no material Wall on the lit shader"
 # Objects by class and name.
 named() { awk -v class="$1" -v name="$2" '$1 == "object" {id = ($3 == class) ? $2 : ""; sub(":", "", id)}
   index($0, "m_Name (string) = \"" name "\"") && id != "" {print id; exit}' "$work/look.txt"; }
