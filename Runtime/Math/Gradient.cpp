@@ -19,11 +19,6 @@ uint8_t ChannelToByte(float v)
     return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
 }
 
-int BoundedKeyCount(uint8_t count)
-{
-    return std::clamp<int>(count, 1, Gradient::kMaxKeys);
-}
-
 // Stable exchange sort (gnome sort) of n keys by their times; swap() exchanges key data.
 template <class Swap>
 void GnomeSort(uint16_t* times, int n, Swap swapKeys)
@@ -44,50 +39,46 @@ void GnomeSort(uint16_t* times, int n, Swap swapKeys)
     }
 }
 
-// Interpolated (blend) or stepped (fixed) value of one channel set at time t (0..65535 scale).
-// Returns the index pair and weight to mix.
-void Locate(const uint16_t* keyTimes, int n, bool fixed, float t, int& a, int& b, float& weight)
+// Keys of one kind that evaluation uses; 0 when there are fewer than two (the channels then
+// stay at 1.0).
+int UsableKeyCount(uint8_t count)
 {
-    const float first = keyTimes[0];
-    const float last = keyTimes[n - 1];
-    weight = 0.0f;
-    if (fixed)
-    {
-        const float clamped = t > first ? (t < last ? t : last) : first;
-        a = b = n - 1;
-        for (int i = 0; i < n; ++i)
-        {
-            if (static_cast<float>(keyTimes[i]) >= clamped)
-            {
-                a = b = i;
-                break;
-            }
-        }
-        return;
-    }
-    if (!(t > first))
-    {
-        a = b = 0;
-        return;
-    }
-    if (t >= last)
-    {
-        a = b = n - 1;
-        return;
-    }
-    for (int i = 0; i + 1 < n; ++i)
-    {
-        const float t0 = keyTimes[i];
-        const float t1 = keyTimes[i + 1];
-        if (t >= t0 && t < t1)
-        {
-            a = i;
-            b = i + 1;
-            weight = (t - t0) / (t1 - t0);
-            return;
-        }
-    }
-    a = b = n - 1;
+    return count < 2 ? 0 : std::min<int>(count, Gradient::kMaxKeys);
+}
+
+// A time in 0..65535 clamped to the key range [first, last]; NaN counts as the first key.
+float ClampToKeys(float t, float first, float last)
+{
+    return t > first ? (t < last ? t : last) : first;
+}
+
+// The first key from 1 whose time is at least t, and the weight of that key against the key
+// before it (the key distance taken as at least 1e-6).
+int BlendSegment(const uint16_t* keyTimes, int n, float t, float& weight)
+{
+    int i = 1;
+    while (i < n - 1 && static_cast<float>(keyTimes[i]) < t)
+        ++i;
+    const float t0 = keyTimes[i - 1];
+    const float span = std::max(static_cast<float>(keyTimes[i]) - t0, 1e-6f);
+    weight = std::min((t - t0) / span, 1.0f);
+    return i;
+}
+
+// The first key whose time is at least t (t lies in the key range, so the last key at most).
+int FixedKey(const uint16_t* keyTimes, int n, float t)
+{
+    int i = 0;
+    while (i < n - 1 && static_cast<float>(keyTimes[i]) < t)
+        ++i;
+    return i;
+}
+
+void ToBytes(const ColorRGBAf in[4], ColorRGBA32 out[4])
+{
+    for (int lane = 0; lane < 4; ++lane)
+        out[lane] = ColorRGBA32(ChannelToByte(in[lane].r), ChannelToByte(in[lane].g), ChannelToByte(in[lane].b),
+                                ChannelToByte(in[lane].a));
 }
 } // namespace
 
@@ -173,26 +164,85 @@ bool Gradient::operator==(const Gradient& other) const
     return std::memcmp(m_Keys, other.m_Keys, std::max(colorKeys, alphaKeys) * sizeof(ColorRGBAf)) == 0;
 }
 
-void Gradient::Evaluate4Color32(const float times[4], ColorRGBA32 out[4]) const
+void Gradient::Evaluate4(const float times[4], ColorRGBAf out[4]) const
 {
-    const bool fixed = m_Mode == kGradientModeFixed;
-    const int colorKeys = BoundedKeyCount(m_NumColorKeys);
-    const int alphaKeys = BoundedKeyCount(m_NumAlphaKeys);
+    if (m_Mode == kGradientModeBlend)
+        EvaluateBlend4(times, out);
+    else
+        EvaluateFixed4(times, out);
+}
+
+void Gradient::EvaluateBlend4(const float times[4], ColorRGBAf out[4]) const
+{
+    const int colorKeys = UsableKeyCount(m_NumColorKeys);
+    const int alphaKeys = UsableKeyCount(m_NumAlphaKeys);
     for (int lane = 0; lane < 4; ++lane)
     {
+        ColorRGBAf& c = out[lane];
+        c = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
         const float t = times[lane] * 65535.0f;
-        int a, b;
-        float w;
-        Locate(m_ColorTimes, colorKeys, fixed, t, a, b, w);
-        const ColorRGBAf& ca = m_Keys[a];
-        const ColorRGBAf& cb = m_Keys[b];
-        const float r = ca.r + (cb.r - ca.r) * w;
-        const float g = ca.g + (cb.g - ca.g) * w;
-        const float bl = ca.b + (cb.b - ca.b) * w;
-        Locate(m_AlphaTimes, alphaKeys, fixed, t, a, b, w);
-        const float alpha = m_Keys[a].a + (m_Keys[b].a - m_Keys[a].a) * w;
-        out[lane] = ColorRGBA32(ChannelToByte(r), ChannelToByte(g), ChannelToByte(bl), ChannelToByte(alpha));
+        if (colorKeys != 0)
+        {
+            const float clamped = ClampToKeys(t, m_ColorTimes[0], m_ColorTimes[colorKeys - 1]);
+            float f;
+            const int i = BlendSegment(m_ColorTimes, colorKeys, clamped, f);
+            const ColorRGBAf& a = m_Keys[i - 1];
+            const ColorRGBAf& b = m_Keys[i];
+            c.r = a.r + f * (b.r - a.r);
+            c.g = a.g + f * (b.g - a.g);
+            c.b = a.b + f * (b.b - a.b);
+        }
+        if (alphaKeys != 0)
+        {
+            const float clamped = ClampToKeys(t, m_AlphaTimes[0], m_AlphaTimes[alphaKeys - 1]);
+            float f;
+            const int i = BlendSegment(m_AlphaTimes, alphaKeys, clamped, f);
+            c.a = m_Keys[i - 1].a + f * (m_Keys[i].a - m_Keys[i - 1].a);
+        }
     }
+}
+
+void Gradient::EvaluateFixed4(const float times[4], ColorRGBAf out[4]) const
+{
+    const int colorKeys = UsableKeyCount(m_NumColorKeys);
+    const int alphaKeys = UsableKeyCount(m_NumAlphaKeys);
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        ColorRGBAf& c = out[lane];
+        c = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+        const float t = times[lane] * 65535.0f;
+        if (colorKeys != 0)
+        {
+            const ColorRGBAf& key =
+                m_Keys[FixedKey(m_ColorTimes, colorKeys, ClampToKeys(t, m_ColorTimes[0], m_ColorTimes[colorKeys - 1]))];
+            c.r = key.r;
+            c.g = key.g;
+            c.b = key.b;
+        }
+        if (alphaKeys != 0)
+            c.a = m_Keys[FixedKey(m_AlphaTimes, alphaKeys, ClampToKeys(t, m_AlphaTimes[0], m_AlphaTimes[alphaKeys - 1]))].a;
+    }
+}
+
+void Gradient::Evaluate4Color32(const float times[4], ColorRGBA32 out[4]) const
+{
+    ColorRGBAf colors[4];
+    Evaluate4(times, colors);
+    ToBytes(colors, out);
+}
+
+void Gradient::EvaluateBlend4Color32(const float times[4], ColorRGBA32 out[4]) const
+{
+    ColorRGBAf colors[4];
+    EvaluateBlend4(times, colors);
+    ToBytes(colors, out);
+}
+
+void Gradient::EvaluateFixed4Color32(const float times[4], ColorRGBA32 out[4]) const
+{
+    ColorRGBAf colors[4];
+    EvaluateFixed4(times, colors);
+    ToBytes(colors, out);
 }
 
 void OptimizedGradient::Generate(const Gradient& gradient)

@@ -42,9 +42,17 @@ public:
     void ConvertToTwoColorKeys();
     void ConvertToTwoAlphaKeys();
 
-    // Four colours at four times in 0..1: blend mode interpolates between neighbouring keys,
-    // fixed mode takes the first key not before the time (after clamping to the key range).
+    // Four colours at four times in 0..1, by the gradient's mode: blend interpolates between
+    // neighbouring keys, fixed takes the first key not before the time. Times are clamped to the
+    // range of each kind's keys (NaN counts as the first key). A kind with fewer than two keys
+    // leaves its channels at 1.0; more than eight keys count as eight.
+    void Evaluate4(const float times[4], ColorRGBAf out[4]) const;
+    void EvaluateBlend4(const float times[4], ColorRGBAf out[4]) const;
+    void EvaluateFixed4(const float times[4], ColorRGBAf out[4]) const;
+    // The same, converted to bytes (each channel clamped to 0..1, * 255 + 0.5, truncated).
     void Evaluate4Color32(const float times[4], ColorRGBA32 out[4]) const;
+    void EvaluateBlend4Color32(const float times[4], ColorRGBA32 out[4]) const;
+    void EvaluateFixed4Color32(const float times[4], ColorRGBA32 out[4]) const;
 
     bool operator==(const Gradient& other) const;
     bool operator!=(const Gradient& other) const { return !(*this == other); }

@@ -224,3 +224,97 @@ TEST(MathGradient, OptimizedGradientWithSixteenDistinctTimes)
     for (int i = 1; i < 16; ++i)
         EXPECT_LT(o.times[i - 1], o.times[i]);
 }
+
+TEST(MathGradient, FloatEvaluatorsFollowTheModeAndKeepFullPrecision)
+{
+    Gradient g;
+    const GradientColorKey colors[2] = {ColorKey(1, 0, 0, 0.0f), ColorKey(0, 0, 1, 1.0f)};
+    g.SetColorKeys(colors, 2);
+    const float times[4] = {0.0f, 0.5f, 1.0f, 1.5f};
+    ColorRGBAf out[4];
+    g.Evaluate4(times, out);
+    EXPECT_FLOAT_EQ(0.5f, out[1].r);
+    EXPECT_FLOAT_EQ(0.0f, out[1].g);
+    EXPECT_FLOAT_EQ(0.5f, out[1].b);
+    EXPECT_EQ(1.0f, out[1].a);
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 1), out[3]); // past the last key: the last key
+    g.SetMode(kGradientModeFixed);
+    g.Evaluate4(times, out);
+    EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), out[0]); // at the first key: the first key
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 1), out[1]);
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 1), out[2]);
+    // The explicit routines ignore the mode.
+    g.EvaluateBlend4(times, out);
+    EXPECT_FLOAT_EQ(0.5f, out[1].r);
+    ColorRGBA32 bytes[4];
+    g.EvaluateBlend4Color32(times, bytes);
+    EXPECT_EQ(ColorRGBA32(128, 0, 128, 255), bytes[1]);
+    g.SetMode(kGradientModeBlend);
+    g.EvaluateFixed4Color32(times, bytes);
+    EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), bytes[1]);
+    // Any mode other than blend steps.
+    g.SetMode(7);
+    g.Evaluate4Color32(times, bytes);
+    EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), bytes[1]);
+}
+
+// Stored data may hold key counts the setters never make: fewer than two keys of a kind leave
+// its channels at 1.0, more than eight count as eight.
+TEST(MathGradient, KeyCountsOutsideTheUsableRange)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t colorKeys;
+        uint8_t alphaKeys;
+        ColorRGBA32 expected;
+    };
+    const Case cases[] = {
+        {"no colour keys", 0, 2, ColorRGBA32(255, 255, 255, 0)},
+        {"one colour key", 1, 2, ColorRGBA32(255, 255, 255, 0)},
+        {"one alpha key", 2, 1, ColorRGBA32(0, 51, 0, 255)},
+        {"no keys at all", 0, 0, ColorRGBA32(255, 255, 255, 255)},
+        {"past eight keys", 200, 200, ColorRGBA32(0, 51, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        Gradient g;
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        {
+            g.m_Keys[i] = ColorRGBAf(0.0f, 0.2f, 0.0f, 0.0f);
+            g.m_ColorTimes[i] = g.m_AlphaTimes[i] = static_cast<uint16_t>(i * 9000);
+        }
+        g.m_NumColorKeys = c.colorKeys;
+        g.m_NumAlphaKeys = c.alphaKeys;
+        for (int mode : {kGradientModeBlend, kGradientModeFixed})
+        {
+            g.SetMode(mode);
+            EXPECT_EQ(c.expected, EvaluateAt(g, 0.5f)) << c.name << " mode " << mode;
+            EXPECT_EQ(c.expected, EvaluateAt(g, 1.0f)) << c.name << " mode " << mode;
+        }
+    }
+}
+
+// Two keys at one time: the blend divides by at least 1e-6, so the step is taken whole instead
+// of producing a division by zero.
+TEST(MathGradient, BlendAcrossKeysAtTheSameTime)
+{
+    Gradient g;
+    g.m_Keys[0] = ColorRGBAf(1, 0, 0, 1);
+    g.m_Keys[1] = ColorRGBAf(0, 1, 0, 0);
+    g.m_Keys[2] = ColorRGBAf(0, 0, 1, 0.5f);
+    g.m_ColorTimes[0] = g.m_ColorTimes[1] = 32768;
+    g.m_ColorTimes[2] = 65535;
+    g.m_AlphaTimes[0] = g.m_AlphaTimes[1] = 32768;
+    g.m_AlphaTimes[2] = 65535;
+    g.m_NumColorKeys = g.m_NumAlphaKeys = 3;
+    const float times[4] = {0.0f, 32768.0f / 65535.0f, std::nanf(""), 1.0f};
+    ColorRGBAf out[4];
+    g.EvaluateBlend4(times, out);
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        EXPECT_TRUE(std::isfinite(out[lane].r) && std::isfinite(out[lane].a)) << lane;
+        EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), out[lane]) << lane; // clamped to the first key
+    }
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 0.5f), out[3]);
+}
