@@ -10,6 +10,8 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/PolynomialCurve.h"
 
+struct ScriptMinMaxCurve;
+
 enum MinMaxCurveMode : uint16_t
 {
     kMinMaxStateScalar = 0,     // Constant: scalar
@@ -74,6 +76,10 @@ public:
     float GetConstantMax() const;
     // The lower constant of two constants; 0 for the other modes.
     float GetConstantMin() const;
+
+    // The script form: constants with multiplier 1, or the multiplier with new script curve
+    // objects owning copies of the curves the mode uses (ScriptMinMaxValues.h).
+    ScriptMinMaxCurve ConvertToScript() const;
 
     // Field clamps applied after a transfer: scalar, then the rebuild, then minScalar.
     void ClampRate() { ClampScalars(0.0f, 10000000.0f); }

@@ -7,6 +7,8 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 
+struct ScriptMinMaxGradient;
+
 enum MinMaxGradientMode : uint16_t
 {
     kMinMaxGradientColor = 0,
@@ -45,6 +47,10 @@ public:
 
     // Bakes the gradients the mode uses: max into out[0], and for two gradients min into out[1].
     void BuildOptimizedGradients(OptimizedGradient out[2]) const;
+
+    // The script form: the colours the mode uses, or new script gradient objects owning copies
+    // of its gradients (ScriptMinMaxValues.h).
+    ScriptMinMaxGradient ConvertToScript() const;
 
     static const char* GetTypeString() { return "MinMaxGradient"; }
     template <class TransferFunction>

@@ -1,7 +1,10 @@
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
 #include <cstddef>
 #include <cstring>
+#include "Modules/ParticleSystem/ParticleDefaultValues.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ScriptMinMaxValues.h"
+#include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -46,27 +49,6 @@ struct ScriptEmitParams
 static_assert(sizeof(ScriptEmitParams) == 140 && offsetof(ScriptEmitParams, startLifetimeSet) == 136,
               "the script emit parameters' layout");
 
-struct ScriptMinMaxCurve
-{
-    int32_t mode;
-    float curveMultiplier;
-    void* curveMin;
-    void* curveMax;
-    float constantMin;
-    float constantMax;
-};
-static_assert(sizeof(ScriptMinMaxCurve) == 32, "the script curve record's layout");
-
-struct ScriptMinMaxGradient
-{
-    int32_t mode;
-    void* gradientMin;
-    void* gradientMax;
-    ColorRGBAf colorMin;
-    ColorRGBAf colorMax;
-};
-static_assert(sizeof(ScriptMinMaxGradient) == 56, "the script gradient record's layout");
-
 ParticleSystem& Self(osk::Object* self)
 {
     return *ScriptingObjectArgument<ParticleSystem>(self).GetNativeObjectOrThrow();
@@ -94,19 +76,27 @@ ParticleStart StartOf(const ScriptParticle& particle)
     return start;
 }
 
+// The script form of a system's value, or of the process-wide default without a system. The
+// record goes to script memory; its object references are announced to the collector.
+template <class Record>
+void WriteRecord(void* target, const Record& record, osk::Object* Record::*first, osk::Object* Record::*second)
+{
+    WriteScriptValue(target, record);
+    Record* written = static_cast<Record*>(target);
+    osk::WriteBarrier(&(written->*first), written->*first);
+    osk::WriteBarrier(&(written->*second), written->*second);
+}
+
 void WriteCurve(void* target, const MinMaxCurve* curve)
 {
-    ScriptMinMaxCurve record;
-    std::memset(&record, 0, sizeof(record));
-    if (curve != nullptr)
-    {
-        record.mode = curve->minMaxState;
-        const bool curves = curve->minMaxState == kMinMaxStateCurve || curve->minMaxState == kMinMaxStateTwoCurves;
-        record.curveMultiplier = curves ? curve->scalar : 0.0f;
-        record.constantMin = curve->GetConstantMin();
-        record.constantMax = curve->GetConstantMax();
-    }
-    WriteScriptValue(target, record);
+    const ScriptMinMaxCurve record = (curve != nullptr ? *curve : GetDefaultMinMaxCurve()).ConvertToScript();
+    WriteRecord(target, record, &ScriptMinMaxCurve::curveMin, &ScriptMinMaxCurve::curveMax);
+}
+
+void WriteGradient(void* target, const MinMaxGradient* gradient)
+{
+    const ScriptMinMaxGradient record = (gradient != nullptr ? *gradient : GetDefaultMinMaxGradient()).ConvertToScript();
+    WriteRecord(target, record, &ScriptMinMaxGradient::gradientMin, &ScriptMinMaxGradient::gradientMax);
 }
 } // namespace
 
@@ -171,16 +161,7 @@ void MainModule_CUSTOM_get_startSize_Injected(const void* module, void* curve)
 void MainModule_CUSTOM_get_startColor_Injected(const void* module, void* gradient)
 {
     const ParticleSystem* system = ModuleSystem(module, false);
-    ScriptMinMaxGradient record;
-    std::memset(&record, 0, sizeof(record));
-    if (system != nullptr)
-    {
-        const MinMaxGradient& color = system->GetStartColor();
-        record.mode = color.minMaxState;
-        record.colorMin = color.minColor;
-        record.colorMax = color.maxColor;
-    }
-    WriteScriptValue(gradient, record);
+    WriteGradient(gradient, system != nullptr ? &system->GetStartColor() : nullptr);
 }
 
 void MainModule_CUSTOM_set_playOnAwake_Injected(const void* module, ScriptingBool value)

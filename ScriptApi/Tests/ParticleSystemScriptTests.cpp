@@ -5,6 +5,8 @@
 #include <string>
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
+#include "ScriptApi/CoreModule/AnimationCurve.h"
+#include "ScriptApi/CoreModule/Gradient.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -174,7 +176,9 @@ TEST_F(ParticleSystemScriptTest, TheMainModuleReadsStartValuesAsConstants)
     te::ParticleSystemMinMaxGradient color = te::ParticleSystemMainModule::get_startColor(&main);
     EXPECT_EQ(te::ParticleSystemMinMaxGradient::get_color(&color).g, 0.5f);
 
-    // A curve reads as 0.
+    // Constants have the multiplier 1; a curve reads its multiplier and constants of 0.
+    EXPECT_EQ(startLifetime.m_CurveMultiplier, 1.0f);
+    EXPECT_EQ(startSize.m_CurveMultiplier, 1.0f);
     MinMaxCurve curve;
     curve.minMaxState = kMinMaxStateCurve;
     curve.scalar = 4.0f;
@@ -188,11 +192,93 @@ TEST_F(ParticleSystemScriptTest, TheMainModuleReadsStartValuesAsConstants)
     // A view made by hand holds no system.
     te::ParticleSystemMainModule own;
     std::memset(static_cast<void*>(&own), 0, sizeof(own));
-    EXPECT_EQ(te::ParticleSystemMainModule::get_startSize(&own).m_ConstantMax, 0.0f);
+    // Without a system the getters read the process-wide defaults: Constant 1 and white.
+    const te::ParticleSystemMinMaxCurve ownSize = te::ParticleSystemMainModule::get_startSize(&own);
+    EXPECT_EQ(ownSize.m_Mode, kMinMaxStateScalar);
+    EXPECT_EQ(ownSize.m_ConstantMax, 1.0f);
+    EXPECT_EQ(ownSize.m_CurveMultiplier, 1.0f);
+    te::ParticleSystemMinMaxGradient ownColor = te::ParticleSystemMainModule::get_startColor(&own);
+    EXPECT_EQ(ownColor.m_Mode, kMinMaxGradientColor);
+    EXPECT_EQ(te::ParticleSystemMinMaxGradient::get_color(&ownColor).a, 1.0f);
+    EXPECT_EQ(te::ParticleSystemMinMaxGradient::get_color(&ownColor).r, 1.0f);
     const RaisedScriptException raised =
         CatchScriptException([&] { te::ParticleSystemMainModule::set_playOnAwake(&own, false); });
     EXPECT_EQ(raised.className, "System.NullReferenceException");
     EXPECT_EQ(raised.message, "Do not create your own module instances, get them from a ParticleSystem instance");
+}
+
+// Curves and gradients reach script code as script objects that own copies: changing the
+// system afterwards leaves them alone, and the references a mode does not use stay null.
+TEST_F(ParticleSystemScriptTest, CurvesAndGradientsReachScriptsAsOwnedCopies)
+{
+    ::ParticleSystem& system = MakeSystem("Smoke");
+    te::ParticleSystemMainModule main = te::ParticleSystem::get_main(Wrap<te::ParticleSystem>(&system));
+    auto nativeCurve = [](const osk::Ref<te::AnimationCurve>& ref)
+    { return reinterpret_cast<const ::AnimationCurve*>(ref->m_Ptr); };
+    auto nativeGradient = [](const osk::Ref<te::Gradient>& ref)
+    { return static_cast<const ::Gradient*>(ref->m_NativePtr); };
+
+    MinMaxCurve curves;
+    curves.Reset(kMinMaxStateTwoCurves, 2.0f);
+    system.SetStartLifetime(curves);
+    te::ParticleSystemMinMaxCurve lifetime = te::ParticleSystemMainModule::get_startLifetime(&main);
+    EXPECT_EQ(lifetime.m_Mode, kMinMaxStateTwoCurves);
+    EXPECT_EQ(lifetime.m_CurveMultiplier, 2.0f);
+    EXPECT_EQ(lifetime.m_ConstantMin, 0.0f);
+    EXPECT_EQ(lifetime.m_ConstantMax, 0.0f);
+    ASSERT_NE(lifetime.m_CurveMax.Get(), nullptr);
+    ASSERT_NE(lifetime.m_CurveMin.Get(), nullptr);
+    EXPECT_NE(lifetime.m_CurveMax.Get(), lifetime.m_CurveMin.Get());
+    EXPECT_EQ(*nativeCurve(lifetime.m_CurveMax), system.GetStartLifetime().FindMaxCurve()->curve);
+    EXPECT_NE(nativeCurve(lifetime.m_CurveMax), &system.GetStartLifetime().FindMaxCurve()->curve);
+    EXPECT_EQ(nativeCurve(lifetime.m_CurveMax)->GetKeyCount(), 2);
+    EXPECT_EQ(nativeCurve(lifetime.m_CurveMax)->GetKey(1).value, 1.0f);
+
+    // One curve: only the max reference. A curve mode whose curve was never made reads the flat
+    // curve it would get.
+    MinMaxCurve one;
+    one.minMaxState = kMinMaxStateCurve;
+    one.scalar = 3.0f;
+    system.SetStartSize(one);
+    te::ParticleSystemMinMaxCurve size = te::ParticleSystemMainModule::get_startSize(&main);
+    EXPECT_EQ(size.m_CurveMin.Get(), nullptr);
+    ASSERT_NE(size.m_CurveMax.Get(), nullptr);
+    EXPECT_EQ(nativeCurve(size.m_CurveMax)->GetKeyCount(), 2);
+    EXPECT_EQ(nativeCurve(size.m_CurveMax)->GetKey(0).value, 1.0f);
+    EXPECT_EQ(system.GetStartSize().FindMaxCurve(), nullptr); // the system's value is untouched
+
+    struct GradientCase
+    {
+        MinMaxGradientMode mode;
+        bool min;
+        bool max;
+    };
+    const GradientCase cases[] = {{kMinMaxGradientColor, false, false},
+                                  {kMinMaxGradientTwoColors, false, false},
+                                  {kMinMaxGradientGradient, false, true},
+                                  {kMinMaxGradientRandomColor, false, true},
+                                  {kMinMaxGradientTwoGradients, true, true}};
+    for (const GradientCase& c : cases)
+    {
+        MinMaxGradient color;
+        color.Reset(c.mode);
+        color.minColor = ColorRGBAf(0.25f, 0, 0, 1);
+        color.maxColor = ColorRGBAf(0.75f, 0, 0, 1);
+        if (c.max)
+            color.GetMaxGradient().SetMode(kGradientModeFixed);
+        system.SetStartColor(color);
+        te::ParticleSystemMinMaxGradient read = te::ParticleSystemMainModule::get_startColor(&main);
+        EXPECT_EQ(read.m_Mode, c.mode);
+        EXPECT_EQ(read.m_GradientMin.Get() != nullptr, c.min) << c.mode;
+        EXPECT_EQ(read.m_GradientMax.Get() != nullptr, c.max) << c.mode;
+        EXPECT_EQ(read.m_ColorMax.r, c.max ? 0.0f : 0.75f) << c.mode;
+        EXPECT_EQ(read.m_ColorMin.r, c.mode == kMinMaxGradientTwoColors ? 0.25f : 0.0f) << c.mode;
+        if (c.max)
+        {
+            EXPECT_EQ(*nativeGradient(read.m_GradientMax), *system.GetStartColor().FindMaxGradient()) << c.mode;
+            EXPECT_NE(nativeGradient(read.m_GradientMax), system.GetStartColor().FindMaxGradient()) << c.mode;
+        }
+    }
 }
 
 TEST_F(ParticleSystemScriptTest, StoredSettingsRoundTrip)
