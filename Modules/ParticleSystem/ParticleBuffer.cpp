@@ -41,7 +41,11 @@ float AgePercentOf(float startLifetime, float remainingLifetime)
 }
 } // namespace
 
-ParticleBuffer::ParticleBuffer(MemLabelId label) : m_Label(label)
+ParticleBuffer::ParticleBuffer(MemLabelId label)
+    : collisionEvents(kMemParticles),
+      triggerLists{dynamic_array<int32_t>(kMemDynamicArray), dynamic_array<int32_t>(kMemDynamicArray),
+                   dynamic_array<int32_t>(kMemDynamicArray), dynamic_array<int32_t>(kMemDynamicArray)},
+      m_Label(label)
 {
     // Every array carries the particle label, also while it owns no memory.
     auto labelAll = [](auto& array) { array.set_memory_label(kMemParticles); };
@@ -154,6 +158,12 @@ void ParticleBuffer::Reserve(size_t count)
     if (position[0].capacity() >= count)
         return;
     ForEachPresentArray([count](auto& array) { array.reserve(count, true); });
+    if (hasTrails)
+        trails.Resize(count, -1);
+    if (hasLightBits)
+        lightBits.Grow(count);
+    if (hasTriggerBits)
+        triggerBits.Grow(count);
 }
 
 void ParticleBuffer::Resize(size_t count)
@@ -168,6 +178,17 @@ void ParticleBuffer::Resize(size_t count)
                 array.reserve(count, true);
             array.resize_uninitialized(count);
         });
+    if (hasLightBits)
+        lightBits.Grow(count);
+    if (hasTriggerBits)
+        triggerBits.Grow(count);
+    if (hasTrails)
+    {
+        if (trails.GetCapacity() < count)
+            trails.Resize(count, -1);
+        for (size_t i = old; i < count; ++i)
+            trails.EmptySlot(i);
+    }
     for (int s = 0; s < 2; ++s)
         if (hasCustomData[s])
             for (ParticleFloatArray& array : customData[s])
@@ -178,6 +199,10 @@ void ParticleBuffer::Resize(size_t count)
 void ParticleBuffer::CopyParticle(size_t to, size_t from)
 {
     ForEachPresentArray([to, from](auto& array) { array[to] = array[from]; });
+    if (hasLightBits)
+        lightBits.Set(to, lightBits.Get(from));
+    if (hasTrails)
+        trails.CopySlot(to, from);
 }
 
 void ParticleBuffer::WriteRecords(const ParticleSystemParticle* records, size_t count, size_t first)
@@ -233,6 +258,8 @@ void ParticleBuffer::WriteRecords(const ParticleSystemParticle* records, size_t 
         invStartLifetime[i] = 1.0f / p.startLifetime;
         for (int a = 0; a < emitAccumulatorCount; ++a)
             emitAccumulator[a][i] = p.emitAccumulator[a];
+        if (hasTriggerBits)
+            triggerBits.Set(i, false);
         if (hasMeshIndex)
             meshIndex[i] = p.meshIndex;
     }
@@ -401,4 +428,27 @@ void ParticleBuffer::SetEmitAccumulatorCount(int count)
     for (int i = emitAccumulatorCount; i < count; ++i)
         CreateArray(emitAccumulator[i], GetParticleCount(), GetCapacity(), 0.0f);
     emitAccumulatorCount = count;
+}
+
+void ParticleBuffer::SetTriggerBitsEnabled(bool on)
+{
+    if (on == hasTriggerBits)
+        return;
+    hasTriggerBits = on;
+    if (on)
+        triggerBits.Reset(GetParticleCount());
+    else
+        triggerBits.Free();
+}
+
+void ParticleBuffer::EnableLightBits()
+{
+    hasLightBits = true;
+    lightBits.Reset(GetCapacity());
+}
+
+void ParticleBuffer::EnableTrails()
+{
+    hasTrails = true;
+    trails.Resize(GetCapacity(), -1);
 }

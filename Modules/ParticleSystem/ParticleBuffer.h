@@ -15,7 +15,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include "Modules/ParticleSystem/Modules/ParticleCollisionEvent.h"
+#include "Modules/ParticleSystem/ParticleBitSet.h"
 #include "Modules/ParticleSystem/ParticleSystemParticle.h"
+#include "Modules/ParticleSystem/ParticleTrails.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
 
@@ -62,6 +65,12 @@ public:
     void EnableMeshIndex();        // -1
     // Creates accumulator arrays up to count (at most 2); a smaller count only lowers it.
     void SetEmitAccumulatorCount(int count);
+    // On: trigger bits for the live count, all 0; off: their words freed. Only on a change.
+    void SetTriggerBitsEnabled(bool on);
+    // The lights module's bits, at the capacity, all 0.
+    void EnableLightBits();
+    // The trail rings at the capacity, keeping their points per particle (at least 4).
+    void EnableTrails();
 
     ParticleFloatArray position[3];
     ParticleFloatArray velocity[3];
@@ -83,6 +92,22 @@ public:
     ParticleFloatArray emitAccumulator[2];
     ParticleFloatArray customData[2][4];
     ParticleIntArray meshIndex;
+    ParticleBitSet lightBits;
+    // Collision events of the last update, kept only while recordCollisionEvents is set.
+    dynamic_array<ParticleCollisionEvent> collisionEvents;
+    // Particle indices of the trigger module's inside, outside, enter and exit events.
+    enum
+    {
+        kTriggerInside,
+        kTriggerOutside,
+        kTriggerEnter,
+        kTriggerExit,
+        kTriggerListCount
+    };
+    dynamic_array<int32_t> triggerLists[kTriggerListCount];
+    // Whether each particle was inside a trigger at the previous test.
+    ParticleBitSet triggerBits;
+    ParticleTrails trails;
 
     bool hasAxisOfRotation = false;
     bool hasRotationalSpeed = false;
@@ -93,7 +118,11 @@ public:
     bool hasNoiseSum = false;
     bool hasNoiseSample = false;
     bool hasSpeedModifier = false;
+    bool hasLightBits = false;
+    bool hasTrails = false;
     bool hasCustomData[2] = {false, false};
+    bool recordCollisionEvents = false;
+    bool hasTriggerBits = false;
     bool hasParentSeed = false;
     bool hasMeshIndex = false;
     int32_t emitAccumulatorCount = 0;

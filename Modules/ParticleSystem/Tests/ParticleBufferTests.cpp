@@ -46,6 +46,14 @@ TEST(ParticleBuffer, AFreshBufferIsEmptyWithOneOwnerAndLabelledArrays)
     EXPECT_EQ(buffer->emitAccumulatorCount, 0);
     EXPECT_EQ(buffer->customData[1][3].get_memory_label(), kMemParticles);
     EXPECT_EQ(buffer->meshIndex.get_memory_label(), kMemParticles);
+    EXPECT_FALSE(buffer->hasTrails || buffer->hasLightBits || buffer->hasTriggerBits || buffer->recordCollisionEvents);
+    for (const auto& list : buffer->triggerLists)
+    {
+        EXPECT_EQ(list.get_memory_label(), kMemDynamicArray);
+        EXPECT_TRUE(list.empty());
+    }
+    EXPECT_EQ(buffer->collisionEvents.get_memory_label(), kMemParticles);
+    EXPECT_EQ(buffer->trails.GetCapacity(), 0u);
     buffer->Retain();
     EXPECT_EQ(buffer->GetRefCount(), 2);
     ParticleBuffer::Release(buffer);
@@ -216,3 +224,126 @@ TEST(ParticleBuffer, CopyParticleMovesEveryPresentProperty)
     EXPECT_EQ(buffer.color[0], 0x01020304u);
 }
 } // namespace
+
+namespace
+{
+TrailPoint Point(float x)
+{
+    return TrailPoint{x, 0.0f, 0.0f, x};
+}
+
+// Writes count points into slot as the trail kernel records them (newest at head).
+void Record(ParticleTrails& trails, uint64_t slot, int count, float first)
+{
+    const uint64_t ring = trails.GetRingSize();
+    for (int k = 0; k < count; ++k)
+    {
+        trails.head[slot] = (trails.head[slot] + 1) % ring;
+        trails.points[slot * ring + trails.head[slot]] = Point(first + k);
+        if (trails.count[slot] == ring)
+            trails.start[slot] = (trails.start[slot] + 1) % ring;
+        else
+            ++trails.count[slot];
+    }
+}
+} // namespace
+
+TEST(ParticleBuffer, TrailSlotsOfNewParticlesStartEmptyAndGrowingKeepsHistory)
+{
+    ParticleBuffer buffer;
+    Filled(buffer, 5);
+    buffer.EnableTrails();
+    ASSERT_EQ(buffer.trails.GetRingSize(), 4u);
+    ASSERT_EQ(buffer.trails.GetCapacity(), 32u);
+    Record(buffer.trails, 2, 6, 10.0f); // the ring wrapped: points 12..15 remain, oldest first
+
+    buffer.Resize(5); // no change
+    buffer.Resize(8);
+    for (size_t i = 5; i < 8; ++i)
+    {
+        EXPECT_EQ(buffer.trails.head[i], 3u) << i;
+        EXPECT_EQ(buffer.trails.start[i], 0u) << i;
+        EXPECT_EQ(buffer.trails.count[i], 0u) << i;
+    }
+
+    // Doubling the ring re-lays the points of every slot in age order from the slot's start.
+    buffer.trails.Resize(buffer.GetCapacity(), 8);
+    EXPECT_EQ(buffer.trails.count[2], 4u);
+    EXPECT_EQ(buffer.trails.start[2], 0u);
+    EXPECT_EQ(buffer.trails.head[2], 3u);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(buffer.trails.points[2 * 8 + j].x, 12.0f + j) << j;
+    EXPECT_EQ(buffer.trails.head[0], 7u); // an empty ring of the new size
+
+    // Growing the buffer grows the rings and keeps their size and their points.
+    buffer.Reserve(64);
+    EXPECT_EQ(buffer.trails.GetCapacity(), 64u);
+    EXPECT_EQ(buffer.trails.GetRingSize(), 8u);
+    EXPECT_EQ(buffer.trails.points[2 * 8 + 3].x, 15.0f);
+    EXPECT_EQ(buffer.trails.head[40], 7u);
+
+    // Removing particle 2 by moving the last onto it moves the trail too.
+    buffer.CopyParticle(2, 7);
+    EXPECT_EQ(buffer.trails.count[2], 0u);
+    buffer.CopyParticle(7, 0);
+    Record(buffer.trails, 0, 1, 1.0f);
+    buffer.CopyParticle(3, 0);
+    EXPECT_EQ(buffer.trails.count[3], 1u);
+    EXPECT_EQ(buffer.trails.points[3 * 8 + buffer.trails.head[3]].x, 1.0f);
+}
+
+TEST(ParticleBuffer, LightAndTriggerBits)
+{
+    ParticleBuffer buffer;
+    Filled(buffer, 6);
+    buffer.EnableLightBits();
+    EXPECT_EQ(buffer.lightBits.GetSize(), 32u); // the capacity
+    buffer.lightBits.Set(5, true);
+    buffer.CopyParticle(1, 5);
+    EXPECT_TRUE(buffer.lightBits.Get(1));
+    buffer.Reserve(64);
+    EXPECT_EQ(buffer.lightBits.GetSize(), 64u);
+    EXPECT_TRUE(buffer.lightBits.Get(5));
+
+    buffer.SetTriggerBitsEnabled(true);
+    EXPECT_TRUE(buffer.hasTriggerBits);
+    EXPECT_EQ(buffer.triggerBits.GetSize(), 6u); // the live count
+    buffer.triggerBits.Set(4, true);
+    buffer.triggerBits.Set(0, true);
+    buffer.SetTriggerBitsEnabled(true); // no change: the bits stay
+    EXPECT_TRUE(buffer.triggerBits.Get(4));
+    // Trigger state is not moved with a particle, and a written record starts outside.
+    buffer.CopyParticle(2, 4);
+    EXPECT_FALSE(buffer.triggerBits.Get(2));
+    ParticleSystemParticle p = Record(1.0f, 1.0f);
+    buffer.WriteRecords(&p, 1, 4);
+    EXPECT_FALSE(buffer.triggerBits.Get(4));
+    EXPECT_TRUE(buffer.triggerBits.Get(0));
+    // Bit sets only grow.
+    buffer.Resize(10);
+    EXPECT_EQ(buffer.triggerBits.GetSize(), 10u);
+    buffer.Resize(3);
+    EXPECT_EQ(buffer.triggerBits.GetSize(), 10u);
+    buffer.SetTriggerBitsEnabled(false);
+    EXPECT_EQ(buffer.triggerBits.GetSize(), 0u);
+    EXPECT_EQ(buffer.triggerBits.GetWordCount(), 0u);
+}
+
+TEST(ParticleBuffer, CollisionEventsAndTriggerListsStayWithTheirSlots)
+{
+    ParticleBuffer buffer;
+    Filled(buffer, 4);
+    buffer.recordCollisionEvents = true;
+    for (int i = 0; i < 40; ++i)
+        buffer.collisionEvents.push_back(
+            ParticleCollisionEvent(Vector3f(1, 2, 3), Vector3f(0, 1, 0), Vector3f(0, -2, 0), 10 + i, 20 + i));
+    ASSERT_EQ(buffer.collisionEvents.size(), 40u);
+    EXPECT_EQ(buffer.collisionEvents[39].colliderInstanceID, 49);
+    EXPECT_EQ(buffer.collisionEvents[39].componentInstanceID, 59);
+    EXPECT_EQ(buffer.collisionEvents[0].normal, Vector3f(0, 1, 0));
+    buffer.triggerLists[ParticleBuffer::kTriggerEnter].push_back(3);
+    buffer.CopyParticle(0, 3);
+    buffer.Resize(2);
+    EXPECT_EQ(buffer.collisionEvents.size(), 40u);
+    EXPECT_EQ(buffer.triggerLists[ParticleBuffer::kTriggerEnter].size(), 1u);
+}
