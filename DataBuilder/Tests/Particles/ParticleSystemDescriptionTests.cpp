@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include "DataBuilder/ParticleContent.h"
 #include "DataBuilder/ParticleSystemDescription.h"
 #include "DataBuilder/ParticleSystemInspector.h"
 #include "DataBuilder/SerializedFileWriter.h"
+#include "DataBuilder/TypeTreeStreamWalker.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Platform/Foundation/RapidJson.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -42,9 +44,17 @@ protected:
             TypeTreeGenerate generate(tree);
             m_System->VirtualTransfer(generate);
         }
-        BinaryWrite writer(bigEndian ? uint32_t(kTransferSwapEndian) : 0u);
+        // The writer always writes the machine's byte order; files of the other order are swapped
+        // field by field through the type tree afterwards, as the file writer does.
+        BinaryWrite writer;
         m_System->VirtualTransfer(writer);
-        ASSERT_TRUE(DescribeStoredParticleSystem(tree, writer.GetData(), writer.GetSize(), bigEndian, text, json));
+        std::vector<uint8_t> bytes(writer.GetData(), writer.GetData() + writer.GetSize());
+        std::string error;
+        if (bigEndian)
+        {
+            ASSERT_TRUE(SwapTypeTreeStream(tree, bytes.data(), bytes.size(), &error)) << error;
+        }
+        ASSERT_TRUE(DescribeStoredParticleSystem(tree, bytes.data(), bytes.size(), bigEndian, text, json));
     }
     GameObject* m_Object = nullptr;
     ParticleSystem* m_System = nullptr;
@@ -99,7 +109,7 @@ TEST_F(ParticleSystemDescriptionTest, TheSettingsOfEveryModuleAreRead)
 TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
 {
     ASSERT_TRUE(Read(kFlash)) << m_Error;
-    for (bool bigEndian : {false})
+    for (bool bigEndian : {false, true})
     {
         std::string text, json;
         Inspect(text, json, bigEndian);
