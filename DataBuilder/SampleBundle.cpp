@@ -876,10 +876,11 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
 constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {
     {"Tutorial", kTutorialProbeClassName, 0, 4, 13, nullptr},
 };
-// The battle scenes' probe, one for each battle the menu loads; the bot match's watches its
-// animated parts.
+// The battle scenes' probe, one for each battle the menu loads; the bot match's and the
+// skirmish's animation probes watch their animated parts (the skirmish's the player's order pings).
 constexpr TestBehaviourSpec kBattleTestBehaviours[] = {
     {"Skirmish", kMatchProbeClassName, 0, 4, 13, nullptr},
+    {"Skirmish", kAnimationProbeClassName, 0, 5, 14, nullptr},
     {"Crossing", kMatchProbeClassName, 0, 4, 13, nullptr},
     {"Ridge", kMatchProbeClassName, 0, 4, 13, nullptr},
     {"BotMatch", kAnimationProbeClassName, 0, 4, 13, nullptr},
@@ -906,10 +907,16 @@ TestBehaviourTable TestBehavioursOf(int sampleIndex, const std::string& gameScen
         return {kTutorialTestBehaviours, sizeof(kTutorialTestBehaviours) / sizeof(kTutorialTestBehaviours[0])};
     if (gameScene == "Menu")
         return {kMenuTestBehaviours, sizeof(kMenuTestBehaviours) / sizeof(kMenuTestBehaviours[0])};
-    for (const TestBehaviourSpec& battle : kBattleTestBehaviours)
+    // A battle's entries stand together in the table.
+    const size_t count = sizeof(kBattleTestBehaviours) / sizeof(kBattleTestBehaviours[0]);
+    for (size_t first = 0; first < count; ++first)
     {
-        if (gameScene == battle.gameObject)
-            return {&battle, 1};
+        if (gameScene != kBattleTestBehaviours[first].gameObject)
+            continue;
+        size_t end = first + 1;
+        while (end < count && gameScene == kBattleTestBehaviours[end].gameObject)
+            ++end;
+        return {&kBattleTestBehaviours[first], end - first};
     }
     return {nullptr, 0};
 }

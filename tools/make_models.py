@@ -74,10 +74,13 @@ MODELS = {
     "MinimapDot": [((0, 0, 0), (3.0, 0.02, 3.0))],
     "MinimapSite": [((0, 0, 0), (2.4, 0.02, 2.4))],
     "MinimapArea": [((0, 0, 0), (8.0, 0.02, 8.0))],
+    # Where a move order sends the selection: a square ring lying on the ground, 2 units across.
+    "OrderPing": [((0, 0.05, 0.9), (2.0, 0.06, 0.2)), ((0, 0.05, -0.9), (2.0, 0.06, 0.2)),
+                  ((0.9, 0.05, 0), (0.2, 0.06, 1.6)), ((-0.9, 0.05, 0), (0.2, 0.06, 1.6))],
 }
 
 # Models with white vertex colours, which their users tint (the minimap tints its marks by side).
-COLOURED = {"MinimapDot", "MinimapSite", "MinimapArea"}
+COLOURED = {"MinimapDot", "MinimapSite", "MinimapArea", "OrderPing"}
 
 # Texture coordinates repeat once per this many metres on the big models, once per face otherwise.
 TILED = {"Field": 4.0}
@@ -125,6 +128,11 @@ ANIMATED = {
         "Drop": [("rotation", [0.0, 0.25, 0.5, 0.75, 1.0],
                   [turn(Y, 0), turn(Y, 90), turn(Y, 180), turn(Y, 270), turn(Y, 360)])],
         "Land": [("scale", [0.0, 0.1, 0.35], [[1, 1, 1], [1.2, 0.75, 1.2], [1, 1, 1]])],
+    }),
+    # An order's ping springs open from a small ring, overshoots and settles, turning an eighth.
+    "OrderPing": ("Ring", {
+        "OrderPing": [("scale", [0.0, 0.15, 0.3], [[0.3, 1, 0.3], [1.25, 1, 1.25], [1, 1, 1]]),
+                      ("rotation", [0.0, 0.3], [turn(Y, -45), turn(Y, 0)])],
     }),
     # Each structure rises out of the ground over two seconds when it is placed.
     "Headquarters": ("Body", {"HeadquartersBuild": rise(4.8, 2.0)}),
