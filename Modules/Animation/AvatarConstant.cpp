@@ -1,4 +1,6 @@
 #include "Modules/Animation/AvatarConstant.h"
+#include <cstring>
+#include "Modules/Animation/skelvor/memory/RuntimeBaseAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace skelvor::animation
@@ -41,6 +43,25 @@ bool CheckAvatarBlock(const uint8_t* begin, const uint8_t* end, const char* what
     const human::Human* human = OffsetTargetInBlock(constant->m_Human, begin, end);
     if (human != nullptr && !human::CheckHumanBlock(human, begin, end, what))
         return false;
+    // The human is set up from the avatar's poses: it must stand on the avatar's skeleton.
+    FAIL_IF_V(human != nullptr && human->m_Skeleton.Get() != skeleton, false,
+              "%s: the human stands on another skeleton than the avatar's", what);
     return true;
+}
+
+AvatarConstant* LoadAvatarBlock(const void* data, size_t size, RuntimeBaseAllocator& allocator, const char* what)
+{
+    FAIL_IF_V(data == nullptr || size < sizeof(AvatarConstant), nullptr,
+              "%s: the data is too short for an avatar (%zu bytes)", what, size);
+    void* copy = allocator.Allocate(size, 16);
+    FAIL_IF_V(copy == nullptr, nullptr, "%s: out of memory for an avatar of %zu bytes", what, size);
+    std::memcpy(copy, data, size);
+    const uint8_t* begin = static_cast<const uint8_t*>(copy);
+    if (!CheckAvatarBlock(begin, begin + size, what))
+    {
+        allocator.Deallocate(copy);
+        return nullptr;
+    }
+    return static_cast<AvatarConstant*>(copy);
 }
 } // namespace skelvor::animation

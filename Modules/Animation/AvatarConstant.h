@@ -4,10 +4,13 @@
 // IDs), its local and global default poses, the CRC-32 of each node's own name, and for a
 // humanoid the human set-up with the skeleton node of each human bone. CheckAvatarBlock tells
 // whether bytes from outside hold a constant every reader here may walk.
+#include <cstddef>
 #include <cstdint>
 #include "Modules/Animation/human/Human.h"
 #include "Modules/Animation/skelvor/OffsetPtr.h"
 #include "Modules/Animation/skelvor/animation/Skeleton.h"
+
+class RuntimeBaseAllocator;
 
 namespace skelvor::animation
 {
@@ -35,4 +38,8 @@ inline bool AvatarConstantIsHuman(const AvatarConstant& constant)
 // Whether [begin, end) holds the constant at its start, with every record and array inside,
 // table counts matching the skeleton, node and bone indices in range. Logs the first fault.
 bool CheckAvatarBlock(const uint8_t* begin, const uint8_t* end, const char* what);
+// A copy of size bytes of outside data in 16-byte aligned memory of the allocator, returned as
+// the constant at its start once CheckAvatarBlock passes it; null (the copy freed) otherwise.
+// The block keeps the byte order and offsets it was written with.
+AvatarConstant* LoadAvatarBlock(const void* data, size_t size, RuntimeBaseAllocator& allocator, const char* what);
 } // namespace skelvor::animation

@@ -212,6 +212,8 @@ TEST_F(AvatarBuilderTest, AMovedConstantStillChecksAndDamageIsRefusedWithItsPlac
                                                   m_Block.data());
     const auto* skeleton = original->m_AvatarSkeleton.Get();
     const size_t nodesAt = static_cast<size_t>(reinterpret_cast<const uint8_t*>(skeleton->m_Node.Get()) - m_Block.data());
+    const size_t humanAt =
+        static_cast<size_t>(reinterpret_cast<const uint8_t*>(original->m_Human.Get()) - m_Block.data());
     struct Case
     {
         const char* message;
@@ -233,6 +235,9 @@ TEST_F(AvatarBuilderTest, AMovedConstantStillChecksAndDamageIsRefusedWithItsPlac
         {"human bones", offsetof(AvatarConstant, m_HumanSkeletonIndexCount), 26, 4},
         {"the root motion bone", offsetof(AvatarConstant, m_RootMotionBoneIndex), 500, 4},
         {"too short for an avatar", 0, 0, 0},
+        {"human bone Hips names node -1", humanAt + offsetof(skelvor::human::Human, m_HumanBoneIndex), -1, 4},
+        {"human bone Chest names node 9999", humanAt + offsetof(skelvor::human::Human, m_HumanBoneIndex) + 4 * 8, 9999, 4},
+        {"the human has no skeleton", humanAt + offsetof(skelvor::human::Human, m_Skeleton), 0, 8},
     };
     for (const Case& c : cases)
     {

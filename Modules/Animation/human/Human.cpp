@@ -389,9 +389,10 @@ bool CheckHumanBlock(const Human* human, const uint8_t* begin, const uint8_t* en
             FAIL_IF_V(hand->m_HandBoneIndex[i] < -1 || hand->m_HandBoneIndex[i] >= skeleton->m_Count, false,
                       "%s: finger bone %d names node %d of %d", what, i, hand->m_HandBoneIndex[i], skeleton->m_Count);
     }
+    // The set-up reads the required bones' nodes unchecked: each must name a node.
     for (int32_t i = 0; i < kHumanBoneCount; ++i)
-        FAIL_IF_V(human->m_HumanBoneIndex[i] < -1 || human->m_HumanBoneIndex[i] >= skeleton->m_Count, false,
-                  "%s: human bone %s names node %d of %d", what, kBoneNames[i], human->m_HumanBoneIndex[i],
+        FAIL_IF_V(human->m_HumanBoneIndex[i] < (IsRequiredBone(i) ? 0 : -1) || human->m_HumanBoneIndex[i] >= skeleton->m_Count,
+                  false, "%s: human bone %s names node %d of %d", what, kBoneNames[i], human->m_HumanBoneIndex[i],
                   skeleton->m_Count);
     return true;
 }

@@ -112,6 +112,6 @@ float4 HumanRootRotation(const Human& human, const SkeletonPose& globalPose);
 void SetupBoneAxes(Skeleton& skeleton, const SkeletonPose& globalPose, const BoneDescription& description,
                    int32_t node, int32_t referenceNode, bool mirror, float factor);
 // Whether a block holds a human every set-up step may walk: its record, hands, skeleton and pose
-// inside, bone indices nodes of that skeleton or -1.
+// inside, bone indices nodes of that skeleton (or -1 for an optional bone).
 bool CheckHumanBlock(const Human* human, const uint8_t* begin, const uint8_t* end, const char* what);
 } // namespace skelvor::human
