@@ -5,8 +5,10 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationManager.h"
 #include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/CalculateAnimatorSkinMatrices.h"
 #include "Modules/Animation/ScriptBindings/AnimationBindings.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Graphics/Mesh/SkinMatrixJob.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -41,6 +43,8 @@ void RegisterModule_Animation()
     registry.GetSecondPhase().Register(&AnimationSecondPhase);
     registry.GetCleanupPhase().Register(&CleanupAnimationModule);
     RegisterAnimationBindings();
+    // Skinned meshes bound to an animated avatar skeleton take their bone matrices from it.
+    SetSkinMatrixHook(&CalculateAnimatorSkinMatrices);
 }
 
 void InitializeAnimationModule()
