@@ -30,6 +30,8 @@ enum ClassID : int32_t
     kClassIDBoxCollider = 65,
     kClassIDAnimationClip = 74,
     kClassIDMotion = 207,
+    kClassIDRuntimeAnimatorController = 93,
+    kClassIDAnimatorOverrideController = 221,
     kClassIDTagManager = 78,
     kClassIDAudioListener = 81,
     kClassIDAudioSource = 82,
