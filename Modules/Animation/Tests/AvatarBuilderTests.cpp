@@ -168,6 +168,8 @@ TEST_F(AvatarBuilderTest, EveryRefusalOfTheDescriptionIsLoggedAndBuildsNothing)
          [](AvatarBuildSource& s) { s.m_Description.m_HumanBones.push_back({"nose", "Jaw", {}}); }},
         {"Transform 'forearm.L' is not an ancestor of 'antenna'",
          [](AvatarBuildSource& s) { s.m_Description.m_HumanBones[13].m_TransformName = "antenna"; }},
+        {"Hips bone 'Character' must have a parent",
+         [](AvatarBuildSource& s) { s.m_Description.m_HumanBones[0].m_TransformName = "Character"; }},
         {"Transform 'Armature' not found in HumanDescription.",
          [](AvatarBuildSource& s) { s.m_Description.m_CheckSkeletonParents = true; }},
         {"Parent for 'pelvis' differs from one found in HumanDescription. 'Armature' was found instead of 'Root'.",
