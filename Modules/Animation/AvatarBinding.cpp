@@ -213,7 +213,8 @@ SkeletonPoseMatrix* PreparePose(const AvatarBindingOwner& owner, int32_t rootNod
                                 RuntimeBaseAllocator& allocator, float4& rootRotation)
 {
     const AvatarBindingRecord& record = owner.m_Record;
-    if (!record.m_Initialized || record.m_Skeleton == nullptr || record.m_GlobalPose == nullptr)
+    if (!record.m_Initialized || record.m_Skeleton == nullptr || record.m_GlobalPose == nullptr ||
+        record.m_DefaultPose == nullptr)
         return nullptr;
     const Skeleton& skeleton = *record.m_Skeleton;
     SkeletonPoseMatrix* matrices = CreateSkeletonPoseMatrix(skeleton, allocator);
@@ -231,20 +232,9 @@ SkeletonPoseMatrix* PreparePose(const AvatarBindingOwner& owner, int32_t rootNod
             DestroySkeletonPose(matrices, allocator);
             return nullptr;
         }
-        SkeletonPoseCopy(*record.m_SkeletonPose, *local);
-        // Bound transforms carry the animated local values; the skeleton's root stands where the
-        // renderer's root transform is.
-        if (record.m_Bindings != nullptr)
-            for (int32_t i = 0; i < record.m_Bindings->nodeCount && i < local->m_Count; ++i)
-                if (const Transform* transform = record.m_Bindings->nodeTransforms[i])
-                {
-                    const Vector3f p = transform->GetLocalPosition();
-                    const Quaternionf q = transform->GetLocalRotation();
-                    const Vector3f s = transform->GetLocalScale();
-                    local->m_X[i].t = float3(p.x, p.y, p.z);
-                    local->m_X[i].q = float4(q.x, q.y, q.z, q.w);
-                    local->m_X[i].s = float3(s.x, s.y, s.z);
-                }
+        // The default pose, its root where the renderer's root transform stands; transforms are
+        // not read here (this may run on a job thread).
+        SkeletonPoseCopy(*record.m_DefaultPose, *local);
         if (local->m_Count > 0 && rootAccess.hierarchy != nullptr)
             local->m_X[0] = GetTransformHierarchyWorldPose(*rootAccess.hierarchy, static_cast<int32_t>(rootAccess.index));
         ComputeGlobalPose(skeleton, *local, *global);

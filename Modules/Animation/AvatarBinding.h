@@ -58,9 +58,10 @@ void Setup(AvatarBindingOwner& owner, const skelvor::animation::AvatarConstant* 
 // Frees everything the record owns and marks it not set up.
 void Clear(AvatarBindingRecord& record);
 Transform* GetAvatarRoot(AvatarBindingOwner& owner);
-// The skeleton's global pose as matrices (from a temporary pose rooted at the world pose of
-// rootAccess when the owner drives transforms, else the record's global pose) and the root
-// node's global rotation; null without a skeleton. Freed by the caller through allocator.
+// The skeleton's global pose as matrices (when the owner drives transforms, from the default
+// pose with its root node at the world pose of rootAccess; in the optimised mode, the record's
+// global pose) and the root node's global rotation; null without a skeleton. Reads no
+// transforms, so it may run on a job thread. Freed by the caller through allocator.
 skelvor::animation::SkeletonPoseMatrix* PreparePose(const AvatarBindingOwner& owner, int32_t rootNode,
                                                     TransformAccess rootAccess, RuntimeBaseAllocator& allocator,
                                                     skelvor::math::float4& rootRotation);

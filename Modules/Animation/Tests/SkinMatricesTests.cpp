@@ -156,7 +156,7 @@ TEST_F(SkinMatricesTest, TheAvatarRootIsTheTransformWhoseChildrenMatchTheSkeleto
     DestroyObjectHighLevel(model);
 }
 
-TEST_F(SkinMatricesTest, AtTheBindPoseTheMatricesAreIdentityAndATurnedBoneGivesItsTurn)
+TEST_F(SkinMatricesTest, AtTheBindPoseTheMatricesAreIdentityAndATurnedPoseGivesItsTurn)
 {
     Add("Hips", "Hips", "Walker", Vector3f(0, 1, 0));
     Transform* knee = Add("Knee", "Knee", "Hips", Vector3f(0, -0.5f, 0));
@@ -194,11 +194,19 @@ TEST_F(SkinMatricesTest, AtTheBindPoseTheMatricesAreIdentityAndATurnedBoneGivesI
     ExpectMatrixNear(Matrix4x4f::identity, output[0]);
     ExpectMatrixNear(Matrix4x4f::identity, output[1]);
 
-    // The knee turns a quarter about x: its matrix turns the bind-space points about the knee.
+    // Moving the transforms changes nothing while the owner drives them: the hook reads the
+    // default pose, never the transforms.
     knee->SetLocalRotation(Quaternionf(0.70710678f, 0, 0, 0.70710678f));
     CalculateAnimatorSkinMatrices(&job);
+    ExpectMatrixNear(Matrix4x4f::identity, output[1]);
+    // In the optimised mode the record's global pose is read: the knee turned a quarter about x
+    // turns the bind-space points about the knee, a foot point (0, 0, 0) going to (0, 0.5, -0.5).
+    owner.m_HasTransformHierarchy = false;
+    AvatarBindingRecord& record = owner.m_Record;
+    record.m_SkeletonPose->m_X[2].q = skelvor::math::float4(0.70710678f, 0, 0, 0.70710678f);
+    ComputeGlobalPose(*record.m_Skeleton, *record.m_SkeletonPose, *record.m_GlobalPose);
+    CalculateAnimatorSkinMatrices(&job);
     ExpectMatrixNear(Matrix4x4f::identity, output[0]);
-    // The knee at (0, 0.5, 0) stays; a foot point (0, 0, 0) under it goes to (0, 0.5, -0.5).
     const float* m = output[1].m_Data;
     EXPECT_NEAR(0.0f, m[12], 1e-5f);
     EXPECT_NEAR(0.5f, m[13], 1e-5f);
