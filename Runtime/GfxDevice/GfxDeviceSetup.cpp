@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Camera/Skybox/SkyboxRendering.h"
 #include "Runtime/GameCode/BehaviourPlayerLoop.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -161,6 +162,8 @@ GfxDevice* InitializeGfxDevice(int renderingAPI)
 {
     FAIL_IF_V(IsGfxDevice(), nullptr, "A graphics device is already installed (renderer %d)",
               GetGfxDevice().GetRenderer());
+    // Code that must run before any device exists (an XR plug-in's pre-initialisation).
+    GlobalCallbacks::Get().beforeGfxDeviceCreated.Invoke();
     const int previousMode = GetGfxThreadingMode();
     SetGfxThreadingMode(ChooseGfxThreadingMode());
     InitTextureIdMap();

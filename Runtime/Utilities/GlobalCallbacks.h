@@ -33,7 +33,7 @@ struct GlobalCallbacks
     CallbackArray graphicsCapsFinal; // 13: the graphics capability record is final (device made)
     // 14: a scene culling pass finished (its visible lists, the pass's per-list scene data)
     CallbackArray2<const CullingVisibleLists&, const void*> afterSceneCulled;
-    CallbackArray event15;
+    CallbackArray beforeGfxDeviceCreated; // 15: the graphics device is about to be created
     CallbackArray event16;
     CallbackArray event17;
     CallbackArray event18;
