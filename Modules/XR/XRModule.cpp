@@ -25,9 +25,6 @@ class IVRDeviceShim
 {
 public:
     virtual ~IVRDeviceShim() = default;
-
-private:
-    void* m_Words[3] = {};
 };
 RuntimeStatic<IVRDeviceShim, true> s_DeviceShim(kMemVR, alignof(IVRDeviceShim), "XR", "IVRDeviceShim");
 

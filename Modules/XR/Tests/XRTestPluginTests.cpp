@@ -8,12 +8,15 @@
 #include "Modules/XR/Tests/XRTestDevices.h"
 #include "Modules/XR/XRFrameEvents.h"
 #include "Modules/XR/XRSubsystemManager.h"
+#include "Modules/XR/XRModule.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "PlatformDependent/iPhonePlayer/PlayerHooks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/JoystickNames.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/NativeInputRuntime.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -135,6 +138,30 @@ TEST_F(XRTestPluginTest, DevicesConnectAndDisconnectWithTheirEventsInOrder)
     EXPECT_TRUE(XRInputRegistry::Get().GetConnectedDevices().empty());
     EXPECT_NE(engine.disconnectedDevices.Find(right), nullptr);
     EXPECT_TRUE(XRSubsystemManager::Get().GetLibraries().empty());
+}
+
+// The module's start-up loads the plug-in, and the player loop's XR system and frame-started
+// hook drive its subsystem: once for the dynamic update, once before rendering.
+TEST_F(XRTestPluginTest, TheModuleLoadsThePluginAndThePlayerLoopUpdatesIt)
+{
+    XRModuleCleanup();
+    XRModuleInitialize();
+    ASSERT_TRUE(IsXRModuleInitialized());
+    ASSERT_EQ(XRSubsystemManager::Get().GetLibraries().size(), 1u) << "loaded from the bundle's XR plug-in folder";
+    void* library = XRSubsystemManager::Get().GetLibraries()[0]->library.handle;
+    auto updates = reinterpret_cast<IndexFunc>(FindPluginFunction(library, "TestXRPluginUpdateCount"));
+    ASSERT_NE(updates, nullptr);
+    const uint32_t before = updates();
+    PlayerLoopNativeFunction xrUpdate = GetPlayerLoopSystemFunction(FindPlayerLoopSystemSlot("EarlyUpdate/XRUpdate"));
+    ASSERT_NE(xrUpdate, nullptr);
+    xrUpdate();
+    ASSERT_NE(GetPlayerHooks().frameStarted, nullptr);
+    GetPlayerHooks().frameStarted();
+    EXPECT_EQ(updates(), before + 2);
+    XRModuleCleanup();
+    EXPECT_TRUE(XRSubsystemManager::Get().GetLibraries().empty()) << "the module's cleanup shut the plug-in down";
+    EXPECT_TRUE(XRInputRegistry::Get().GetConnectedDevices().empty());
+    XRModuleInitialize();
 }
 
 TEST_F(XRTestPluginTest, FeatureBlocksReachTheLegacyJoysticksAndTheInputSystem)

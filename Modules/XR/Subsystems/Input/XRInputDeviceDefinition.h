@@ -31,7 +31,7 @@ struct XRInputFeature
 // The bytes a feature's value takes in the state block; 0 for types whose size is not known.
 uint32_t GetXRInputFeatureStateSize(const XRInputFeature& feature);
 
-class TevraXRInputDeviceDefinition : public ITevraXRInputDeviceDefinition
+class TevraXRInputDeviceDefinition final : public ITevraXRInputDeviceDefinition
 {
 public:
     TevraXRInputDeviceDefinition();
