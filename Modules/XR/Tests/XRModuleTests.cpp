@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include "Modules/XR/PreInit/XRPreInit.h"
 #include "Modules/XR/Tracing/XRTrace.h"
 #include "Modules/XR/VRDeviceDescriptorRegistry.h"
 #include "Modules/XR/XRFrameEvents.h"
 #include "Modules/XR/XRModule.h"
+#include "Platform/Foundation/NSBundle.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PluginInterface/PluginInterfaceRegistry.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ScopedBootOption.h"
+#include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -96,6 +99,49 @@ TEST(XRPreInit, ALibraryOutsideThePluginFolderIsRefused)
     LogCapture capture;
     RunXRPreInit();
     EXPECT_FALSE(capture.Text().empty()) << "the loader reports the refusal";
+}
+
+class XRPreInitLibraryTest : public TemporaryFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TemporaryFolderTest::SetUp();
+        std::filesystem::create_directories(PathOf("App/Plugins"));
+        ASSERT_TRUE(NSBundle::SetMainBundlePath(PathOf("App").c_str()));
+    }
+    void TearDown() override
+    {
+        XRPreInit::Get().SetProvider(XRPreInitProvider{});
+        NSBundle::SetMainBundlePath(nullptr);
+        TemporaryFolderTest::TearDown();
+    }
+};
+
+// The option names a bundle in the plug-in folder: the library is opened and its entry registers
+// the provider that answers the queries.
+TEST_F(XRPreInitLibraryTest, TheNamedBundleIsOpenedAndItsEntryCalled)
+{
+    std::filesystem::copy_file(TEVRA_TEST_XR_PLUGIN_PATH, PathOf("App/Plugins/PreInitXR.bundle"));
+    ScopedBootOption option("xrsdk-pre-init-library", "PreInitXR");
+    LogCapture capture;
+    RunXRPreInit();
+    uint64_t answer = 0;
+    EXPECT_EQ(XRPreInit::Get().PreInitQuery1(&answer), 0u);
+    EXPECT_EQ(answer, 42u);
+    EXPECT_EQ(capture.Text(), "");
+}
+
+TEST_F(XRPreInitLibraryTest, ALibraryWithoutTheEntryIsOpenedSilently)
+{
+    std::filesystem::copy_file(TEVRA_TEST_PLUGIN_PATH, PathOf("App/Plugins/libTestPlugin.so"));
+    ScopedBootOption option("xrsdk-pre-init-library", "libTestPlugin.so");
+    LogCapture capture;
+    RunXRPreInit();
+    EXPECT_EQ(capture.Text(), "");
+    uint64_t answer = 5;
+    EXPECT_EQ(XRPreInit::Get().PreInitQuery1(&answer), 1u) << "no provider";
+    EXPECT_EQ(answer, 0u);
 }
 
 TEST(XRTrace, PrintsWithThePrefixAndTheCallersType)

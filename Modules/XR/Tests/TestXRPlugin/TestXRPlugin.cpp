@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include "Modules/XR/PreInit/XRPreInit.h"
 #include "Modules/XR/Stats/XRStatsInterface.h"
 #include "Modules/XR/Subsystems/Input/ITevraXRInputDeviceDefinition.h"
 #include "Modules/XR/Subsystems/Input/IXRInputSubsystem.h"
@@ -327,4 +328,19 @@ TEST_XR_EXPORT uint32_t TestXRPluginLastCommand(uint64_t* deviceId, uint32_t* co
 TEST_XR_EXPORT uint32_t TestXRPluginStatId(uint32_t which)
 {
     return which == 0 ? s_PublishedStat : s_SampleStat;
+}
+
+// The pre-initialisation entry: a provider whose first query answers 42.
+TEST_XR_EXPORT void XRSDKPreInit(PluginInterfaceTable* interfaces)
+{
+    auto* preInit = static_cast<XRPreInitInterface*>(
+        interfaces->FindInterfaceByHalves(kXRPreInitInterfaceGUIDHigh, kXRPreInitInterfaceGUIDLow));
+    if (preInit == nullptr)
+        return;
+    XRPreInitProvider provider = {};
+    provider.preInitQuery1 = [](void*, uint64_t* out) -> uint32_t {
+        *out = 42;
+        return 0;
+    };
+    preInit->RegisterPreInitProvider(&provider);
 }
