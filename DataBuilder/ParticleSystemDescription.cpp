@@ -351,9 +351,9 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         "InheritVelocityModule", "ForceModule",      "ExternalForcesModule", "ClampVelocityModule", "NoiseModule",
         "SizeBySpeedModule",  "RotationBySpeedModule", "ColorBySpeedModule", "CollisionModule", "TriggerModule",
         "SubModule",          "LightsModule",        "TrailModule",     "CustomDataModule"};
-    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member)
+    for (const auto& member : static_cast<const Json&>(document).GetObject())
     {
-        const std::string key = member->name.GetString();
+        const std::string key = member.name.GetString();
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
                      key == "UVModule";
         for (const char* module : kSwitchOnly)
