@@ -1,4 +1,5 @@
 #include "Modules/ParticleSystem/MinMaxCurve.h"
+#include <limits>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -249,6 +250,11 @@ void MinMaxCurve::ClampScalars(float low, float high)
     scalar = scalar < low ? low : (scalar > high ? high : scalar);
     RebuildOptimized();
     minScalar = minScalar < low ? low : (minScalar > high ? high : minScalar);
+}
+
+void MinMaxCurve::ClampScalarsAtLeast(float low)
+{
+    ClampScalars(low, std::numeric_limits<float>::infinity());
 }
 
 void MinMaxCurve::ClampAngle()

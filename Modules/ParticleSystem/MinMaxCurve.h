@@ -85,6 +85,8 @@ public:
     void ClampRate() { ClampScalars(0.0f, 10000000.0f); }
     void ClampLimited() { ClampScalars(0.0f, 100000.0f); }
     void ClampAngle();
+    // Both scalars at least low (no upper limit).
+    void ClampScalarsAtLeast(float low);
     void ClampScalarsSymmetric() { ClampScalars(-100000.0f, 100000.0f); }
 
     static const char* GetTypeString() { return "MinMaxCurve"; }

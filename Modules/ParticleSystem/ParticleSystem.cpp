@@ -2,9 +2,17 @@
 #include <algorithm>
 #include <cmath>
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
+#include "Modules/ParticleSystem/ParticleUpdateManager.h"
+#include "Modules/ParticleSystem/ParticleRandom.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RandomSeedBytes.h"
@@ -13,39 +21,70 @@ namespace
 {
 constexpr int16_t kStoredVersion = 6;
 
-uint8_t ToByte(float channel)
+double Now()
 {
-    // Non-finite channels count as 0.
-    const float clamped = std::isfinite(channel) ? std::clamp(channel, 0.0f, 1.0f) : 0.0f;
-    return static_cast<uint8_t>(clamped * 255.0f);
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetCurTime() : 0.0;
 }
 
-// The systems on the game object and below it, in hierarchy order.
-template <class Step>
-void VisitHierarchy(Transform& transform, Step& step)
+bool IsActiveObject(const ParticleSystem& system)
 {
-    if (ParticleSystem* system = transform.QueryComponent<ParticleSystem>())
-        step(*system);
-    for (int i = 0; i < transform.GetChildCount(); ++i)
-        if (Transform* child = transform.GetChild(i))
-            VisitHierarchy(*child, step);
+    const GameObject* gameObject = system.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+// The (lo, hi) a value takes over its whole range.
+std::pair<float, float> ValueRange(const MinMaxCurve& curve)
+{
+    switch (curve.GetMode())
+    {
+    case kMinMaxStateTwoScalars:
+        return {std::min(curve.minScalar, curve.scalar), std::max(curve.minScalar, curve.scalar)};
+    case kMinMaxStateScalar:
+        return curve.scalar > 0.0f ? std::pair<float, float>{0.0f, curve.scalar}
+                                   : std::pair<float, float>{curve.scalar, 0.0f};
+    default:
+    {
+        std::pair<float, float> range{INFINITY, -INFINITY};
+        if (const OptimizedCurve* max = curve.FindMaxCurve())
+            CalculateCurveValueRange(range, max->curve);
+        if (curve.GetMode() == kMinMaxStateTwoCurves)
+            if (const OptimizedCurve* min = curve.FindMinCurve())
+                CalculateCurveValueRange(range, min->curve);
+        if (range.first > range.second)
+            return {0.0f, 0.0f};
+        const float a = range.first * curve.scalar, b = range.second * curve.scalar;
+        return {std::min(a, b), std::max(a, b)};
+    }
+    }
 }
 } // namespace
 
+std::pair<float, float> CalculateValueRange(const MinMaxCurve& curve)
+{
+    return ValueRange(curve);
+}
+
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_ReadOnlyState(label), m_Modules(label), m_Playing(false), m_Emitting(false),
-      m_Particles(kMemParticles)
+    : Super(label, mode), m_Particles(ParticleBuffer::Create(label)), m_ReadOnlyState(label), m_State(label),
+      m_Modules(label)
 {
 }
 
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::~ParticleSystem()
+{
+    if (jobPending)
+    {
+        jobPending = false;
+        SyncFence(updateFence);
+    }
+    RemoveFromManager();
+    ParticleBuffer::Release(m_Particles);
+}
 
 void ParticleSystem::Reset()
 {
     Super::Reset();
-    m_Playing = false;
-    m_Emitting = false;
-    m_Particles.clear();
 }
 
 void ParticleSystem::ResetFromContext()
@@ -58,7 +97,9 @@ void ParticleSystem::ResetToDefaults()
 {
     m_ReadOnlyState.SetDefaults();
     uint32_t seed = 0;
-    if (!GetRandomSeedBytes(&seed, sizeof(seed)))
+    if (ParticleUpdateManager* manager = GetParticleUpdateManagerPtr())
+        seed = manager->NextSeed();
+    else if (!GetRandomSeedBytes(&seed, sizeof(seed)))
         seed = 0;
     m_ReadOnlyState.randomSeed = seed;
     m_Modules.SetDefaults();
@@ -74,105 +115,420 @@ void ParticleSystem::CheckConsistency()
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    const GameObject* gameObject = GetGameObjectPtr();
-    if (m_ReadOnlyState.playOnAwake && !m_Playing && gameObject != nullptr && gameObject->IsActive() && IsWorldPlayingThisFrame())
-        Play(false);
+    if (GetGameObjectPtr() == nullptr || !IsActiveObject(*this))
+        return;
+    m_Modules.initial.ResetSeed(m_ReadOnlyState.randomSeed);
+    m_State.maxExternalSize = 0.0f;
+    m_State.settingsDirty = m_State.external3DRotation = m_State.external3DSize = false;
+    if (IsWorldPlayingThisFrame() && m_ReadOnlyState.playOnAwake)
+        PlaySelf(true);
+    if (GetParticleCount() > 0 || IsPlaying())
+        AddToManager();
+}
+
+void ParticleSystem::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    SyncJobs(*this, true);
+    m_State.needRestart = m_State.stopEmitting = true;
+    m_State.stopTime = Now();
+    ClearSelf();
+    RemoveFromManager();
+}
+
+void ParticleSystem::SetStartLifetime(const MinMaxCurve& value)
+{
+    SyncJobs(*this, false);
+    m_Modules.initial.startLifetime = value;
+}
+
+void ParticleSystem::SetStartSize(const MinMaxCurve& value)
+{
+    SyncJobs(*this, false);
+    m_Modules.initial.startSize = value;
+}
+
+void ParticleSystem::SetStartColor(const MinMaxGradient& value)
+{
+    SyncJobs(*this, false);
+    m_Modules.initial.startColor = value;
+}
+
+void ParticleSystem::SetPlayOnAwake(bool value)
+{
+    SyncJobs(*this, false);
+    m_ReadOnlyState.playOnAwake = value;
+    m_State.settingsDirty = true;
 }
 
 void ParticleSystem::SetMaxParticles(int value)
 {
-    int32_t& limit = m_Modules.initial.maxNumParticles;
-    limit = std::max(value, 0);
-    if (m_Particles.size() > static_cast<size_t>(limit))
-        m_Particles.resize_uninitialized(static_cast<size_t>(limit));
+    SyncJobs(*this, false);
+    m_Modules.initial.maxNumParticles = std::max(value, 0);
 }
 
-template <class Step>
-void ParticleSystem::ForEachSystem(bool withChildren, Step step)
+ParticleSystemParticle ParticleSystem::GetParticle(int index) const
 {
-    Transform* transform = withChildren ? QueryComponent<Transform>() : nullptr;
-    if (transform == nullptr)
+    ParticleSystemParticle record{};
+    if (index >= 0 && static_cast<size_t>(index) < m_Particles->GetParticleCount())
+        m_Particles->ReadRecords(&record, 1, static_cast<size_t>(index));
+    return record;
+}
+
+// ---- Play, stop, clear -------------------------------------------------------------------------
+
+void ParticleSystem::PlaySelf(bool allowPrewarm)
+{
+    if (!IsActiveObject(*this))
+        return;
+    ReserveForPlay();
+    ParticleRuntimeState& state = m_State;
+    if (state.isSubEmitter)
     {
-        step(*this);
+        if (state.playState == kParticlePlayStatePlaying)
+            return;
+        state.playState = kParticlePlayStatePlaying;
+        state.needRestart = true;
+        state.rendererRefreshPending = true;
+        AddToManager();
         return;
     }
-    VisitHierarchy(*transform, step);
+    if (state.needRestart)
+    {
+        state.playState = kParticlePlayStatePlaying;
+        state.time = 0.0f;
+        state.loopCount = 0;
+        state.settingsDirty = state.external3DRotation = state.external3DSize = false;
+        state.procedural = CanSimulateProcedurally();
+        state.accumulatedTime = 0.0f;
+        SeedRandomStates();
+        if (!m_ReadOnlyState.prewarm)
+            EvaluateStartDelay();
+        else if (allowPrewarm)
+            Prewarm();
+    }
+    if (IsActiveObject(*this))
+    {
+        state.playState = kParticlePlayStatePlaying;
+        state.stopEmitting = false;
+        state.firstUpdate = true;
+        UpdateEmitterMatrices();
+        if (state.needRestart && state.procedural && !state.settingsDirty)
+            UpdateBounds();
+    }
+    if (!state.culled)
+        AddToManager();
+    else
+        Cull();
 }
+
+void ParticleSystem::StopSelf(StopBehavior behavior)
+{
+    m_State.needRestart = true;
+    m_State.stopEmitting = true;
+    m_State.stopTime = Now();
+    if (behavior == kStopEmittingAndClear || (GetParticleCount() == 0 && m_State.emissionQueue.empty()))
+        ClearSelf();
+}
+
+void ParticleSystem::ClearSelf()
+{
+    ClearParticles();
+    if (m_State.stopEmitting)
+        m_State.playState = kParticlePlayStateStopped;
+    m_State.procedural = CanSimulateProcedurally();
+    UpdateBounds();
+}
+
+void ParticleSystem::ClearParticles()
+{
+    ParticleBuffer& buffer = *m_Particles;
+    buffer.Resize(0);
+    for (auto& list : buffer.triggerLists)
+        list.clear();
+    if (buffer.hasTriggerBits)
+        buffer.triggerBits.Reset(0);
+    m_State.emissionQueue.clear();
+    m_State.cullTime = m_State.stopTime = 0.0;
+    m_State.ringIndex = 0;
+}
+
+bool ParticleSystem::IsPlaying() const
+{
+    if (m_State.culled && !WillBeAliveAt(Now()))
+        return false;
+    return m_State.playState == kParticlePlayStatePlaying;
+}
+
+bool ParticleSystem::IsStopped() const
+{
+    if (m_State.culled)
+        return !WillBeAliveAt(Now()) || m_State.playState == kParticlePlayStateStopped;
+    return m_State.playState == kParticlePlayStateStopped;
+}
+
+bool ParticleSystem::WillBeAliveAt(double t) const
+{
+    const double lifetime = m_Modules.initial.startLifetime.scalar;
+    if (!m_ReadOnlyState.looping && t - m_State.cullTime + m_State.time > m_ReadOnlyState.lengthInSec + lifetime)
+        return false;
+    if (m_State.stopEmitting && t - m_State.stopTime > lifetime)
+        return false;
+    return true;
+}
+
+void ParticleSystem::EnsureStarted()
+{
+    if (!IsActiveObject(*this))
+        return;
+    if (m_State.playState != kParticlePlayStatePlaying)
+    {
+        m_State.playState = kParticlePlayStatePlaying;
+        m_State.stopEmitting = true;
+        m_State.firstUpdate = true;
+        if (!m_State.isSubEmitter && m_State.needRestart)
+            SeedRandomStates();
+        m_State.procedural = CanSimulateProcedurally();
+    }
+    AddToManager();
+}
+
+void ParticleSystem::Cull()
+{
+    if (!IsWorldPlayingThisFrame())
+        return;
+    m_State.culled = true;
+    m_State.cullTime = Now();
+    RemoveFromManager();
+}
+
+void ParticleSystem::SeedRandomStates()
+{
+    // The systems whose seeds this call has applied, so that a sub-emitter cycle ends.
+    dynamic_array<ParticleSystem*> seeded(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> pending(kMemTempAlloc);
+    pending.push_back(this);
+    while (!pending.empty())
+    {
+        ParticleSystem* system = pending.back();
+        pending.pop_back();
+        if (std::find(seeded.begin(), seeded.end(), system) != seeded.end())
+            continue;
+        seeded.push_back(system);
+        ParticleSystemReadOnlyState& settings = system->m_ReadOnlyState;
+        if (settings.autoRandomSeed)
+        {
+            if (ParticleUpdateManager* manager = GetParticleUpdateManagerPtr())
+                settings.randomSeed = manager->NextSeed();
+        }
+        system->m_State.emission.Reset(0);
+        system->m_State.emission.random.SetSeed(settings.randomSeed);
+        system->m_Modules.initial.ResetSeed(settings.randomSeed);
+        const SubModule& sub = system->m_Modules.sub;
+        if (!sub.enabled)
+            continue;
+        ParticleSystem* children[64];
+        const int count = sub.GetSubEmitters(system, children, 64);
+        // Reversed, so that the sub-emitters are seeded in list order.
+        for (int i = count - 1; i >= 0; --i)
+            pending.push_back(children[i]);
+    }
+}
+
+void ParticleSystem::EvaluateStartDelay()
+{
+    const MinMaxCurve& delay = m_ReadOnlyState.startDelay;
+    const float r = ParticleRandom01(m_ReadOnlyState.randomSeed);
+    m_State.startDelayRemaining = delay.Evaluate(0.0f, r);
+}
+
+void ParticleSystem::ReserveForPlay()
+{
+    size_t n = std::min<size_t>(EstimateMaxParticles(), 50000);
+    if (m_ReadOnlyState.ringBufferMode == 0)
+        n = std::min<size_t>(n, static_cast<size_t>(std::max(m_Modules.initial.maxNumParticles, 0)));
+    m_Particles->Reserve((n + 31) & ~size_t(31));
+}
+
+size_t ParticleSystem::EstimateMaxParticles() const
+{
+    const ParticleSystemEmissionData& emission = m_Modules.emission.GetEmissionData();
+    const float lifetime = ValueRange(m_Modules.initial.startLifetime).second;
+    const float rate = ValueRange(emission.rateOverTime).second;
+    const float distance = ValueRange(emission.rateOverDistance).second;
+    const double p = static_cast<double>(lifetime) * (static_cast<double>(rate) + distance);
+    // Bounded so that huge or non-finite settings cannot overflow the conversion.
+    const double clamped = std::isfinite(p) ? std::clamp(p, 0.0, 1.0e9) : (p > 0 ? 1.0e9 : 0.0);
+    size_t estimate = static_cast<size_t>(std::ceil(clamped));
+    size_t bursts = 0;
+    for (int i = 0; i < emission.m_BurstCount; ++i)
+    {
+        size_t sum = 0;
+        const float window = emission.m_Bursts[i].time + lifetime;
+        for (int j = i; j < emission.m_BurstCount && emission.m_Bursts[j].time <= window; ++j)
+        {
+            const float count = emission.m_Bursts[j].countCurve.scalar;
+            sum += count > 0.0f ? static_cast<size_t>(std::min(count, 1.0e9f)) : 0;
+        }
+        bursts = std::max(bursts, sum);
+    }
+    return estimate + bursts;
+}
+
+bool ParticleSystem::CanSimulateProcedurally() const
+{
+    // The closed-form update is not built: every system simulates step by step.
+    return false;
+}
+
+void ParticleSystem::EnsureArrays()
+{
+    ParticleBuffer& buffer = *m_Particles;
+    bool want3DRotation = false, want3DSize = false;
+    const InitialModule& initial = m_Modules.initial;
+    if (initial.rotation3D)
+    {
+        buffer.Enable3DRotation();
+        want3DRotation = true;
+    }
+    if (initial.size3D)
+    {
+        buffer.Enable3DSize();
+        want3DSize = true;
+    }
+    if (m_Modules.size.enabled || m_Modules.sizeBySpeed.enabled)
+        buffer.EnableSize();
+    if (m_Modules.rotation.enabled || m_Modules.rotationBySpeed.enabled)
+        buffer.EnableRotationalSpeed();
+    if (m_Modules.lights.enabled && !buffer.hasLightBits)
+        buffer.EnableLightBits();
+    if (!want3DSize && !m_State.external3DSize)
+        buffer.has3DSize = false;
+    if (!want3DRotation && !m_State.external3DRotation)
+        buffer.has3DRotation = false;
+}
+
+// ---- Manager membership and the main-thread end of an update -----------------------------------
+
+void ParticleSystem::AddToManager()
+{
+    if (managerIndex >= 0)
+        return;
+    ParticleUpdateManager* manager = GetParticleUpdateManagerPtr();
+    if (manager == nullptr)
+        return;
+    dynamic_array<ParticleSystem*>& systems = manager->GetSystems();
+    managerIndex = static_cast<int32_t>(systems.size());
+    systems.push_back(this);
+}
+
+void ParticleSystem::RemoveFromManager()
+{
+    if (managerIndex < 0)
+        return;
+    ParticleUpdateManager* manager = GetParticleUpdateManagerPtr();
+    const int32_t index = managerIndex;
+    managerIndex = -1;
+    if (manager == nullptr)
+        return;
+    dynamic_array<ParticleSystem*>& systems = manager->GetSystems();
+    ParticleSystem* last = systems.back();
+    systems[static_cast<size_t>(index)] = last;
+    if (last != this)
+        last->managerIndex = index;
+    systems.resize_uninitialized(systems.size() - 1);
+}
+
+void ParticleSystem::SyncJobs(ParticleSystem& system, bool)
+{
+    if (!system.jobPending)
+        return;
+    system.jobPending = false;
+    SyncFence(system.updateFence);
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time == nullptr ? 0.0f
+                     : system.m_ReadOnlyState.useUnscaledTime ? time->GetUnscaledDeltaTime()
+                                                              : time->GetDeltaTime();
+    if (dt != 0.0f)
+        system.FinishUpdate();
+}
+
+void ParticleSystem::FinishUpdate()
+{
+    // Without a renderer there is nothing to cull or refresh; the lights and script callbacks of
+    // the collision and trigger modules wait for those modules.
+    m_State.previousPosition = m_State.emitterToSimulation.GetPosition();
+}
+
+void ParticleSystem::FinishStopped()
+{
+    m_State.playState = kParticlePlayStateStopped;
+    RemoveFromManager();
+    if (m_ReadOnlyState.stopAction == kParticleSystemStopActionNone || m_State.isSubEmitter ||
+        !IsWorldPlayingThisFrame())
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    switch (m_ReadOnlyState.stopAction)
+    {
+    case kParticleSystemStopActionDisable:
+        gameObject->SetActive(false);
+        break;
+    case kParticleSystemStopActionDestroy:
+        DestroyObjectDelayed(gameObject, -100.0f);
+        break;
+    case kParticleSystemStopActionCallback:
+    {
+        MessageData data;
+        SendMessage(kOnParticleSystemStopped, data);
+        break;
+    }
+    default:
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Unexpected ParticleSystemStopAction");
+        break;
+    }
+}
+
+// ---- Script operations over the hierarchy ------------------------------------------------------
 
 void ParticleSystem::Play(bool withChildren)
 {
-    ForEachSystem(withChildren, [](ParticleSystem& system) {
-        system.m_Playing = true;
-        system.m_Emitting = true;
-    });
+    Transform* transform = QueryComponent<Transform>();
+    if (transform == nullptr)
+    {
+        SyncJobs(*this, false);
+        PlaySelf(true);
+        return;
+    }
+    dynamic_array<ParticleSystem*> handled(kMemTempAlloc);
+    PlayHierarchy(*transform, withChildren, handled);
 }
 
 void ParticleSystem::Stop(bool withChildren, StopBehavior behavior)
 {
-    ForEachSystem(withChildren, [behavior](ParticleSystem& system) {
-        system.m_Emitting = false;
-        if (behavior == kStopEmittingAndClear)
-        {
-            system.m_Particles.clear();
-            system.m_Playing = false;
-        }
-        // Without a simulation the live particles never finish: the system plays until cleared.
-        else if (system.m_Particles.empty())
-        {
-            system.m_Playing = false;
-        }
-    });
+    Transform* transform = QueryComponent<Transform>();
+    if (transform == nullptr)
+    {
+        SyncJobs(*this, behavior == kStopEmittingAndClear);
+        StopSelf(behavior);
+        return;
+    }
+    dynamic_array<ParticleSystem*> handled(kMemTempAlloc);
+    StopHierarchy(*transform, withChildren, behavior, handled);
 }
 
 void ParticleSystem::Clear(bool withChildren)
 {
-    ForEachSystem(withChildren, [](ParticleSystem& system) {
-        system.m_Particles.clear();
-        if (!system.m_Emitting)
-            system.m_Playing = false;
-    });
-}
-
-void ParticleSystem::Emit(int count, const EmitOverrides* overrides)
-{
-    if (count < 1)
-        return;
-    ParticleStart start;
-    const Transform* transform = QueryComponent<Transform>();
-    start.position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
-    start.velocity = Vector3f(0.0f, 0.0f, 0.0f);
-    const InitialModule& initial = m_Modules.initial;
-    const float size = initial.startSize.GetConstantMax();
-    start.size = initial.size3D
-                     ? Vector3f(size, initial.startSizeY.GetConstantMax(), initial.startSizeZ.GetConstantMax())
-                     : Vector3f(size, size, size);
-    const ColorRGBAf& color = initial.startColor.maxColor;
-    start.color[0] = ToByte(color.r);
-    start.color[1] = ToByte(color.g);
-    start.color[2] = ToByte(color.b);
-    start.color[3] = ToByte(color.a);
-    start.lifetime = initial.startLifetime.GetConstantMax();
-    if (overrides != nullptr)
+    Transform* transform = QueryComponent<Transform>();
+    if (transform == nullptr)
     {
-        if (overrides->position)
-            start.position = overrides->values.position;
-        if (overrides->velocity)
-            start.velocity = overrides->values.velocity;
-        if (overrides->size)
-            start.size = overrides->values.size;
-        if (overrides->color)
-            std::copy(overrides->values.color, overrides->values.color + 4, start.color);
-        if (overrides->lifetime)
-            start.lifetime = overrides->values.lifetime;
+        SyncJobs(*this, true);
+        ClearSelf();
+        return;
     }
-    const size_t limit = static_cast<size_t>(std::max(initial.maxNumParticles, 0));
-    const size_t room = limit - std::min(m_Particles.size(), limit);
-    const size_t added = std::min(static_cast<size_t>(count), room);
-    for (size_t i = 0; i < added; ++i)
-        m_Particles.push_back(start);
-    // Emitting wakes a stopped system: it plays while it has particles.
-    if (added > 0)
-        m_Playing = true;
+    dynamic_array<ParticleSystem*> handled(kMemTempAlloc);
+    ClearHierarchy(*transform, withChildren, handled);
 }
 
 template <class TransferFunction>
@@ -180,9 +536,31 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     particle_transfer::SetVersion(transfer, kStoredVersion);
+    constexpr bool kReading = TransferFunction::IsReading();
+    const int32_t cullingMode = m_ReadOnlyState.cullingMode;
+    const int32_t space = m_ReadOnlyState.moveWithTransform;
+    const int32_t scaling = m_ReadOnlyState.scalingMode;
     m_ReadOnlyState.Transfer(transfer);
     // The module nodes follow one another in their fixed order, with no count or tag.
     m_Modules.ForEachInStoredOrder([&transfer](auto& module) { transfer.Transfer(module, module.GetTypeString()); });
+    if constexpr (kReading)
+    {
+        m_State.procedural = CanSimulateProcedurally();
+        m_State.settingsDirty = true;
+        if (scaling != m_ReadOnlyState.scalingMode || space != m_ReadOnlyState.moveWithTransform)
+            m_State.rendererRefreshPending = true;
+        if constexpr (settings_transfer::kIsTypeTreeRead<TransferFunction>)
+        {
+            // The first versions kept the inherited velocity in the main module.
+            if (transfer.IsVersionSmallerOrEqual(1) && m_Modules.initial.inheritVelocity > 0.0f)
+                m_Modules.inheritVelocity.enabled = true;
+            if (transfer.IsVersionSmallerOrEqual(5))
+                m_ReadOnlyState.cullingMode = m_State.procedural ? 1 : 3;
+        }
+        // Without a renderer no system is culled, so a change to "always simulate" has nothing to
+        // resume.
+        (void)cullingMode;
+    }
 }
 
 IMPLEMENT_OBJECT_CLASS(ParticleSystem, kClassIDParticleSystem, kTypeNoFlags)

@@ -1,45 +1,57 @@
 #pragma once
-// A particle system: its main settings and its modules, its play state and its particles. The
-// simulation (emission over time, movement, ageing, the modules' kernels and the renderer) is not
-// built yet: particles come only from Emit, keep living until Clear (or a stop
-// that clears), and nothing moves.
+// A particle system: its main settings and modules, its live particles and the state of its
+// simulation. Playing systems are listed with the update manager, which updates each of them
+// once a frame in a job on the job workers (a sub-emitter's job after its parent's); main-thread
+// code that reads or changes a system calls SyncJobs first.
 //
 //   system->Play(true);                 // this system and the systems below it
-//   system->Emit(20, nullptr);          // twenty particles with the system's start values
-//   system->Stop(true, ParticleSystem::kStopEmittingAndClear);
+//   system->Emit(20);                   // twenty particles with the system's start values
+//   system->Stop(true, ParticleSystem::kStopEmitting);
 //
-// Main thread only.
+// Main thread only, except Update, which runs inside the system's job.
 #include <cstdint>
+#include <utility>
+#include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleRuntimeState.h"
 #include "Modules/ParticleSystem/ParticleSystemModules.h"
 #include "Modules/ParticleSystem/ParticleSystemReadOnlyState.h"
-#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameCode/Component.h"
-#include "Runtime/Math/Color.h"
-#include "Runtime/Math/Vector2.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Vector3.h"
 
 class Transform;
+struct ParticleUpdateJob;
 
-// One particle's start values as Emit hands them in: position, velocity, size, colour (8-bit
-// channels) and lifetime.
-struct ParticleStart
+// The (lowest, highest) value a setting takes over its whole range.
+std::pair<float, float> CalculateValueRange(const MinMaxCurve& curve);
+
+// An emission request from script code: a particle record and which of its values are given.
+struct ParticleEmitParams
 {
-    Vector3f position;
-    Vector3f velocity;
-    Vector3f size;
-    uint8_t color[4];
-    float lifetime;
+    ParticleSystemParticle particle{};
+    bool positionSet = false;
+    bool velocitySet = false;
+    bool axisOfRotationSet = false;
+    bool rotationSet = false;
+    bool rotationalSpeedSet = false;
+    bool startSizeSet = false;
+    bool startColorSet = false;
+    bool randomSeedSet = false;
+    bool startLifetimeSet = false;
+    bool meshIndexSet = false;
+    bool applyShapeToPosition = false;
 };
 
-// Which start values of an emission override the system's own.
-struct EmitOverrides
+// What the bounds read of the system's renderer (none is built yet: systems pass null).
+struct ParticleRendererBoundsSettings
 {
-    ParticleStart values;
-    bool position = false;
-    bool velocity = false;
-    bool size = false;
-    bool color = false;
-    bool lifetime = false;
+    int32_t renderMode = 0; // 1 stretched billboard, 4 mesh
+    float velocityScale = 0.0f;
+    float lengthScale = 0.0f;
+    Vector3f pivot{0.0f, 0.0f, 0.0f};
+    Vector3f meshMin{0.0f, 0.0f, 0.0f};
+    Vector3f meshMax{0.0f, 0.0f, 0.0f};
+    bool hasMesh = false;
 };
 
 class ParticleSystem : public Component
@@ -59,49 +71,140 @@ class ParticleSystem : public Component
     void ResetFromContext() override;
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(DeactivateOperation operation) override;
 
-    // Each with children: this system, then the systems on the game objects below it in
-    // hierarchy order.
+    // The script operations: with children, this system and then the systems below it in
+    // hierarchy order; a system driven as a sub-emitter by one visited earlier is left to it.
     void Play(bool withChildren);
     void Stop(bool withChildren, StopBehavior behavior);
     void Clear(bool withChildren);
-    // Adds count particles (up to the particle limit); the overrides, when given, replace the
-    // start values they mark. A count below 1 adds nothing.
-    void Emit(int count, const EmitOverrides* overrides);
 
-    bool IsPlaying() const { return m_Playing; }
-    bool IsEmitting() const { return m_Emitting; }
-    int GetParticleCount() const { return static_cast<int>(m_Particles.size()); }
-    const ParticleStart& GetParticle(int index) const { return m_Particles[static_cast<size_t>(index)]; }
+    // The single-system operations.
+    void PlaySelf(bool allowPrewarm);
+    void StopSelf(StopBehavior behavior);
+    void ClearSelf();
+    void ClearParticles();
+    // Starts a stopped system without emission (for emit operations and sub-emitters).
+    void EnsureStarted();
+
+    // count particles with the system's start values; a count below 1 adds nothing.
+    void Emit(int count);
+    // count particles from a script's request: what it does not give comes from the settings.
+    void EmitParticlesExternal(const ParticleEmitParams& params, int count);
+    // One particle exactly as given.
+    void EmitParticleExternal(const ParticleSystemParticle& particle);
+
+    bool IsPlaying() const;
+    bool IsStopped() const;
+    bool IsEmitting() const { return m_State.playState == kParticlePlayStatePlaying && !m_State.stopEmitting; }
+    bool WillBeAliveAt(double time) const;
+    int GetParticleCount() const { return static_cast<int>(m_Particles->GetParticleCount()); }
+    // A live particle as a record (remaining lifetime in seconds).
+    ParticleSystemParticle GetParticle(int index) const;
 
     const MinMaxCurve& GetStartLifetime() const { return m_Modules.initial.startLifetime; }
     const MinMaxCurve& GetStartSize() const { return m_Modules.initial.startSize; }
     const MinMaxGradient& GetStartColor() const { return m_Modules.initial.startColor; }
-    void SetStartLifetime(const MinMaxCurve& value) { m_Modules.initial.startLifetime = value; }
-    void SetStartSize(const MinMaxCurve& value) { m_Modules.initial.startSize = value; }
-    void SetStartColor(const MinMaxGradient& value) { m_Modules.initial.startColor = value; }
+    void SetStartLifetime(const MinMaxCurve& value);
+    void SetStartSize(const MinMaxCurve& value);
+    void SetStartColor(const MinMaxGradient& value);
     bool GetPlayOnAwake() const { return m_ReadOnlyState.playOnAwake; }
-    void SetPlayOnAwake(bool value) { m_ReadOnlyState.playOnAwake = value; }
+    void SetPlayOnAwake(bool value);
     int GetMaxParticles() const { return m_Modules.initial.maxNumParticles; }
     void SetMaxParticles(int value);
 
-    // The main settings and the modules; callers keep them consistent through CheckConsistency.
     ParticleSystemReadOnlyState& GetReadOnlyState() { return m_ReadOnlyState; }
     const ParticleSystemReadOnlyState& GetReadOnlyState() const { return m_ReadOnlyState; }
     ParticleSystemModules& GetModules() { return m_Modules; }
     const ParticleSystemModules& GetModules() const { return m_Modules; }
+    ParticleRuntimeState& GetRuntimeState() { return m_State; }
+    const ParticleRuntimeState& GetRuntimeState() const { return m_State; }
+    ParticleBuffer& GetParticleBuffer() { return *m_Particles; }
+    const ParticleBuffer& GetParticleBuffer() const { return *m_Particles; }
 
     // The main settings' defaults, a new random seed, then every module's defaults.
     void ResetToDefaults();
+    // Reseeds the emission, the start values and (by their own seeds) the sub-emitters.
+    void SeedRandomStates();
+    void EvaluateStartDelay();
+    // Switches the buffer's optional arrays the settings need.
+    void EnsureArrays();
+    void ReserveForPlay();
+    size_t EstimateMaxParticles() const;
+    bool CanSimulateProcedurally() const;
+
+    // Waits for the system's update job and finishes its update on the main thread.
+    static void SyncJobs(ParticleSystem& system, bool syncShared);
+    // One frame of the simulation (inside the job, or on the caller's thread).
+    static void Update(ParticleUpdateJob& job, int32_t raycastBudget);
+    static void UpdateImmediate(ParticleSystem& system, int32_t flags, int32_t raycastBudget, float deltaTime);
+    static float GetMaxSubStep(bool fixed, bool unscaled, float deltaTime);
+    // Fast-forwards by seconds (flags: bit 0 fixed steps, bit 1 restart first).
+    void Simulate(int32_t flags, float seconds);
+    void Prewarm();
+    bool ComputePrewarmWindow(float& window, float seconds);
+    float GetMaxSubEmitterLifetime(float seconds) const;
+
+    // The emitter matrices from the transform; the rigidbody's velocity is not followed yet.
+    void UpdateEmitterMatrices();
+    // The bounds of the live particles, with the renderer's settings when it has one.
+    void UpdateBounds(const ParticleRendererBoundsSettings* renderer = nullptr);
+    void GetWorldBounds(Vector3f& center, Vector3f& extents) const;
+
+    // Emission inside an update (also used by Emit with a local job).
+    static size_t ReserveNewParticles(ParticleSystem& system, ParticleBuffer& buffer, size_t& count, size_t& old);
+    static void EmitParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, uint64_t rateCount, uint64_t count,
+                              float time, float dt, float stepsRemaining);
+    static void PlaceNewParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t start, size_t old,
+                                  size_t count, int32_t maxParticles);
+    static void QueueEmission(ParticleSystem& system, uint64_t rateCount, uint64_t count, float time, float step);
+
+    // Scheduling support for the update manager.
+    void AddToManager();
+    void RemoveFromManager();
+    void FinishUpdate();
+    void FinishStopped();
+    static ParticleUpdateJob* CreateUpdateJob(ParticleSystem& system, int32_t flags, float step);
+    static void UpdateJob(void* job);
+
+    int32_t cachedCollisionQuality = 0;
+    int32_t collisionInterval = 0;
+    int32_t collisionCountdown = 0;
+    int32_t frameRaycastBudget = 0;
+    int32_t managerIndex = -1;
+    bool jobPending = false;
+    JobFence updateFence;
 
 private:
-    template <class Step>
-    void ForEachSystem(bool withChildren, Step step);
+    static void StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, float step);
+    static void UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
+                                size_t* count, float dt);
+    static void VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
+                             const float dt[4]);
+    static void UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t& end,
+                                       const float dt[4], size_t* count);
+    static void KillDeadParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
+                                  size_t* count);
+    static void StartParticles(ParticleUpdateJob& job, ParticleSystemEmissionState& emission, bool notLocal,
+                               const Vector3f& emitterVelocity, const Matrix4x4f& emitterTransform,
+                               ParticleBuffer& buffer, size_t start, float t0, float dt, float stepsRemaining,
+                               float t1, uint64_t rateCount, size_t& count);
+    static void ApplyStartSpeed(ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end,
+                                const Vector3f& emitterVelocity, const float* normalisedTimes, bool applySpeed,
+                                bool notLocal);
+    void PrepareUpdate(ParticleUpdateJob& job);
+    void PrepareSubEmitters(ParticleUpdateJob& job);
+    void Cull();
 
+    ParticleBuffer* m_Particles;
     ParticleSystemReadOnlyState m_ReadOnlyState;
+    ParticleRuntimeState m_State;
     ParticleSystemModules m_Modules;
-
-    bool m_Playing;
-    bool m_Emitting;
-    dynamic_array<ParticleStart> m_Particles;
 };
+
+// The hierarchy walks of the script operations; handled collects the sub-emitters of the
+// systems visited so far, which the walk does not play, stop or clear on their own.
+void PlayHierarchy(Transform& transform, bool withChildren, dynamic_array<ParticleSystem*>& handled);
+void StopHierarchy(Transform& transform, bool withChildren, ParticleSystem::StopBehavior behavior,
+                   dynamic_array<ParticleSystem*>& handled);
+void ClearHierarchy(Transform& transform, bool withChildren, dynamic_array<ParticleSystem*>& handled);

@@ -39,12 +39,16 @@ struct ScriptEmitParams
     ScriptParticle particle;
     uint8_t positionSet;        // 128
     uint8_t velocitySet;        // 129
-    uint8_t unused0[3];         // axis of rotation, rotation, angular velocity
+    uint8_t axisOfRotationSet;  // 130
+    uint8_t rotationSet;        // 131
+    uint8_t rotationalSpeedSet; // 132
     uint8_t startSizeSet;       // 133
     uint8_t startColorSet;      // 134
     uint8_t randomSeedSet;      // 135
     uint8_t startLifetimeSet;   // 136
-    uint8_t unused1[3];         // mesh index, shape on position, padding
+    uint8_t meshIndexSet;       // 137
+    uint8_t applyShapeToPosition; // 138
+    uint8_t unused1;
 };
 static_assert(sizeof(ScriptEmitParams) == 140 && offsetof(ScriptEmitParams, startLifetimeSet) == 136,
               "the script emit parameters' layout");
@@ -65,15 +69,13 @@ ParticleSystem* ModuleSystem(const void* module, bool raise)
     return native;
 }
 
-ParticleStart StartOf(const ScriptParticle& particle)
+// The script particle and the engine's record share their layout word for word.
+ParticleSystemParticle RecordOf(const ScriptParticle& particle)
 {
-    ParticleStart start;
-    start.position = particle.position;
-    start.velocity = particle.velocity;
-    start.size = particle.startSize;
-    std::memcpy(start.color, particle.startColor, sizeof(start.color));
-    start.lifetime = particle.startLifetime;
-    return start;
+    static_assert(sizeof(ScriptParticle) == sizeof(ParticleSystemParticle), "one layout");
+    ParticleSystemParticle record;
+    std::memcpy(&record, &particle, sizeof(record));
+    return record;
 }
 
 // The script form of a system's value, or of the process-wide default without a system. The
@@ -120,30 +122,33 @@ void ParticleSystem_CUSTOM_Clear(osk::Object* self, ScriptingBool withChildren)
 
 void ParticleSystem_CUSTOM_Emit_Internal(osk::Object* self, int32_t count)
 {
-    Self(self).Emit(count, nullptr);
+    Self(self).Emit(count);
 }
 
 void ParticleSystem_CUSTOM_Emit_Injected(osk::Object* self, const void* emitParams, int32_t count)
 {
     ParticleSystem& system = Self(self);
     const ScriptEmitParams params = ReadScriptValue<ScriptEmitParams>(emitParams);
-    EmitOverrides overrides;
-    overrides.values = StartOf(params.particle);
-    overrides.position = params.positionSet != 0;
-    overrides.velocity = params.velocitySet != 0;
-    overrides.size = params.startSizeSet != 0;
-    overrides.color = params.startColorSet != 0;
-    overrides.lifetime = params.startLifetimeSet != 0;
-    system.Emit(count, &overrides);
+    ParticleEmitParams request;
+    request.particle = RecordOf(params.particle);
+    request.positionSet = params.positionSet != 0;
+    request.velocitySet = params.velocitySet != 0;
+    request.axisOfRotationSet = params.axisOfRotationSet != 0;
+    request.rotationSet = params.rotationSet != 0;
+    request.rotationalSpeedSet = params.rotationalSpeedSet != 0;
+    request.startSizeSet = params.startSizeSet != 0;
+    request.startColorSet = params.startColorSet != 0;
+    request.randomSeedSet = params.randomSeedSet != 0;
+    request.startLifetimeSet = params.startLifetimeSet != 0;
+    request.meshIndexSet = params.meshIndexSet != 0;
+    request.applyShapeToPosition = params.applyShapeToPosition != 0;
+    system.EmitParticlesExternal(request, count);
 }
 
 void ParticleSystem_CUSTOM_EmitOld_Internal(osk::Object* self, const void* particle)
 {
     ParticleSystem& system = Self(self);
-    EmitOverrides overrides;
-    overrides.values = StartOf(ReadScriptValue<ScriptParticle>(particle));
-    overrides.position = overrides.velocity = overrides.size = overrides.color = overrides.lifetime = true;
-    system.Emit(1, &overrides);
+    system.EmitParticleExternal(RecordOf(ReadScriptValue<ScriptParticle>(particle)));
 }
 
 void MainModule_CUSTOM_get_startLifetime_Injected(const void* module, void* curve)

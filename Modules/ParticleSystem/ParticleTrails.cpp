@@ -17,8 +17,8 @@ void ParticleTrails::Resize(uint64_t capacity, int64_t ringSize)
     if (!grew && ring == m_RingSize)
         return;
     const uint64_t slots = std::max(capacity, m_Capacity);
-    dynamic_array<TrailPoint> laid(points.get_memory_label());
-    laid.resize_initialized(slots * ring, TrailPoint{0.0f, 0.0f, 0.0f, 0.0f}, true);
+    dynamic_array<ParticleTrailPoint> laid(points.get_memory_label());
+    laid.resize_initialized(slots * ring, ParticleTrailPoint{0.0f, 0.0f, 0.0f, 0.0f}, true);
     for (uint64_t i = 0; i < slots; ++i)
     {
         // A slot past the old capacity is empty; a shrinking ring keeps the newest points.

@@ -7,7 +7,8 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
 
-struct TrailPoint
+// Named apart from the trail renderer's point, which a file may see beside it.
+struct ParticleTrailPoint
 {
     float x, y, z;
     float time; // the trail clock when the point was recorded
@@ -29,7 +30,7 @@ public:
     uint64_t GetCapacity() const { return m_Capacity; }
     uint64_t GetRingSize() const { return m_RingSize; }
 
-    dynamic_array<TrailPoint> points;
+    dynamic_array<ParticleTrailPoint> points;
     dynamic_array<uint64_t> head;
     dynamic_array<uint64_t> start;
     dynamic_array<uint64_t> count;

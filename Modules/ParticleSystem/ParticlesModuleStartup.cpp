@@ -3,6 +3,8 @@
 // cleanup phase removes it.
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Modules/ParticleSystem/ParticleUpdateManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Modules/ModuleRegistry.h"
@@ -28,8 +30,27 @@ StaticCallbackNode s_StartNode(&StartParticleSystemModule, nullptr, kStaticCallb
 
 void ParticlesModule::SyncAllSystems()
 {
-    // No system runs an update job yet (particles only come from Emit), so nothing can be running.
+    if (ParticleUpdateManager* manager = GetParticleUpdateManagerPtr())
+        manager->SyncAllSystems();
 }
+
+namespace
+{
+void BeginUpdateAll()
+{
+    if (ParticleUpdateManager* manager = GetParticleUpdateManagerPtr())
+        manager->BeginUpdateAll();
+}
+
+void EndUpdateAll()
+{
+    if (ParticleUpdateManager* manager = GetParticleUpdateManagerPtr())
+        manager->EndUpdateAll();
+}
+
+const char* const kBeginSystem = "PreLateUpdate/ParticleSystemBeginUpdateAll";
+const char* const kEndSystem = "PostLateUpdate/ParticleSystemEndUpdateAll";
+} // namespace
 
 void InitializeParticlesModule()
 {
@@ -38,6 +59,9 @@ void InitializeParticlesModule()
     s_Initialized = true;
     s_Module = TEVRA_NEW_ALIGNED(ParticlesModule, kMemParticles, 16)();
     SetParticlesInterface(s_Module);
+    CreateParticleUpdateManager();
+    SetPlayerLoopSystemFunction(kBeginSystem, &BeginUpdateAll);
+    SetPlayerLoopSystemFunction(kEndSystem, &EndUpdateAll);
 }
 
 void CleanupParticlesModule()
@@ -45,6 +69,9 @@ void CleanupParticlesModule()
     if (!s_Initialized)
         return;
     s_Initialized = false;
+    SetPlayerLoopSystemFunction(kBeginSystem, nullptr);
+    SetPlayerLoopSystemFunction(kEndSystem, nullptr);
+    DestroyParticleUpdateManager();
     if (GetParticlesInterface() == s_Module)
         SetParticlesInterface(nullptr);
     TEVRA_DELETE(s_Module, kMemParticles);

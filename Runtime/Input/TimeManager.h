@@ -88,6 +88,8 @@ class TimeManager : public GlobalGameManager
     // What scripts read as time: of the fixed step while one runs, else of the frame.
     double GetCurTime() const { return m_ActiveTime.currentTime; }
     float GetDeltaTime() const { return m_ActiveTime.deltaTime; }
+    // The frame's real-clock step, whatever the time scale.
+    float GetUnscaledDeltaTime() const { return m_ActiveTime.realDeltaTime; }
     float GetSmoothDeltaTime() const { return m_ActiveTime.smoothDeltaTime; }
     float GetInvDeltaTime() const { return m_ActiveTime.inverseDeltaTime; }
     double GetRealtime() const { return m_ActiveTime.realTime; }

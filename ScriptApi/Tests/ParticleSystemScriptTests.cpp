@@ -100,6 +100,8 @@ TEST_F(ParticleSystemScriptTest, OverridesReplaceOnlyTheStartValuesTheyMark)
 {
     ::ParticleSystem& system = MakeSystem("Muzzle");
     system.GetGameObject().QueryComponent<::Transform>()->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    // In world space the emitter's position is where unplaced particles start.
+    system.GetReadOnlyState().moveWithTransform = kParticleSystemSimulationSpaceWorld;
     system.SetStartLifetime(MinMaxCurve(0.5f));
     system.SetStartSize(MinMaxCurve(2.0f));
     system.SetStartColor(MinMaxGradient(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
@@ -137,11 +139,11 @@ TEST_F(ParticleSystemScriptTest, OverridesReplaceOnlyTheStartValuesTheyMark)
         c.set(&params);
         te::ParticleSystem::EmitWithParams(script, params, 2);
         ASSERT_EQ(system.GetParticleCount(), 2) << c.what;
-        const ParticleStart& particle = system.GetParticle(1);
+        const ParticleSystemParticle particle = system.GetParticle(1);
         EXPECT_EQ(particle.position, c.position) << c.what;
-        EXPECT_EQ(particle.size, Vector3f(c.size, c.size, c.size)) << c.what;
-        EXPECT_EQ(particle.color[0], c.red) << c.what;
-        EXPECT_EQ(particle.lifetime, c.lifetime) << c.what;
+        EXPECT_EQ(particle.startSize, Vector3f(c.size, c.size, c.size)) << c.what;
+        EXPECT_EQ(particle.color & 0xFF, c.red) << c.what;
+        EXPECT_FLOAT_EQ(particle.startLifetime, c.lifetime) << c.what;
     }
 
     // The old form emits one particle with every value it is given.
@@ -150,8 +152,8 @@ TEST_F(ParticleSystemScriptTest, OverridesReplaceOnlyTheStartValuesTheyMark)
                                      te::Color32{1, 2, 3, 4});
     ASSERT_EQ(system.GetParticleCount(), 1);
     EXPECT_EQ(system.GetParticle(0).velocity, Vector3f(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(system.GetParticle(0).lifetime, 1.5f);
-    EXPECT_EQ(system.GetParticle(0).color[3], 4);
+    EXPECT_FLOAT_EQ(system.GetParticle(0).startLifetime, 1.5f);
+    EXPECT_EQ(system.GetParticle(0).color >> 24, 4u);
 }
 
 TEST_F(ParticleSystemScriptTest, TheMainModuleReadsStartValuesAsConstants)

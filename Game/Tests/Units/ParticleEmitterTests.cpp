@@ -73,12 +73,18 @@ protected:
         return emitters;
     }
     int Count(int system) const { return systems[system]->GetParticleCount(); }
-    const ParticleStart& Last(int system) const { return systems[system]->GetParticle(Count(system) - 1); }
+    ParticleSystemParticle Last(int system) const { return systems[system]->GetParticle(Count(system) - 1); }
 
     ::ParticleSystem* systems[2] = {};
 };
 
-void ExpectStart(const ParticleStart& p, Vector3 position, Vector3 velocity, float size, float lifetime,
+// A record's colour as its four channel bytes.
+std::vector<int> ColourBytes(uint32_t colour)
+{
+    return {int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF), int(colour >> 24)};
+}
+
+void ExpectStart(const ParticleSystemParticle& p, Vector3 position, Vector3 velocity, float size, float lifetime,
                  std::vector<int> colour, const std::string& what)
 {
     EXPECT_FLOAT_EQ(p.position.x, position.x) << what;
@@ -86,11 +92,11 @@ void ExpectStart(const ParticleStart& p, Vector3 position, Vector3 velocity, flo
     EXPECT_FLOAT_EQ(p.position.z, position.z) << what;
     EXPECT_FLOAT_EQ(p.velocity.x, velocity.x) << what;
     EXPECT_FLOAT_EQ(p.velocity.y, velocity.y) << what;
-    EXPECT_FLOAT_EQ(p.size.x, size) << what;
-    EXPECT_FLOAT_EQ(p.size.y, size) << what;
-    EXPECT_FLOAT_EQ(p.size.z, size) << what;
-    EXPECT_FLOAT_EQ(p.lifetime, lifetime) << what;
-    EXPECT_EQ((std::vector<int>{p.color[0], p.color[1], p.color[2], p.color[3]}), colour) << what;
+    EXPECT_FLOAT_EQ(p.startSize.x, size) << what;
+    EXPECT_FLOAT_EQ(p.startSize.y, size) << what;
+    EXPECT_FLOAT_EQ(p.startSize.z, size) << what;
+    EXPECT_FLOAT_EQ(p.startLifetime, lifetime) << what;
+    EXPECT_EQ(ColourBytes(p.color), colour) << what;
 }
 
 TEST_F(ParticleEmitterTest, EachEmitFormOverridesWhatItIsGivenAndTakesTheMainModulesRest)
@@ -146,8 +152,8 @@ TEST_F(ParticleEmitterTest, ColoursAreClampedAndTruncatedToBytes)
 {
     Game::ParticleEmitters* emitters = MakeEmitters();
     emitters->Emit(0, Vector3{0, 0, 0}, Color{1.2f, -0.1f, 0.5f, 1.0f});
-    const ParticleStart& p = Last(0);
-    EXPECT_EQ((std::vector<int>{p.color[0], p.color[1], p.color[2], p.color[3]}), (std::vector<int>{255, 0, 127, 255}));
+    const ParticleSystemParticle p = Last(0);
+    EXPECT_EQ(ColourBytes(p.color), (std::vector<int>{255, 0, 127, 255}));
 }
 
 TEST_F(ParticleEmitterTest, TheInstanceIsSearchedOnceWhileItLives)
@@ -313,12 +319,12 @@ TEST_F(ParticleEmitterTest, ASimpleSpawnerEmitsOnEnableAndByDistanceWithinItsRan
     spawner->velocity = Vector3{0, 1, 0};
     RunFrame();
     ASSERT_EQ(Count(0), 1);
-    const ParticleStart& p = Last(0);
-    EXPECT_GE(p.size.x, 0.6f);
-    EXPECT_LE(p.size.x, 1.0f);
-    EXPECT_GE(p.lifetime, 0.8f);
-    EXPECT_LE(p.lifetime, 1.0f);
-    EXPECT_EQ(p.color[0], 255);
+    const ParticleSystemParticle p = Last(0);
+    EXPECT_GE(p.startSize.x, 0.6f);
+    EXPECT_LE(p.startSize.x, 1.0f);
+    EXPECT_GE(p.startLifetime, 0.8f);
+    EXPECT_LE(p.startLifetime, 1.0f);
+    EXPECT_EQ(p.color & 0xFF, 255u);
     EXPECT_FLOAT_EQ(p.velocity.y, 1.0f);
     EXPECT_LE(p.position.x * p.position.x + p.position.y * p.position.y + p.position.z * p.position.z, 0.25f + 1e-4f);
     spawner->SetPosition(Vector3{0, 0, 0.4f});

@@ -5,6 +5,8 @@
 #include "Modules/ParticleSystem/MinMaxCurve.h"
 #include "Modules/ParticleSystem/MinMaxGradient.h"
 #include "Modules/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Math/RandomSimd.h"
+#include "Runtime/Math/Vector3.h"
 
 class InitialModule : public ParticleSystemModule
 {
@@ -31,4 +33,12 @@ public:
     bool size3D = false;
     bool rotation3D = false;
     MinMaxCurve gravityModifier;
+    // The start values' four-lane random, seeded from the system's seed on every restart.
+    SimdRandom random;
+    // Read only from the first stored versions, where the main module held it.
+    float inheritVelocity = 0.0f;
+
+    void ResetSeed(uint32_t seed) { random.SetSeed(seed); }
+    // The gravity vector, zero when the modifier's scalar is 0.
+    Vector3f GetGravity() const;
 };

@@ -227,9 +227,9 @@ TEST(ParticleBuffer, CopyParticleMovesEveryPresentProperty)
 
 namespace
 {
-TrailPoint Point(float x)
+ParticleTrailPoint Point(float x)
 {
-    return TrailPoint{x, 0.0f, 0.0f, x};
+    return ParticleTrailPoint{x, 0.0f, 0.0f, x};
 }
 
 // Writes count points into slot as the trail kernel records them (newest at head).

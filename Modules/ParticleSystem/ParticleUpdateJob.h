@@ -1,0 +1,44 @@
+#pragma once
+// The record handed to one system's update job: the system, its settings and state, the frame's
+// step, the flags and the sub-emitters the update may emit into, grouped by type. Every pass of
+// the update receives it as its context.
+#include <cstdint>
+#include "Modules/ParticleSystem/Modules/SubModule.h"
+
+class ParticleSystem;
+class ParticleSystemReadOnlyState;
+struct ParticleRuntimeState;
+struct ParticleUpdateJob;
+
+enum ParticleUpdateFlags : int32_t
+{
+    kParticleUpdateFixedSteps = 1 << 0,
+    kParticleUpdateProcedural = 1 << 1,
+    kParticleUpdateNoCatchUp = 1 << 2,
+};
+
+struct SubEmitterEntry
+{
+    int32_t inheritFlags;
+    float emitProbability;
+    ParticleSystem* system;
+    // The sub-emitter's own job of this frame, once scheduled.
+    ParticleUpdateJob* job;
+};
+
+struct ParticleUpdateJob
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemReadOnlyState* readOnlyState = nullptr;
+    ParticleRuntimeState* runtimeState = nullptr;
+    float deltaTime = 0.0f;
+    int32_t flags = 0;
+    SubEmitterEntry* subEmitters = nullptr;
+    uint64_t subEmitterCount = 0;
+    SubEmitterEntry* subEmittersOfType[kSubEmitterTypeCount - 1] = {};
+    uint64_t subEmitterTypeCount[kSubEmitterTypeCount] = {};
+
+    // A job record for system with flags and step, its sub-emitter entries empty.
+    static ParticleUpdateJob* Create(ParticleSystem& system, int32_t flags, float deltaTime);
+    static void Destroy(ParticleUpdateJob* job);
+};

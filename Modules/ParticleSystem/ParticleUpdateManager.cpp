@@ -1,0 +1,293 @@
+#include "Modules/ParticleSystem/ParticleUpdateManager.h"
+#include <algorithm>
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleUpdateJob.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobBatch.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/RandomSeedBytes.h"
+
+namespace
+{
+ParticleUpdateManager* s_Manager = nullptr;
+
+template <class List>
+bool OnPath(const List& path, const ParticleSystem* system)
+{
+    return std::find(path.begin(), path.end(), system) != path.end();
+}
+
+// A reference that leads back to a system already on the chain is refused; the systems of the
+// cycle still update, each once. Reported once per system whose list holds the reference.
+void ReportCycle(ParticleSystem& owner, ParticleSystem& target)
+{
+    ParticleRuntimeState& state = owner.GetRuntimeState();
+    if (state.subEmitterCycleReported)
+        return;
+    state.subEmitterCycleReported = true;
+    TEVRA_LOG_WARNING_OBJECT(owner.GetInstanceID(),
+                             "Sub-emitter reference to '%s' forms a cycle and is ignored",
+                             target.GetGameObjectPtr() != nullptr ? target.GetGameObjectPtr()->GetName() : "");
+}
+} // namespace
+
+ParticleUpdateManager* GetParticleUpdateManagerPtr()
+{
+    return s_Manager;
+}
+
+ParticleUpdateManager& GetParticleUpdateManager()
+{
+    return *s_Manager;
+}
+
+void CreateParticleUpdateManager()
+{
+    if (s_Manager != nullptr)
+        return;
+    uint32_t seed = 0;
+    if (!GetRandomSeedBytes(&seed, sizeof(seed)))
+        seed = 0;
+    s_Manager = TEVRA_NEW_ALIGNED(ParticleUpdateManager, kMemManager, 64)(seed);
+}
+
+void DestroyParticleUpdateManager()
+{
+    if (s_Manager == nullptr)
+        return;
+    s_Manager->SyncAllSystems();
+    for (ParticleSystem* system : s_Manager->GetSystems())
+        system->managerIndex = -1;
+    TEVRA_DELETE(s_Manager, kMemManager);
+    s_Manager = nullptr;
+}
+
+ParticleUpdateManager::ParticleUpdateManager(uint32_t seed)
+    : m_Systems(kMemManager), m_LastSchedule(kMemManager), m_Visited(kMemManager), m_Refused(kMemManager),
+      m_Random(seed)
+{
+    m_Systems.reserve(32);
+}
+
+void ParticleUpdateManager::BeginUpdateAll()
+{
+    // Every listed system follows its transform (the transform-change interest is not kept).
+    for (ParticleSystem* system : m_Systems)
+    {
+        ParticleSystem::SyncJobs(*system, false);
+        system->UpdateEmitterMatrices();
+    }
+    ScheduleUpdates(1.0f);
+}
+
+void ParticleUpdateManager::EndUpdateAll()
+{
+    for (size_t i = 0; i < m_Systems.size();)
+    {
+        ParticleSystem& system = *m_Systems[i];
+        ParticleSystem::SyncJobs(system, false);
+        if (system.GetParticleCount() == 0 && system.GetRuntimeState().stopEmitting)
+        {
+            // Ends it and takes it off the list: the same index holds the next system.
+            system.FinishStopped();
+            if (i < m_Systems.size() && m_Systems[i] == &system)
+                ++i;
+            continue;
+        }
+        ++i;
+    }
+}
+
+void ParticleUpdateManager::UpdateAllImmediate()
+{
+    BeginUpdateAll();
+    EndUpdateAll();
+}
+
+void ParticleUpdateManager::SyncAllSystems()
+{
+    for (size_t i = 0; i < m_Systems.size(); ++i)
+        ParticleSystem::SyncJobs(*m_Systems[i], false);
+}
+
+void ParticleUpdateManager::MarkSubEmitters(ParticleSystem& system, dynamic_array<ParticleSystem*>& path)
+{
+    // Depth first, each system once: a reference to a system still on the walk's path closes a
+    // cycle and is refused for this frame, so that the rest of the chain stays a tree of jobs.
+    m_Visited.push_back(&system);
+    const SubModule& sub = system.GetModules().sub;
+    if (!sub.enabled)
+        return;
+    ParticleSystem* children[64];
+    const int n = sub.GetSubEmitters(&system, children, 64);
+    path.push_back(&system);
+    for (int i = 0; i < n; ++i)
+    {
+        ParticleSystem& child = *children[i];
+        if (OnPath(path, &child))
+        {
+            m_Refused.push_back(RefusedReference{&system, &child});
+            ReportCycle(system, child);
+            continue;
+        }
+        ParticleRuntimeState& state = child.GetRuntimeState();
+        state.stopEmitting = state.settingsDirty = state.isSubEmitter = true;
+        if (!OnPath(m_Visited, &child))
+            MarkSubEmitters(child, path);
+    }
+    path.pop_back();
+}
+
+bool ParticleUpdateManager::IsRefused(const ParticleSystem* owner, const ParticleSystem* target) const
+{
+    for (const RefusedReference& refused : m_Refused)
+        if (refused.owner == owner && refused.target == target)
+            return true;
+    return false;
+}
+
+void ShareRaycastBudget(int32_t budget, const int32_t* liveCounts, size_t n, int32_t* budgets)
+{
+    if (n == 0)
+        return;
+    const int32_t share = std::max(budget / static_cast<int32_t>(n), 0);
+    int32_t remaining = budget;
+    for (size_t i = 0; i < n; ++i)
+    {
+        budgets[i] = std::min(share, liveCounts[i]);
+        remaining = std::max(remaining - budgets[i], 0);
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int32_t extra = std::min(liveCounts[i] - budgets[i], remaining);
+        budgets[i] += extra;
+        remaining -= extra;
+    }
+}
+
+void ParticleUpdateManager::DistributeRaycastBudget()
+{
+    // World collisions are not built: no system asks for collision queries.
+    for (ParticleSystem* system : m_Systems)
+        system->frameRaycastBudget = 0;
+}
+
+void ParticleUpdateManager::CollectJobs(ParticleUpdateJob& job, dynamic_array<JobListEntry>& list,
+                                        dynamic_array<ParticleSystem*>& path, int32_t depth, float dt, float udt)
+{
+    path.push_back(job.system);
+    for (uint64_t e = 0; e < job.subEmitterCount; ++e)
+    {
+        SubEmitterEntry& entry = job.subEmitters[e];
+        ParticleSystem& x = *entry.system;
+        if (IsRefused(job.system, &x) || OnPath(path, &x))
+            continue;
+        bool skip = false;
+        for (JobListEntry& listed : list)
+        {
+            if (listed.system != &x)
+                continue;
+            if (listed.depth >= depth)
+                skip = true;
+            else if (listed.job != nullptr)
+            {
+                // Scheduled deeper instead; the parent that named it no longer emits into it
+                // through its job record.
+                ParticleUpdateJob::Destroy(listed.job);
+                listed.job = nullptr;
+                if (listed.owner != nullptr)
+                    listed.owner->job = nullptr;
+            }
+            break;
+        }
+        if (skip)
+            continue;
+        const ParticleSystemReadOnlyState& settings = x.GetReadOnlyState();
+        const float step = x.GetRuntimeState().playState == kParticlePlayStatePlaying
+                               ? (settings.useUnscaledTime ? udt : dt)
+                               : 0.0f;
+        ParticleUpdateJob* created = ParticleSystem::CreateUpdateJob(x, job.flags, step);
+        list.push_back(JobListEntry{&x, created, job.system, depth, &entry});
+        entry.job = created;
+        CollectJobs(*created, list, path, depth + 1, dt, udt);
+    }
+    path.pop_back();
+}
+
+void ParticleUpdateManager::ScheduleUpdates(float timeFactor)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = (time != nullptr ? time->GetDeltaTime() : 0.0f) * timeFactor;
+    const float udt = (time != nullptr ? time->GetUnscaledDeltaTime() : 0.0f) * timeFactor;
+    ScheduleUpdatesWithSteps(dt, udt);
+}
+
+void ParticleUpdateManager::ScheduleUpdatesWithSteps(float dt, float udt)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const double now = time != nullptr ? time->GetCurTime() : 0.0;
+
+    for (ParticleSystem* system : m_Systems)
+    {
+        ParticleSystem::SyncJobs(*system, false);
+        system->GetRuntimeState().isSubEmitter = false;
+    }
+    dynamic_array<ParticleSystem*> path(kMemTempAlloc);
+    m_Visited.clear();
+    m_Refused.clear();
+    for (size_t i = 0; i < m_Systems.size(); ++i)
+        if (!OnPath(m_Visited, m_Systems[i]))
+            MarkSubEmitters(*m_Systems[i], path);
+    dynamic_array<ParticleSystem*> roots(kMemTempAlloc);
+    for (ParticleSystem* system : m_Systems)
+        if (!system->GetRuntimeState().isSubEmitter)
+            roots.push_back(system);
+    DistributeRaycastBudget();
+
+    m_LastSchedule.clear();
+    const int32_t flags = IsWorldPlayingThisFrame() ? 0 : kParticleUpdateFixedSteps;
+    JobBatch batch(0, 100, m_Queue);
+    dynamic_array<JobListEntry> list(kMemTempAlloc);
+    for (ParticleSystem* root : roots)
+    {
+        const ParticleRuntimeState& state = root->GetRuntimeState();
+        const float step = state.playState == kParticlePlayStatePlaying
+                               ? (root->GetReadOnlyState().useUnscaledTime ? udt : dt)
+                               : 0.0f;
+        list.clear();
+        list.push_back(JobListEntry{root, ParticleSystem::CreateUpdateJob(*root, flags, step), nullptr, 0, nullptr});
+        CollectJobs(*list[0].job, list, path, 1, dt, udt);
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JobListEntry& entry = list[i];
+            if (entry.job == nullptr)
+                continue;
+            ParticleSystem& system = *entry.system;
+            if (i > 0)
+            {
+                system.EnsureStarted();
+                system.GetRuntimeState().stopEmitting = true;
+                system.GetRuntimeState().stopTime = now;
+            }
+            for (uint64_t e = 0; e < entry.job->subEmitterCount; ++e)
+            {
+                ParticleSystem& sub = *entry.job->subEmitters[e].system;
+                if (sub.jobPending)
+                {
+                    TEVRA_LOG_ERROR_OBJECT(system.GetInstanceID(),
+                                           "Sub-emitters must be children of the system that spawns them");
+                    sub.jobPending = false;
+                    SyncFence(sub.updateFence);
+                }
+            }
+            system.jobPending = true;
+            const JobFence dependency = entry.parent != nullptr ? entry.parent->updateFence : JobFence();
+            batch.ScheduleJob(system.updateFence, &ParticleSystem::UpdateJob, entry.job, dependency);
+            m_LastSchedule.push_back(ScheduledJob{&system, entry.parent, entry.depth});
+        }
+    }
+    batch.Kick(true);
+}

@@ -1,0 +1,497 @@
+// Particle systems on game objects, updated by the update manager's jobs: the play cycle, stop
+// and clear, sub-steps and catch-up, start delays, emission and its limits, bounds, the emitter's
+// scales, the stored form's conversions, and the sub-emitter job chain.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemTransfer.h"
+#include "Modules/ParticleSystem/ParticleUpdateJob.h"
+#include "Modules/ParticleSystem/ParticleUpdateManager.h"
+#include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/ScopedTestJobWorkers.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+using namespace particle_test;
+
+class ParticleSimulationTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        InitializeParticlesModule();
+        m_WasPlaying = IsPlaying();
+        SetIsPlaying(true);
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectHighLevel(object);
+        SetIsPlaying(m_WasPlaying);
+    }
+
+    // A stopped system that emits nothing until a test sets its emission.
+    ParticleSystem& MakeSystem(const char* name, Transform* parent = nullptr)
+    {
+        GameObject* object = CreateGameObject(name, "Transform", "ParticleSystem", nullptr);
+        if (parent != nullptr)
+            object->QueryComponent<Transform>()->SetParent(parent);
+        else
+            m_Objects.push_back(object);
+        ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
+        system.GetReadOnlyState().playOnAwake = false;
+        system.GetReadOnlyState().autoRandomSeed = false;
+        system.GetReadOnlyState().randomSeed = 1234;
+        system.GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, 0.0f);
+        system.GetModules().initial.startSpeed.Reset(kMinMaxStateScalar, 5.0f);
+        return system;
+    }
+    static void Burst(ParticleSystem& system, float count, int32_t cycles = 1, float interval = 0.01f)
+    {
+        ParticleSystemEmissionData& data = system.GetModules().emission.GetEmissionData();
+        data.m_BurstCount = 1;
+        data.m_Bursts[0].countCurve.Reset(kMinMaxStateScalar, count);
+        data.m_Bursts[0].cycleCount = cycles;
+        data.m_Bursts[0].repeatInterval = interval;
+    }
+    static void Lifetime(ParticleSystem& system, float seconds)
+    {
+        system.GetModules().initial.startLifetime.Reset(kMinMaxStateScalar, seconds);
+    }
+    // One frame of the manager: the begin pass's jobs with this step, then the end pass.
+    static void Frame(float dt)
+    {
+        GetParticleUpdateManager().ScheduleUpdatesWithSteps(dt, dt);
+        GetParticleUpdateManager().EndUpdateAll();
+    }
+    static std::vector<float> Ages(const ParticleSystem& system)
+    {
+        const ParticleBuffer& buffer = system.GetParticleBuffer();
+        std::vector<float> ages(buffer.agePercent.begin(), buffer.agePercent.begin() + buffer.GetParticleCount());
+        std::sort(ages.begin(), ages.end(), std::greater<float>());
+        return ages;
+    }
+    static void AddSubEmitter(ParticleSystem& owner, ParticleSystem& sub)
+    {
+        SubModule& module = owner.GetModules().sub;
+        module.enabled = true;
+        SubEmitterData data;
+        data.emitter = PPtr<ParticleSystem>(&sub);
+        module.subEmitters.push_back(data);
+    }
+
+    std::vector<GameObject*> m_Objects;
+    bool m_WasPlaying = false;
+};
+} // namespace
+
+TEST_F(ParticleSimulationTest, PlayOnAPlayingSystemRestartsItsCycle)
+{
+    ParticleSystem& system = MakeSystem("Loop");
+    system.Play(false);
+    Frame(0.5f);
+    EXPECT_NEAR(system.GetRuntimeState().time, 0.5f, 1e-5f);
+    system.Play(false);
+    EXPECT_EQ(system.GetRuntimeState().time, 0.0f);
+    EXPECT_TRUE(system.IsPlaying());
+}
+
+TEST_F(ParticleSimulationTest, StopKeepsTheParticlesAndEndsWithTheStopActionOnce)
+{
+    ParticleSystem& system = MakeSystem("Stopping");
+    Burst(system, 30.0f);
+    Lifetime(system, 0.5f);
+    system.GetReadOnlyState().stopAction = kParticleSystemStopActionDisable;
+    system.Play(false);
+    Frame(0.05f);
+    ASSERT_EQ(system.GetParticleCount(), 30);
+    system.Stop(false, ParticleSystem::kStopEmitting);
+    EXPECT_EQ(system.GetParticleCount(), 30);
+    EXPECT_FALSE(system.IsEmitting());
+    EXPECT_TRUE(system.IsPlaying());
+    int frames = 1;
+    while (system.GetParticleCount() > 0 && frames < 100)
+    {
+        EXPECT_TRUE(system.GetGameObject().IsActive()) << frames;
+        Frame(0.05f);
+        ++frames;
+    }
+    // Ended in the end pass of the frame in which its last particle died.
+    EXPECT_EQ(frames, 11);
+    EXPECT_FALSE(system.GetGameObject().IsActive());
+    EXPECT_TRUE(system.IsStopped());
+    EXPECT_EQ(system.managerIndex, -1);
+}
+
+TEST_F(ParticleSimulationTest, StopAndClearClearsAtOnceAndEndsAtTheNextEndPass)
+{
+    ParticleSystem& system = MakeSystem("Cleared");
+    Burst(system, 30.0f);
+    system.Play(false);
+    Frame(0.05f);
+    ASSERT_EQ(system.GetParticleCount(), 30);
+    system.Stop(false, ParticleSystem::kStopEmittingAndClear);
+    EXPECT_EQ(system.GetParticleCount(), 0);
+    EXPECT_TRUE(system.IsStopped());
+    EXPECT_GE(system.managerIndex, 0) << "still listed until the end pass";
+    GetParticleUpdateManager().EndUpdateAll();
+    EXPECT_EQ(system.managerIndex, -1);
+}
+
+TEST_F(ParticleSimulationTest, ABurstDiesOnTheRightFrameTheSameWithAnyWorkerCount)
+{
+    auto run = [this](int workers, std::vector<int>& counts, std::vector<float>& positions) {
+        ScopedTestJobWorkers scoped(workers);
+        ParticleSystem& system = MakeSystem(workers == 0 ? "Burst0" : "Burst2");
+        Burst(system, 30.0f);
+        Lifetime(system, 0.5f);
+        system.GetModules().initial.startSpeed.Reset(kMinMaxStateTwoScalars, 4.0f);
+        system.GetModules().initial.startSpeed.minScalar = 1.0f;
+        system.GetModules().initial.gravityModifier.Reset(kMinMaxStateScalar, 0.5f);
+        system.Play(false);
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            Frame(0.05f);
+            counts.push_back(system.GetParticleCount());
+            const ParticleBuffer& buffer = system.GetParticleBuffer();
+            for (int axis = 0; axis < 3; ++axis)
+                positions.insert(positions.end(), buffer.position[axis].begin(),
+                                 buffer.position[axis].begin() + buffer.GetParticleCount());
+        }
+    };
+    std::vector<int> serialCounts, parallelCounts;
+    std::vector<float> serial, parallel;
+    run(0, serialCounts, serial);
+    run(2, parallelCounts, parallel);
+    // Born at the end of the first sub-step, 0.5 s of life: dead in the eleventh frame.
+    const std::vector<int> expected = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 0, 0};
+    EXPECT_EQ(serialCounts, expected);
+    EXPECT_EQ(parallelCounts, expected);
+    ASSERT_EQ(serial.size(), parallel.size());
+    EXPECT_EQ(std::memcmp(serial.data(), parallel.data(), serial.size() * sizeof(float)), 0);
+}
+
+TEST_F(ParticleSimulationTest, AFrameRunsInSubStepsOfAtMostTheMaximumParticleStep)
+{
+    EXPECT_FLOAT_EQ(ParticleSystem::GetMaxSubStep(false, false, 0.1f), 0.025f);
+    EXPECT_FLOAT_EQ(ParticleSystem::GetMaxSubStep(false, false, 0.02f), 0.02f);
+    // One particle per sub-step: their ages show the four steps of 0.025 s.
+    ParticleSystem& system = MakeSystem("Steps");
+    Burst(system, 1.0f, 0, 0.0001f);
+    Lifetime(system, 10.0f);
+    system.Play(false);
+    Frame(0.1f);
+    const std::vector<float> ages = Ages(system);
+    ASSERT_EQ(ages.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(ages[i], (0.075f - 0.025f * static_cast<float>(i)) * 10.0f, 1e-3f) << i;
+}
+
+TEST_F(ParticleSimulationTest, LongCatchUpsTakeLargerSubStepsUntilFiveSecondsRemain)
+{
+    struct Case
+    {
+        float accumulated;
+        float large;
+        int largeSteps;
+    };
+    for (const Case c : {Case{12.0f, 1.0f, 7}, Case{7.0f, 0.2f, 10}})
+    {
+        ParticleSystem& system = MakeSystem("CatchUp");
+        Burst(system, 1.0f, 0, 0.0001f);
+        Lifetime(system, 100.0f);
+        system.GetModules().initial.maxNumParticles = 10000;
+        // A cycle longer than the catch-up, so that no step wraps (a wrapped step starts the
+        // next cycle's burst one step later).
+        system.GetReadOnlyState().lengthInSec = 100.0f;
+        system.Play(false);
+        Frame(c.accumulated);
+        // The oldest particles were born at the ends of the large steps.
+        const std::vector<float> ages = Ages(system);
+        ASSERT_GT(ages.size(), static_cast<size_t>(c.largeSteps)) << c.accumulated;
+        for (int i = 0; i < c.largeSteps; ++i)
+            EXPECT_NEAR(ages[static_cast<size_t>(i)], c.accumulated - c.large * static_cast<float>(i + 1), 1e-3f)
+                << c.accumulated << " step " << i;
+        EXPECT_LT(ages[static_cast<size_t>(c.largeSteps)], 5.0f - 0.01f);
+        system.Stop(false, ParticleSystem::kStopEmittingAndClear);
+    }
+}
+
+TEST_F(ParticleSimulationTest, AStartDelayEmitsNothingWhileItLasts)
+{
+    ParticleSystem& system = MakeSystem("Delayed");
+    system.GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, 100.0f);
+    system.GetReadOnlyState().startDelay.Reset(kMinMaxStateScalar, 0.5f);
+    system.Play(false);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        Frame(0.1f);
+        EXPECT_EQ(system.GetParticleCount(), 0) << frame;
+        EXPECT_NEAR(system.GetRuntimeState().time, 0.0f, 1e-6f) << frame;
+    }
+    Frame(0.1f);
+    EXPECT_NEAR(system.GetParticleCount(), 10, 1);
+}
+
+TEST_F(ParticleSimulationTest, EmissionGrantsOnlyWhatTheLimitLeaves)
+{
+    ParticleSystem& system = MakeSystem("Limited");
+    system.GetModules().initial.maxNumParticles = 100;
+    system.Emit(98);
+    ASSERT_EQ(system.GetParticleCount(), 98);
+    ParticleBuffer& buffer = system.GetParticleBuffer();
+    size_t asked = 5, old = 0;
+    const size_t start = ParticleSystem::ReserveNewParticles(system, buffer, asked, old);
+    EXPECT_EQ(asked, 2u);
+    EXPECT_EQ(start, 100u);
+    EXPECT_EQ(old, 98u);
+    buffer.Resize(98);
+    system.Emit(5);
+    EXPECT_EQ(system.GetParticleCount(), 100);
+    system.Emit(5);
+    EXPECT_EQ(system.GetParticleCount(), 100);
+}
+
+TEST_F(ParticleSimulationTest, RateParticlesAreSpreadOverTheStep)
+{
+    ParticleSystem& system = MakeSystem("Spread");
+    Lifetime(system, 5.0f);
+    system.EnsureStarted();
+    ParticleRuntimeState& state = system.GetRuntimeState();
+    // What counting a rate of 10 over 0.25 s leaves: carry 0.5, spacing 0.4.
+    state.emission.carry = 0.5f;
+    state.emission.spacing = 0.4f;
+    ParticleUpdateJob* job = ParticleUpdateJob::Create(system, 0, 0.25f);
+    ParticleSystem::EmitParticles(*job, system.GetParticleBuffer(), 2, 3, 0.25f, 0.25f, 0.0f);
+    ParticleUpdateJob::Destroy(job);
+    ASSERT_EQ(system.GetParticleCount(), 3);
+    const ParticleBuffer& buffer = system.GetParticleBuffer();
+    // The age of each is its share of the step: 0.25 s x fraction x 100 / 5 s.
+    EXPECT_NEAR(buffer.agePercent[0], 0.25f * 0.2f * 20.0f, 1e-5f);
+    EXPECT_NEAR(buffer.agePercent[1], 0.25f * 0.6f * 20.0f, 1e-5f);
+    EXPECT_NEAR(buffer.agePercent[2], 0.25f * 0.000001f * 20.0f, 1e-6f) << "a burst particle is born at the end";
+}
+
+TEST_F(ParticleSimulationTest, AStretchedParticlesTailIsInTheBounds)
+{
+    ParticleSystem& system = MakeSystem("Stretched");
+    system.Emit(1);
+    ParticleBuffer& buffer = system.GetParticleBuffer();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        buffer.position[axis][0] = 0.0f;
+        buffer.velocity[axis][0] = axis == 2 ? 10.0f : 0.0f;
+    }
+    buffer.startSize[0][0] = 1.0f;
+    ParticleRendererBoundsSettings renderer;
+    renderer.renderMode = 1;
+    renderer.velocityScale = 0.5f;
+    renderer.lengthScale = 2.0f;
+    system.UpdateBounds(&renderer);
+    // The tail at (0, 0, -7), widened by the size margin of 0.71.
+    EXPECT_NEAR(system.GetRuntimeState().boundsMin.z, -7.0f - 0.71f, 1e-5f);
+    EXPECT_NEAR(system.GetRuntimeState().boundsMax.z, 0.71f, 1e-5f);
+    system.UpdateBounds();
+    EXPECT_NEAR(system.GetRuntimeState().boundsMin.z, -0.71f, 1e-5f) << "without the renderer, no tail";
+}
+
+TEST_F(ParticleSimulationTest, TheScalingModesSplitTheScaleBetweenParticlesAndShape)
+{
+    GameObject* parent = CreateGameObject("Scaled", "Transform", nullptr);
+    m_Objects.push_back(parent);
+    parent->QueryComponent<Transform>()->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    ParticleSystem& system = MakeSystem("Child", parent->QueryComponent<Transform>());
+    system.GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(1.0f, 3.0f, 1.0f));
+    struct Case
+    {
+        int32_t mode;
+        Vector3f emitterScale;
+        Vector3f hierarchyScale;
+    };
+    const Case cases[] = {
+        {0, Vector3f(2.0f, 6.0f, 2.0f), Vector3f(1.0f, 1.0f, 1.0f)},
+        {1, Vector3f(1.0f, 3.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f)},
+        {2, Vector3f(1.0f, 1.0f, 1.0f), Vector3f(2.0f, 6.0f, 2.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        system.GetReadOnlyState().scalingMode = c.mode;
+        system.UpdateEmitterMatrices();
+        const ParticleRuntimeState& state = system.GetRuntimeState();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR((&state.emitterScale.x)[axis], (&c.emitterScale.x)[axis], 1e-5f) << c.mode;
+            EXPECT_NEAR((&state.hierarchyScale.x)[axis], (&c.hierarchyScale.x)[axis], 1e-5f) << c.mode;
+        }
+    }
+}
+
+TEST_F(ParticleSimulationTest, AStoredStartLifetimeOfZeroReadsAsTheSmallestLifetime)
+{
+    InitialModule initial;
+    initial.startLifetime.Reset(kMinMaxStateScalar, 0.0f);
+    InitialModule read;
+    ASSERT_TRUE(ReadBinary(Write(initial), read));
+    EXPECT_FLOAT_EQ(read.startLifetime.scalar, 0.0001f);
+    ParticleSystem& system = MakeSystem("Brief");
+    system.GetModules().initial.startLifetime = read.startLifetime;
+    system.Emit(1);
+    ASSERT_EQ(system.GetParticleCount(), 1);
+    EXPECT_NEAR(system.GetParticleBuffer().invStartLifetime[0], 10000.0f, 0.01f);
+}
+
+namespace
+{
+// The first stored versions: the main module held the inherited velocity.
+struct FirstInitialModule
+{
+    float inheritVelocity;
+    static const char* GetTypeString() { return "InitialModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(inheritVelocity, "inheritVelocity");
+    }
+};
+struct FirstSystem
+{
+    FirstInitialModule initial;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(initial, "InitialModule");
+    }
+};
+// A system read as the node of its stored type.
+struct SystemNode
+{
+    ParticleSystem& system;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        system.Transfer(transfer);
+    }
+};
+} // namespace
+
+TEST_F(ParticleSimulationTest, FirstVersionInheritedVelocityEnablesItsModule)
+{
+    for (const float inherit : {0.5f, 0.0f})
+    {
+        FirstSystem old{{inherit}};
+        TypeTree tree;
+        Generate(old, tree);
+        SetStoredVersion(tree, "ParticleSystem", 1);
+        SetStoredVersion(tree, "InitialModule", 1);
+        ParticleSystem& system = MakeSystem("Old");
+        SystemNode node{system};
+        ASSERT_TRUE(ReadChecked(tree, Write(old), node));
+        EXPECT_EQ(system.GetModules().inheritVelocity.enabled, inherit > 0.0f) << inherit;
+        EXPECT_EQ(system.GetModules().initial.inheritVelocity, inherit);
+        EXPECT_TRUE(system.GetRuntimeState().settingsDirty);
+    }
+}
+
+TEST_F(ParticleSimulationTest, SubEmitterJobsWaitForTheirParents)
+{
+    ParticleSystem& root = MakeSystem("Root");
+    ParticleSystem& a = MakeSystem("A");
+    ParticleSystem& b = MakeSystem("B");
+    ParticleSystem& c = MakeSystem("C");
+    AddSubEmitter(root, a);
+    AddSubEmitter(root, b);
+    AddSubEmitter(a, c);
+    root.Play(false);
+    GetParticleUpdateManager().ScheduleUpdatesWithSteps(0.02f, 0.02f);
+    // A sub-emitter is started by its parent's schedule (and ends again in the end pass while
+    // nothing emits into it).
+    EXPECT_TRUE(c.IsPlaying());
+    GetParticleUpdateManager().EndUpdateAll();
+    const auto& jobs = GetParticleUpdateManager().GetLastSchedule();
+    ASSERT_EQ(jobs.size(), 4u);
+    EXPECT_EQ(jobs[0].system, &root);
+    EXPECT_EQ(jobs[0].parent, nullptr);
+    EXPECT_EQ(jobs[1].system, &a);
+    EXPECT_EQ(jobs[1].parent, &root);
+    EXPECT_EQ(jobs[2].system, &c);
+    EXPECT_EQ(jobs[2].parent, &a);
+    EXPECT_EQ(jobs[3].system, &b);
+    EXPECT_EQ(jobs[3].parent, &root);
+    EXPECT_TRUE(a.GetRuntimeState().isSubEmitter);
+}
+
+TEST_F(ParticleSimulationTest, ASubEmitterReachedTwiceRunsOnceAtTheDeeperPlace)
+{
+    ParticleSystem& root = MakeSystem("Root");
+    ParticleSystem& a = MakeSystem("A");
+    ParticleSystem& b = MakeSystem("B");
+    AddSubEmitter(root, a);
+    AddSubEmitter(root, b);
+    AddSubEmitter(a, b);
+    root.Play(false);
+    Frame(0.02f);
+    const auto& jobs = GetParticleUpdateManager().GetLastSchedule();
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[2].system, &b);
+    EXPECT_EQ(jobs[2].parent, &a);
+    EXPECT_EQ(jobs[2].depth, 2);
+}
+
+TEST_F(ParticleSimulationTest, ASubEmitterCycleIsRefusedWithAWarningAndItsSystemsStillUpdate)
+{
+    ParticleSystem& first = MakeSystem("First");
+    ParticleSystem& second = MakeSystem("Second");
+    AddSubEmitter(first, second);
+    AddSubEmitter(second, first);
+    Burst(first, 10.0f);
+    Lifetime(first, 5.0f);
+    LogCapture log;
+    first.Play(false);
+    second.Play(false);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(0.02f);
+    const auto& jobs = GetParticleUpdateManager().GetLastSchedule();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].system, &first);
+    EXPECT_EQ(jobs[1].system, &second);
+    EXPECT_EQ(jobs[1].parent, &first);
+    EXPECT_EQ(first.GetParticleCount(), 10);
+    EXPECT_GT(first.GetParticleBuffer().agePercent[0], 0.0f) << "the cycle's systems still update";
+    EXPECT_GT(second.GetRuntimeState().time, 0.0f);
+    const std::string text = log.Text();
+    const std::string warning = "forms a cycle";
+    ASSERT_NE(text.find(warning), std::string::npos);
+    EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos) << "warned once";
+}
+
+TEST(ParticleRaycastBudget, SharesOfTheBudgetGoToTheSystemsInListOrder)
+{
+    struct Case
+    {
+        std::vector<int32_t> counts;
+        std::vector<int32_t> budgets;
+    };
+    const Case cases[] = {
+        {{40, 40, 40, 40}, {25, 25, 25, 25}},
+        {{10, 40, 40, 5}, {10, 40, 40, 5}},
+        {{10, 60, 60, 60}, {10, 40, 25, 25}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int32_t> budgets(c.counts.size());
+        ShareRaycastBudget(100, c.counts.data(), c.counts.size(), budgets.data());
+        EXPECT_EQ(budgets, c.budgets);
+    }
+}
