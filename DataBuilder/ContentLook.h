@@ -63,6 +63,9 @@ struct ContentLookPlaces
     std::string animationFile;
     std::map<std::string, int64_t> animations;
     std::map<std::string, int32_t> ownAnimations;
+    // The folder of the particle system descriptions ("<content>/Particles"); empty: the default
+    // content's.
+    std::string particleFolder;
 };
 
 class ContentLookBuilder : public MaterialNameResolver
@@ -83,6 +86,8 @@ public:
 
     // Adds every material and mesh made to the writer from firstLocalID on.
     bool AddObjects(SerializedFileWriter& writer, int64_t firstLocalID, std::string& error);
+
+    const ContentLookPlaces& GetPlaces() const { return m_Places; }
 
     Shader* FindShader(const std::string& name) override;
     Texture* FindTexture(const std::string& path) override;

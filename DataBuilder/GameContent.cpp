@@ -1,4 +1,8 @@
 #include "DataBuilder/GameContent.h"
+#include <fstream>
+#include <iterator>
+#include "DataBuilder/ParticleSystemDescription.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
 #include <algorithm>
 #include <cfloat>
 #include <cctype>
@@ -807,6 +811,15 @@ private:
                 return true;
             }
         }
+        // A particle system among the object's native components.
+        if (klass == osk::FindClass(osk::FindImage("TevraEngine.ParticleSystemModule.dll"), "TevraEngine", "ParticleSystem"))
+        {
+            if (ParticleSystem* system = gameObject.QueryComponent<ParticleSystem>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(system).Get();
+                return true;
+            }
+        }
         // A navigation agent among the object's native components.
         if (klass == osk::FindClass(osk::FindImage("TevraEngine.AIModule.dll"), "TevraEngine.AI", "NavMeshAgent"))
         {
@@ -1172,6 +1185,49 @@ bool CheckAudioSourceSettings(const AudioSource& source, std::string& error)
     return true;
 }
 
+// {"class": "ParticleSystem", "system": "Smoke"}: the system of Particles/Smoke.json, its settings
+// read as DataBuilder particles reads them.
+Object* AddContentParticleSystem(GameObject& gameObject, const Json& description, ContentLookBuilder& look,
+                                 std::string& error)
+{
+    for (const auto& member : description.GetObject())
+    {
+        const std::string name = member.name.GetString();
+        if (name != "class" && name != "system")
+        {
+            error = "ParticleSystem " + name + ": not a setting of a placed particle system (it takes \"system\")";
+            return nullptr;
+        }
+    }
+    const Json* system = description.HasMember("system") ? &description["system"] : nullptr;
+    const std::string stem = system != nullptr && system->IsString() ? system->GetString() : std::string();
+    if (stem.empty() || stem.find_first_of("/\\.") != std::string::npos)
+    {
+        error = "ParticleSystem system: not the name of a description in Particles (\"Smoke\")";
+        return nullptr;
+    }
+    const std::string folder =
+        look.GetPlaces().particleFolder.empty() ? GetDefaultContentFolder() + "/Particles" : look.GetPlaces().particleFolder;
+    const std::string path = folder + "/" + stem + ".json";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = "ParticleSystem system: cannot read '" + path + "'";
+        return nullptr;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto* component = static_cast<ParticleSystem*>(AddComponentToWrite(gameObject, TypeOf<ParticleSystem>()));
+    if (component == nullptr)
+    {
+        error = "a ParticleSystem could not be added";
+        return nullptr;
+    }
+    std::string name;
+    if (!ReadParticleSystemDescription(text, path, stem, *component, name, error))
+        return nullptr;
+    return component;
+}
+
 Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                            std::vector<RendererReference>& rendererReferences, ContentLookBuilder& look,
                            std::string& error)
@@ -1193,14 +1249,17 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "Skybox"          ? TypeOf<Skybox>()
                              : className == "FlareLayer"      ? TypeOf<FlareLayer>()
                              : className == "Animation"       ? TypeOf<Animation>()
+                             : className == "ParticleSystem"  ? TypeOf<ParticleSystem>()
                                                               : nullptr;
     if (type == nullptr)
     {
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
                 "LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox, "
-                "FlareLayer or Animation";
+                "FlareLayer, Animation or ParticleSystem";
         return nullptr;
     }
+    if (type == TypeOf<ParticleSystem>())
+        return AddContentParticleSystem(gameObject, description, look, error);
     Object* component = AddComponentToWrite(gameObject, type);
     if (component == nullptr)
     {

@@ -86,6 +86,7 @@
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
 #include "Game/Tests/PlayerScripts/AnimationProbe.h"
+#include "Game/Tests/PlayerScripts/ParticleProbe.h"
 #include "Game/Tests/PlayerScripts/MatchProbe.h"
 #include "Game/Tests/PlayerScripts/MenuProbe.h"
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
@@ -645,6 +646,8 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         places.textureFile = kResourcesFile;
         places.soundFile = kResourcesFile;
         places.animationFile = kResourcesFile;
+        places.particleFolder =
+            (options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder) + "/Particles";
         game->SetLookPlaces(places);
         GameContent::Made gameMade;
         std::string gameError;
@@ -876,14 +879,16 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
 constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {
     {"Tutorial", kTutorialProbeClassName, 0, 4, 13, nullptr},
 };
-// The battle scenes' probe, one for each battle the menu loads; the bot match's and the
-// skirmish's animation probes watch their animated parts (the skirmish's the player's order pings).
+// The battle scenes' probes, one for each battle the menu loads; the bot match's watch its
+// animated parts and its particle effects, the skirmish's its animated parts (among them the
+// player's order pings).
 constexpr TestBehaviourSpec kBattleTestBehaviours[] = {
     {"Skirmish", kMatchProbeClassName, 0, 4, 13, nullptr},
     {"Skirmish", kAnimationProbeClassName, 0, 5, 14, nullptr},
     {"Crossing", kMatchProbeClassName, 0, 4, 13, nullptr},
     {"Ridge", kMatchProbeClassName, 0, 4, 13, nullptr},
     {"BotMatch", kAnimationProbeClassName, 0, 4, 13, nullptr},
+    {"BotMatch", kParticleProbeClassName, 0, 5, 14, nullptr},
 };
 // The menu's probe, on "Menu".
 constexpr TestBehaviourSpec kMenuTestBehaviours[] = {

@@ -591,9 +591,18 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox, FlareLayer or Animation'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox, FlareLayer, Animation or ParticleSystem'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "Light"/' "$work/bad/Units/Walker.json"
 refuse "a collider's setting on a light" 'Light [a-z]*: not a setting of that component, or not a value it takes'
+# A placed particle system names a description of the content's Particles folder, and nothing else.
+fresh; sed -i 's/"system": "Smoke"/"system": "Fog"/' "$work/bad/Units/Headquarters.json"
+refuse "a particle system of no description" "ParticleSystem system: cannot read '.*/Particles/Fog.json'"
+fresh; sed -i 's/"system": "Smoke"/"system": "..\/Units\/Headquarters"/' "$work/bad/Units/Headquarters.json"
+refuse "a particle system named by a path" 'ParticleSystem system: not the name of a description in Particles'
+fresh; sed -i 's/{"class": "ParticleSystem", "system": "Smoke"}/{"class": "ParticleSystem", "system": "Smoke", "looping": true}/' "$work/bad/Units/Headquarters.json"
+refuse "a particle system setting beside its description" 'ParticleSystem looping: not a setting of a placed particle system'
+fresh; sed -i 's/"maxNumParticles": 80/"maxNumParticles": -80/' "$work/bad/Particles/Smoke.json"
+refuse "a placed particle system's damaged description" 'Smoke.json.*maxNumParticles'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
 refuse "a negative agent setting" 'NavMeshAgent stoppingDistance: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"size": \[1.6, 2.4, 1.6\]/"size": [1.6, -2.4, 1.6]/' "$work/bad/Units/Walker.json"

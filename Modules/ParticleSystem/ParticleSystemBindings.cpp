@@ -151,6 +151,20 @@ void ParticleSystem_CUSTOM_EmitOld_Internal(osk::Object* self, const void* parti
     system.EmitParticleExternal(RecordOf(ReadScriptValue<ScriptParticle>(particle)));
 }
 
+int32_t ParticleSystem_Get_Custom_PropParticleCount(osk::Object* self)
+{
+    ParticleSystem& system = Self(self);
+    ParticleSystem::SyncJobs(system, false);
+    return system.GetParticleCount();
+}
+
+ScriptingBool ParticleSystem_Get_Custom_PropIsPlaying(osk::Object* self)
+{
+    ParticleSystem& system = Self(self);
+    ParticleSystem::SyncJobs(system, false);
+    return system.IsPlaying() ? 1 : 0;
+}
+
 void MainModule_CUSTOM_get_startLifetime_Injected(const void* module, void* curve)
 {
     const ParticleSystem* system = ModuleSystem(module, false);
@@ -183,6 +197,8 @@ void RegisterParticleSystemBindings()
         MakeInternalCallEntry("TevraEngine.ParticleSystem::Emit_Internal", &ParticleSystem_CUSTOM_Emit_Internal),
         MakeInternalCallEntry("TevraEngine.ParticleSystem::Emit_Injected", &ParticleSystem_CUSTOM_Emit_Injected),
         MakeInternalCallEntry("TevraEngine.ParticleSystem::EmitOld_Internal", &ParticleSystem_CUSTOM_EmitOld_Internal),
+        MakeInternalCallEntry("TevraEngine.ParticleSystem::get_particleCount", &ParticleSystem_Get_Custom_PropParticleCount),
+        MakeInternalCallEntry("TevraEngine.ParticleSystem::get_isPlaying", &ParticleSystem_Get_Custom_PropIsPlaying),
         MakeInternalCallEntry("TevraEngine.ParticleSystem/MainModule::get_startLifetime_Injected",
                               &MainModule_CUSTOM_get_startLifetime_Injected),
         MakeInternalCallEntry("TevraEngine.ParticleSystem/MainModule::get_startSize_Injected",

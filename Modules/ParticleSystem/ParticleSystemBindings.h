@@ -16,6 +16,8 @@ void ParticleSystem_CUSTOM_Clear(osk::Object* self, ScriptingBool withChildren);
 void ParticleSystem_CUSTOM_Emit_Internal(osk::Object* self, int32_t count);
 void ParticleSystem_CUSTOM_Emit_Injected(osk::Object* self, const void* emitParams, int32_t count);
 void ParticleSystem_CUSTOM_EmitOld_Internal(osk::Object* self, const void* particle);
+int32_t ParticleSystem_Get_Custom_PropParticleCount(osk::Object* self);
+ScriptingBool ParticleSystem_Get_Custom_PropIsPlaying(osk::Object* self);
 void MainModule_CUSTOM_get_startLifetime_Injected(const void* module, void* curve);
 void MainModule_CUSTOM_get_startSize_Injected(const void* module, void* curve);
 void MainModule_CUSTOM_get_startColor_Injected(const void* module, void* gradient);

@@ -14,3 +14,6 @@ public:
 void InitializeParticlesModule();
 void CleanupParticlesModule();
 bool IsParticlesModuleInitialized();
+// Fills the two player-loop slots of the update manager's passes; the start-up does, and tests
+// whose loop was emptied do again.
+void InstallParticlePlayerLoopSystems();

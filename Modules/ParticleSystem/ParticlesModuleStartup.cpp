@@ -60,8 +60,7 @@ void InitializeParticlesModule()
     s_Module = TEVRA_NEW_ALIGNED(ParticlesModule, kMemParticles, 16)();
     SetParticlesInterface(s_Module);
     CreateParticleUpdateManager();
-    SetPlayerLoopSystemFunction(kBeginSystem, &BeginUpdateAll);
-    SetPlayerLoopSystemFunction(kEndSystem, &EndUpdateAll);
+    InstallParticlePlayerLoopSystems();
 }
 
 void CleanupParticlesModule()
@@ -76,6 +75,12 @@ void CleanupParticlesModule()
         SetParticlesInterface(nullptr);
     TEVRA_DELETE(s_Module, kMemParticles);
     s_Module = nullptr;
+}
+
+void InstallParticlePlayerLoopSystems()
+{
+    SetPlayerLoopSystemFunction(kBeginSystem, &BeginUpdateAll);
+    SetPlayerLoopSystemFunction(kEndSystem, &EndUpdateAll);
 }
 
 bool IsParticlesModuleInitialized()

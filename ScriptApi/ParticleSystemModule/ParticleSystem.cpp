@@ -17,6 +17,8 @@ InternalCall<void (*)(osk::Object*, InternalBool, int32_t)>
     s_Stop("TevraEngine.ParticleSystem::Stop(System.Boolean,TevraEngine.ParticleSystemStopBehavior)");
 InternalCall<void (*)(osk::Object*, InternalBool)> s_Clear("TevraEngine.ParticleSystem::Clear(System.Boolean)");
 InternalCall<void (*)(osk::Object*, int32_t)> s_Emit("TevraEngine.ParticleSystem::Emit_Internal(System.Int32)");
+InternalCall<int32_t (*)(osk::Object*)> s_GetParticleCount("TevraEngine.ParticleSystem::get_particleCount()");
+InternalCall<InternalBool (*)(osk::Object*)> s_GetIsPlaying("TevraEngine.ParticleSystem::get_isPlaying()");
 InternalCall<void (*)(osk::Object*, const void*, int32_t)>
     s_EmitWithParams("TevraEngine.ParticleSystem::Emit_Injected(TevraEngine.ParticleSystem/EmitParams&,System.Int32)");
 InternalCall<void (*)(osk::Object*, const void*)>
@@ -213,6 +215,16 @@ void ParticleSystem::EmitParticle(ParticleSystem* self, Vector3 position, Vector
     EmitOld_Internal(self, particle);
 }
 
+int32_t ParticleSystem::get_particleCount(ParticleSystem* self)
+{
+    return s_GetParticleCount.Resolve()(self);
+}
+
+bool ParticleSystem::get_isPlaying(ParticleSystem* self)
+{
+    return s_GetIsPlaying.Resolve()(self) != 0;
+}
+
 ParticleSystemMainModule ParticleSystem::get_main(ParticleSystem* self)
 {
     ParticleSystemMainModule module;
@@ -238,6 +250,8 @@ OSK_DEFINE_CLASS(ParticleSystem, kParticleSystemModuleImageName, "TevraEngine")
     OSK_METHOD(EmitOld_Internal, "particle", kReceiverFirst, osk::kPrivate);
     OSK_METHOD_NAMED("Emit", EmitParticle, "position", "velocity", "size", "lifetime", "color", kReceiverFirst);
     OSK_METHOD(get_main, kReceiverFirst);
+    OSK_METHOD(get_particleCount, kReceiverFirst);
+    OSK_METHOD(get_isPlaying, kReceiverFirst);
 }
 OSK_DEFINE_NAMED_CLASS(ParticleSystemParticle, "Particle", kParticleSystemModuleImageName, "TevraEngine")
 {

@@ -135,6 +135,8 @@ struct ParticleSystem : Component
     static void EmitParticle(ParticleSystem* self, Vector3 position, Vector3 velocity, float size, float lifetime,
                              Color32 color);
     static ParticleSystemMainModule get_main(ParticleSystem* self);
+    static int32_t get_particleCount(ParticleSystem* self);
+    static bool get_isPlaying(ParticleSystem* self);
 };
 
 static_assert(sizeof(ParticleSystemParticle) == 128, "the engine reads 128 bytes");

@@ -1,15 +1,19 @@
 // Effects around particle systems: a pooled particle effect restarts its system from clear each
 // time it is taken, a systems effect collects its active child systems and starts them itself,
-// and the restarter clears and replays its list.
+// the restarter clears and replays its list, and a damaged unit smokes until it is repaired.
 #include <gtest/gtest.h>
 #include <vector>
 #include "Game/Tests/Fixtures/GameSceneFixture.h"
 #include "Game/Units/Common/ObjectPool.h"
+#include "Game/Units/Effects/DamageSmoke.h"
 #include "Game/Units/Effects/ParticleEffect.h"
+#include "Game/Units/Mechs/CombatUnit.h"
+#include "Game/Units/Mechs/UnitHealth.h"
 #include "Game/Units/Effects/ParticleRestarter.h"
 #include "Game/Units/Effects/ParticleSystemsEffect.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
+#include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -37,6 +41,8 @@ protected:
     {
         GameSceneTest::SetUp();
         RegisterParticleSystemBindings();
+        InitializeParticlesModule();
+        InstallParticlePlayerLoopSystems();
         AddGame<ObjectPool>(*MakeGameObject("Pool"), "ObjectPool");
     }
     void TearDown() override
@@ -129,3 +135,31 @@ TEST_F(ParticleEffectTest, TheRestarterClearsAndReplaysEachSystemWithItsChildren
     }
 }
 } // namespace
+
+TEST_F(ParticleEffectTest, ADamagedUnitSmokesUntilItIsRepaired)
+{
+    ::GameObject& body = *MakeGameObject("Depot");
+    ::ParticleSystem& smoke = MakeSystem("Smoke", &body);
+    smoke.GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, 20.0f);
+    auto* unit = AddGame<Game::CombatUnit>(body, "CombatUnit");
+    unit->health = static_cast<Game::UnitHealth*>(osk::AllocateObject(Game::UnitHealth::GetClass()));
+    unit->health->maximum = 100.0f;
+    auto* watcher = AddGame<Game::DamageSmoke>(body, "DamageSmoke");
+    watcher->unit = unit;
+    watcher->system = Wrap<te::ParticleSystem>(&smoke);
+    EXPECT_FLOAT_EQ(watcher->threshold, 0.5f);
+    smoke.Stop(true, ::ParticleSystem::kStopEmittingAndClear);
+
+    RunFrame();
+    EXPECT_FALSE(smoke.IsPlaying()) << "a sound unit does not smoke";
+    unit->health->ApplyDamage(60.0f);
+    RunFrame();
+    EXPECT_TRUE(smoke.IsEmitting()) << "below half its health it smokes";
+    for (int i = 0; i < 10; ++i)
+        RunFrame();
+    EXPECT_GT(smoke.GetParticleCount(), 0);
+    unit->health->RepairFully();
+    RunFrame();
+    EXPECT_FALSE(smoke.IsEmitting()) << "repaired, it stops emitting";
+    EXPECT_GT(smoke.GetParticleCount(), 0) << "and its smoke thins out";
+}
