@@ -139,6 +139,9 @@ class ParticleSystem : public Component
     static void Update(ParticleUpdateJob& job, int32_t raycastBudget);
     static void UpdateImmediate(ParticleSystem& system, int32_t flags, int32_t raycastBudget, float deltaTime);
     static float GetMaxSubStep(bool fixed, bool unscaled, float deltaTime);
+    // The same with the frame's values given (a job's, taken on the main thread).
+    static float GetMaxSubStep(bool fixed, bool unscaled, float deltaTime, bool worldPlaying, float fixedStep,
+                               float maximumParticleStep);
     // Fast-forwards by seconds (flags: bit 0 fixed steps, bit 1 restart first).
     void Simulate(int32_t flags, float seconds);
     void Prewarm();

@@ -35,6 +35,12 @@ ParticleUpdateJob* ParticleUpdateJob::Create(ParticleSystem& system, int32_t fla
     job->runtimeState = &system.GetRuntimeState();
     job->flags = flags;
     job->deltaTime = deltaTime;
+    const TimeManager* time = GetTimeManagerPtr();
+    job->now = time != nullptr ? time->GetCurTime() : 0.0;
+    job->fixedStep = time != nullptr ? time->GetFixedDeltaTime() : TimeManager::kDefaultFixedTimestep;
+    job->maxParticleStep =
+        time != nullptr ? time->GetMaximumParticleDeltaTime() : TimeManager::kDefaultMaximumParticleTimestep;
+    job->worldPlaying = IsWorldPlayingThisFrame();
     return job;
 }
 
@@ -118,14 +124,17 @@ void ParticleSystem::UpdateJob(void* data)
 float ParticleSystem::GetMaxSubStep(bool fixed, bool unscaled, float dt)
 {
     const TimeManager* time = GetTimeManagerPtr();
+    const float fixedStep = time != nullptr ? time->GetFixedDeltaTime() : TimeManager::kDefaultFixedTimestep;
+    const float maximum =
+        time != nullptr ? time->GetMaximumParticleDeltaTime() : TimeManager::kDefaultMaximumParticleTimestep;
+    return GetMaxSubStep(fixed, unscaled, dt, IsWorldPlayingThisFrame(), fixedStep, maximum);
+}
+
+float ParticleSystem::GetMaxSubStep(bool fixed, bool, float dt, bool worldPlaying, float fixedStep, float maximum)
+{
+    // The unscaled fixed step equals the scaled one: the time manager keeps one fixed step.
     if (fixed)
-    {
-        if (IsWorldPlayingThisFrame() && time != nullptr)
-            return time->GetFixedDeltaTime();
-        return 0.02f;
-    }
-    (void)unscaled;
-    const float maximum = time != nullptr ? time->GetMaximumParticleDeltaTime() : TimeManager::kDefaultMaximumParticleTimestep;
+        return worldPlaying ? fixedStep : 0.02f;
     if (maximum > 0.0f && dt > maximum)
         return dt / std::ceil(dt / maximum);
     return dt;
@@ -151,7 +160,8 @@ void ParticleSystem::Update(ParticleUpdateJob& job, int32_t budget)
     buffer.collisionEvents.clear();
     system.EnsureArrays();
     const float scaled = dt * std::max(settings.simulationSpeed, 0.0f);
-    const float step = GetMaxSubStep((job.flags & kParticleUpdateFixedSteps) != 0, settings.useUnscaledTime, scaled);
+    const float step = GetMaxSubStep((job.flags & kParticleUpdateFixedSteps) != 0, settings.useUnscaledTime, scaled,
+                                     job.worldPlaying, job.fixedStep, job.maxParticleStep);
     if (!(step >= 0.00001f))
         return;
 
@@ -200,7 +210,13 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
             if (state.startDelayRemaining < h)
                 state.AdvanceTime(settings, h - state.startDelayRemaining);
             if (!settings.looping && state.time >= settings.lengthInSec && !state.stopEmitting)
-                system.StopSelf(kStopEmitting);
+            {
+                // The cycle is over: emission ends and the particles live on.
+                state.needRestart = state.stopEmitting = true;
+                state.stopTime = job.now;
+                if (buffer.GetParticleCount() == 0 && state.emissionQueue.empty())
+                    system.ClearSelf();
+            }
             UpdateParticles(job, buffer, 0, buffer.GetParticleCount(), nullptr, h);
             if (!state.stopEmitting)
             {

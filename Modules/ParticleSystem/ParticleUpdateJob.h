@@ -33,6 +33,13 @@ struct ParticleUpdateJob
     ParticleRuntimeState* runtimeState = nullptr;
     float deltaTime = 0.0f;
     int32_t flags = 0;
+    // What the job reads of the frame, taken on the main thread when the job is made, so that
+    // the worker reads no main-thread state: the time manager's clock, fixed step and maximum
+    // particle step, and whether the world plays.
+    double now = 0.0;
+    float fixedStep = 0.02f;
+    float maxParticleStep = 0.03f;
+    bool worldPlaying = true;
     SubEmitterEntry* subEmitters = nullptr;
     uint64_t subEmitterCount = 0;
     SubEmitterEntry* subEmittersOfType[kSubEmitterTypeCount - 1] = {};
