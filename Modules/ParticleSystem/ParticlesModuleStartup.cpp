@@ -3,6 +3,7 @@
 // cleanup phase removes it.
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Modules/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -61,6 +62,7 @@ void InitializeParticlesModule()
     SetParticlesInterface(s_Module);
     CreateParticleUpdateManager();
     InstallParticlePlayerLoopSystems();
+    RegisterParticleSystemAnimationBinding();
 }
 
 void CleanupParticlesModule()
@@ -70,6 +72,7 @@ void CleanupParticlesModule()
     s_Initialized = false;
     SetPlayerLoopSystemFunction(kBeginSystem, nullptr);
     SetPlayerLoopSystemFunction(kEndSystem, nullptr);
+    UnregisterParticleSystemAnimationBinding();
     DestroyParticleUpdateManager();
     if (GetParticlesInterface() == s_Module)
         SetParticlesInterface(nullptr);

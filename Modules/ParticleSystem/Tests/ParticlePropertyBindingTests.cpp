@@ -1,0 +1,105 @@
+// Animation curves drive a system's settings by name through the particle property binding:
+// clamps, integer and bool rules, rebuilt curves, unknown names and object-reference curves.
+#include <gtest/gtest.h>
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemPropertyBinding.h"
+#include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+class ParticlePropertyBindingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        CreateAnimationBindingRegistry();
+        // Start-up registers the binding when the registry is there.
+        CleanupParticlesModule();
+        InitializeParticlesModule();
+        m_Object = CreateGameObject("Animated", "Transform", "ParticleSystem", nullptr);
+        m_System = m_Object->QueryComponent<ParticleSystem>();
+        m_Binding = GetAnimationBindingRegistry()->Find(TypeOf<ParticleSystem>(), kParticleSystemPropertyBinding);
+    }
+    void TearDown() override { DestroyObjectHighLevel(m_Object); }
+
+    // The curve of that name bound to the system; false when the binding refuses it.
+    bool Bind(const char* name, BoundCurve& bound, bool objectReference = false)
+    {
+        GenericBinding binding;
+        if (!m_Binding->GenerateBinding(name, objectReference, binding))
+            return false;
+        binding.isPPtrCurve = objectReference ? 1 : 0;
+        return m_Binding->BindValue(*m_System, binding, bound) >= 0;
+    }
+    float Write(const char* name, float value)
+    {
+        BoundCurve bound;
+        EXPECT_TRUE(Bind(name, bound)) << name;
+        m_Binding->SetFloatValue(bound, value);
+        return m_Binding->GetFloatValue(bound);
+    }
+
+    GameObject* m_Object = nullptr;
+    ParticleSystem* m_System = nullptr;
+    IAnimationBinding* m_Binding = nullptr;
+};
+} // namespace
+
+TEST_F(ParticlePropertyBindingTest, WritesAreKeptInTheSettingsRanges)
+{
+    ASSERT_NE(m_Binding, nullptr);
+    ASSERT_EQ(GetParticleSystemAnimationBinding(), m_Binding);
+    struct Case
+    {
+        const char* name;
+        float written;
+        float read;
+    };
+    const Case cases[] = {
+        {"EmissionModule.m_BurstCount", 8.7f, 8.0f},
+        {"EmissionModule.m_BurstCount", 12.0f, 8.0f},
+        {"EmissionModule.m_BurstCount", -3.0f, 0.0f},
+        {"EmissionModule.m_Bursts.Array.data[5].cycleCount", 2.9f, 2.0f},
+        {"EmissionModule.m_Bursts.Array.data[5].cycleCount", -1.0f, 0.0f},
+        {"EmissionModule.m_Bursts.Array.data[3].probability", 1.5f, 1.0f},
+        {"EmissionModule.m_Bursts.Array.data[3].repeatInterval", 0.0f, 0.0001f},
+        {"EmissionModule.rateOverTime.scalar", 5e8f, 10000000.0f},
+        {"InitialModule.startLifetime.minScalar", 0.0f, 0.0001f},
+        {"InitialModule.startColor.maxColor.g", 0.25f, 0.25f},
+        {"simulationSpeed", 150.0f, 100.0f},
+        {"NoiseModule.enabled", 0.0005f, 0.0f},
+        {"NoiseModule.enabled", -0.002f, 1.0f},
+        {"looping", 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Write(c.name, c.written), c.read) << c.name << " " << c.written;
+    EXPECT_EQ(m_System->GetModules().emission.GetEmissionData().m_Bursts[5].cycleCount, 0);
+    EXPECT_TRUE(m_System->GetModules().noise.enabled);
+    EXPECT_FALSE(m_System->GetReadOnlyState().looping);
+    // A written curve scalar rebuilds the fast form with the new multiplier.
+    MinMaxCurve& rate = m_System->GetModules().emission.GetEmissionData().rateOverTime;
+    EXPECT_EQ(rate.scalar, 10000000.0f);
+    EXPECT_FLOAT_EQ(rate.Evaluate(0.5f, 0.0f), 10000000.0f);
+}
+
+TEST_F(ParticlePropertyBindingTest, UnknownNamesAndObjectReferenceCurvesAreNotBound)
+{
+    ASSERT_NE(m_Binding, nullptr);
+    GenericBinding binding;
+    EXPECT_FALSE(m_Binding->GenerateBinding("EmissionModule.rate", false, binding));
+    EXPECT_EQ(binding.attribute, GenericPropertyNameHash("EmissionModule.rate")) << "the key is stored anyway";
+    BoundCurve bound;
+    EXPECT_FALSE(Bind("EmissionModule.rateOverTime.scalar", bound, true));
+    EXPECT_EQ(m_Binding->GetPPtrValue(bound), 0);
+    // A curve bound to something else than a particle system is refused.
+    GenericBinding known;
+    ASSERT_TRUE(m_Binding->GenerateBinding("InitialModule.startSpeed.scalar", false, known));
+    EXPECT_LT(m_Binding->BindValue(*m_Object, known, bound), 0);
+}
