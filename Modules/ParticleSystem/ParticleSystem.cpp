@@ -1,6 +1,7 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include <algorithm>
 #include <cmath>
+#include "Modules/ParticleSystem/ParticleClock.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
@@ -21,11 +22,6 @@ namespace
 {
 constexpr int16_t kStoredVersion = 6;
 
-double Now()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetCurTime() : 0.0;
-}
 
 bool IsActiveObject(const ParticleSystem& system)
 {
@@ -131,7 +127,7 @@ void ParticleSystem::Deactivate(DeactivateOperation operation)
     Super::Deactivate(operation);
     SyncJobs(*this, true);
     m_State.needRestart = m_State.stopEmitting = true;
-    m_State.stopTime = Now();
+    m_State.stopTime = ParticleClockNow();
     ClearSelf();
     RemoveFromManager();
 }
@@ -226,7 +222,7 @@ void ParticleSystem::StopSelf(StopBehavior behavior)
 {
     m_State.needRestart = true;
     m_State.stopEmitting = true;
-    m_State.stopTime = Now();
+    m_State.stopTime = ParticleClockNow();
     if (behavior == kStopEmittingAndClear || (GetParticleCount() == 0 && m_State.emissionQueue.empty()))
         ClearSelf();
 }
@@ -255,7 +251,7 @@ void ParticleSystem::ClearParticles()
 
 bool ParticleSystem::IsPlaying() const
 {
-    if (m_State.culled && !WillBeAliveAt(Now()))
+    if (m_State.culled && !WillBeAliveAt(ParticleClockNow()))
         return false;
     return m_State.playState == kParticlePlayStatePlaying;
 }
@@ -263,7 +259,7 @@ bool ParticleSystem::IsPlaying() const
 bool ParticleSystem::IsStopped() const
 {
     if (m_State.culled)
-        return !WillBeAliveAt(Now()) || m_State.playState == kParticlePlayStateStopped;
+        return !WillBeAliveAt(ParticleClockNow()) || m_State.playState == kParticlePlayStateStopped;
     return m_State.playState == kParticlePlayStateStopped;
 }
 
@@ -298,7 +294,7 @@ void ParticleSystem::Cull()
     if (!IsWorldPlayingThisFrame())
         return;
     m_State.culled = true;
-    m_State.cullTime = Now();
+    m_State.cullTime = ParticleClockNow();
     RemoveFromManager();
 }
 

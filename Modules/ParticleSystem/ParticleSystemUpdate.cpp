@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleClock.h"
 #include "Modules/ParticleSystem/ParticleSystemEmissionState.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
@@ -19,12 +20,6 @@ namespace
 // Ages are capped just above 100 % so that a dead particle is recognised however large the step.
 const float kAgeCapDead = std::bit_cast<float>(0x42C80001u);   // 100.00000762939453
 const float kAgeCapHeld = std::bit_cast<float>(0x42C7FFFFu);   // 99.99999237060547
-
-double Now()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetCurTime() : 0.0;
-}
 } // namespace
 
 ParticleUpdateJob* ParticleUpdateJob::Create(ParticleSystem& system, int32_t flags, float deltaTime)
@@ -375,7 +370,7 @@ void ParticleSystem::Simulate(int32_t flags, float seconds)
     {
         SeedRandomStates();
         m_State.needRestart = m_State.stopEmitting = true;
-        m_State.stopTime = Now();
+        m_State.stopTime = ParticleClockNow();
         ClearSelf();
         PlaySelf(false);
         float t = seconds;
@@ -385,7 +380,7 @@ void ParticleSystem::Simulate(int32_t flags, float seconds)
         if (!ComputePrewarmWindow(window, t))
         {
             m_State.needRestart = m_State.stopEmitting = true;
-            m_State.stopTime = Now();
+            m_State.stopTime = ParticleClockNow();
             ClearSelf();
             return;
         }
