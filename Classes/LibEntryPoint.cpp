@@ -44,6 +44,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/PlayerConnectionScripts.h"
 #include "Runtime/Scripting/ScriptingNativeRelease.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -309,6 +310,8 @@ void InstallPlayerSystems()
     // Game Center's queued results reach scripts through its player-loop system.
     RegisterGameCenterModule();
     GameCenterModuleInitialize();
+    // The debug connection with a development host, when the boot options turn it on.
+    InstallPlayerConnection();
 }
 } // namespace
 
@@ -479,6 +482,8 @@ void TevraCleanup()
     }
     TevraUnmountAssetCatalog();
     LoadSceneOperation::SetIntegrationStartedHook(nullptr);
+    // Hosts are disconnected while the scripts are still there.
+    CleanupPlayerConnection();
     PlayerCleanup(true);
     // The URL session's request threads end with the engine that started them: a request the
     // web request module aborted, or one that finished since the last start, still has its thread.

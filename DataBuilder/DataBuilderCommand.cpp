@@ -24,6 +24,7 @@
 #include "DataBuilder/ShaderAssetFile.h"
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/SampleSerializedFile.h"
+#include "DataBuilder/PlayerConnectionCommand.h"
 #include "DataBuilder/ScriptMetadataInspector.h"
 #include "DataBuilder/SerializedFileInspector.h"
 #include "Modules/Animation/AnimationClip.h"
@@ -60,6 +61,7 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  events       write a container of the analytics event archive\n"
                                "  inspect      open an archive, a serialized file (navigation data included) or\n"
                                "               scripting metadata with the engine and report what it holds\n"
+                               "  connect      send messages to a player's debug connection and print its replies\n"
                                "\n"
                                "Run 'DataBuilder <command> --help' for a command's options.\n";
 
@@ -1208,5 +1210,7 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunVorbisSetups(rest, out, err);
     if (command == "events")
         return RunEvents(rest, out, err);
+    if (command == "connect")
+        return RunPlayerConnectionCommand(rest, out, err);
     return Usage(err, kMainUsage, "unknown command '" + command + "'");
 }

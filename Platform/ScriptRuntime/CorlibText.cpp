@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/EnumUtilities.h"
+#include "Platform/ScriptRuntime/Guid.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -290,14 +291,6 @@ Array* Enum_GetValues(ReflectionType* type)
     return result;
 }
 
-// Guid: 16 bytes in the field order Data1 (uint32), Data2, Data3 (uint16), Data4 (8 bytes).
-struct Guid
-{
-    uint32_t a;
-    uint16_t b;
-    uint16_t c;
-    uint8_t d[8];
-};
 Guid Guid_NewGuid()
 {
     Guid guid;
@@ -309,12 +302,42 @@ Guid Guid_NewGuid()
 }
 String* Guid_ToString(Guid* self)
 {
-    char text[37];
-    snprintf(text, sizeof(text), "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", self->a, self->b, self->c,
-             self->d[0], self->d[1], self->d[2], self->d[3], self->d[4], self->d[5], self->d[6], self->d[7]);
-    return NewString(text);
+    return GuidToString(*self);
 }
 Guid Guid_Parse(String* input)
+{
+    return ParseGuid(input);
+}
+bool Guid_Equals(Guid* self, Object* other)
+{
+    return other != nullptr && other->klass == s_Guid && memcmp(self, Unbox(other), sizeof(Guid)) == 0;
+}
+} // namespace
+
+Class* Guid::GetClass()
+{
+    return s_Guid;
+}
+
+bool Guid::IsEmpty() const
+{
+    return *this == Guid{};
+}
+
+bool Guid::operator==(const Guid& other) const
+{
+    return memcmp(this, &other, sizeof(Guid)) == 0;
+}
+
+String* GuidToString(const Guid& guid)
+{
+    char text[37];
+    snprintf(text, sizeof(text), "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", guid.a, guid.b, guid.c,
+             guid.d[0], guid.d[1], guid.d[2], guid.d[3], guid.d[4], guid.d[5], guid.d[6], guid.d[7]);
+    return NewString(text);
+}
+
+Guid ParseGuid(String* input)
 {
     const std::string text = ToUtf8(RequireString(input, "input"));
     std::string hex;
@@ -339,11 +362,6 @@ Guid Guid_Parse(String* input)
         guid.d[i] = static_cast<uint8_t>(read(16 + 2 * i, 2));
     return guid;
 }
-bool Guid_Equals(Guid* self, Object* other)
-{
-    return other != nullptr && other->klass == s_Guid && memcmp(self, Unbox(other), sizeof(Guid)) == 0;
-}
-} // namespace
 
 void DefineCorlibText(Image& image)
 {

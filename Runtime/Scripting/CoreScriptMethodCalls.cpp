@@ -77,6 +77,66 @@ void InvokeOnBeforeRender(ScriptingExceptionPtr* exception)
 }
 } // namespace Scripting::TevraEngine::ApplicationProxy
 
+namespace Scripting::TevraEngine::Networking::PlayerConnection::PlayerConnectionProxy
+{
+void MessageCallbackInternal(const void* data, uint64_t size, int32_t playerId, const core::string& messageId,
+                             ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().playerConnectionMessageCallbackInternal;
+    if (!Found(method, "TevraEngine.Networking.PlayerConnection.PlayerConnection", "MessageCallbackInternal"))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddIntPtr(reinterpret_cast<intptr_t>(data));
+    invocation.AddUInt64(size);
+    invocation.AddInt(playerId);
+    invocation.AddString(messageId);
+    InvokeWithExceptionSlot(invocation, exception);
+}
+
+void ConnectedCallbackInternal(int32_t playerId, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().playerConnectionConnectedCallbackInternal;
+    if (!Found(method, "TevraEngine.Networking.PlayerConnection.PlayerConnection", "ConnectedCallbackInternal"))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddInt(playerId);
+    InvokeWithExceptionSlot(invocation, exception);
+}
+
+void DisconnectedCallback(int32_t playerId, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().playerConnectionDisconnectedCallback;
+    if (!Found(method, "TevraEngine.Networking.PlayerConnection.PlayerConnection", "DisconnectedCallback"))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddInt(playerId);
+    InvokeWithExceptionSlot(invocation, exception);
+}
+} // namespace Scripting::TevraEngine::Networking::PlayerConnection::PlayerConnectionProxy
+
+namespace Scripting::TevraEngine::Profiling::Memory::Experimental::MemoryProfilerProxy
+{
+ScriptingArrayPtr PrepareMetadata(ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().memoryProfilerPrepareMetadata;
+    if (!Found(method, "TevraEngine.Profiling.Memory.Experimental.MemoryProfiler", "PrepareMetadata"))
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    return ScriptingArrayPtr(reinterpret_cast<osk::Array*>(InvokeWithExceptionSlot(invocation, exception).Get()));
+}
+
+void FinalizeSnapshot(const core::string& path, bool result, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().memoryProfilerFinalizeSnapshot;
+    if (!Found(method, "TevraEngine.Profiling.Memory.Experimental.MemoryProfiler", "FinalizeSnapshot"))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddString(path);
+    invocation.AddBoolean(result);
+    InvokeWithExceptionSlot(invocation, exception);
+}
+} // namespace Scripting::TevraEngine::Profiling::Memory::Experimental::MemoryProfilerProxy
+
 namespace Scripting::TevraEngine::DebugProxy
 {
 bool CallOverridenDebugHandler(ScriptingObjectPtr scriptException, ScriptingObjectPtr context,

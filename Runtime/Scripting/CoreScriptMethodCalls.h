@@ -78,6 +78,23 @@ void ExecuteTasks(ScriptingExceptionPtr* exception = nullptr);
 void InitializeSynchronizationContext(ScriptingExceptionPtr* exception = nullptr);
 } // namespace Scripting::TevraEngine::TevraSynchronizationContextProxy
 
+namespace Scripting::TevraEngine::Networking::PlayerConnection::PlayerConnectionProxy
+{
+// What the player connection reports to the scripts: a message of a registered identifier (its
+// text form) with its payload, and a host that connected or disconnected.
+void MessageCallbackInternal(const void* data, uint64_t size, int32_t playerId, const core::string& messageId,
+                             ScriptingExceptionPtr* exception = nullptr);
+void ConnectedCallbackInternal(int32_t playerId, ScriptingExceptionPtr* exception = nullptr);
+void DisconnectedCallback(int32_t playerId, ScriptingExceptionPtr* exception = nullptr);
+} // namespace Scripting::TevraEngine::Networking::PlayerConnection::PlayerConnectionProxy
+
+namespace Scripting::TevraEngine::Profiling::Memory::Experimental::MemoryProfilerProxy
+{
+// The scripts' metadata of a memory snapshot, packed (an empty array without a handler).
+ScriptingArrayPtr PrepareMetadata(ScriptingExceptionPtr* exception = nullptr);
+void FinalizeSnapshot(const core::string& path, bool result, ScriptingExceptionPtr* exception = nullptr);
+} // namespace Scripting::TevraEngine::Profiling::Memory::Experimental::MemoryProfilerProxy
+
 // The other core methods that engine code below the scripting host invokes, through the hook of
 // CoreScriptMethods.h: installed while the core table exists, removed when it is freed.
 void InstallCoreScriptMethodInvokers();

@@ -27,8 +27,6 @@ constexpr AbsentSubsystemClass kAbsentSubsystemClasses[] = {
     {"TevraEngine.CoreModule.dll", "TevraEngine.Experimental.Playables", "TextureMixerPlayable"},
     {"TevraEngine.CoreModule.dll", "TevraEngine.Experimental.Playables", "TexturePlayableOutput"},
     {"TevraEngine.CoreModule.dll", "TevraEngine.Experimental.T2D", "SpriteBone"},
-    {"TevraEngine.CoreModule.dll", "TevraEngine.Networking.PlayerConnection", "PlayerConnection"},
-    {"TevraEngine.CoreModule.dll", "TevraEngine.Profiling.Memory.Experimental", "MemoryProfiler"},
 };
 
 // The manager names only the assemblies that loaded.

@@ -1,7 +1,8 @@
 #pragma once
-// Internal-call bodies of TevraEngine.PlayerConnectionInternal. This build has no player
-// connection: the bodies only take their arguments, nothing is sent or received, and the
-// queries answer false.
+// Internal-call bodies of TevraEngine.PlayerConnectionInternal, over the player's connection
+// (Runtime/Network/PlayerConnection). While the connection is off (no connection made) they take
+// their arguments and do nothing, and the queries answer false. A message identifier that is not
+// a GUID text is refused with an error and nothing is sent or registered.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 

@@ -163,8 +163,7 @@ void AddMissingMethod(osk::Class* klass, const char* name)
 bool IsOfASubsystemTheBuildLacks(const ScriptingClassEntry& entry)
 {
     return strcmp(entry.namespaze, "TevraEngine.Experimental.Playables") == 0 ||
-           strcmp(entry.namespaze, "TevraEngine.Experimental.T2D") == 0 ||
-           strcmp(entry.className, "PlayerConnection") == 0 || strcmp(entry.className, "MemoryProfiler") == 0;
+           strcmp(entry.namespaze, "TevraEngine.Experimental.T2D") == 0;
 }
 
 // The class of a table entry's name ("Outer/Inner" nested), made empty when the image lacks it.
@@ -441,27 +440,26 @@ TEST_F(LoadedManagerTest, ClassesOfSubsystemsTheBuildLacksAreNamedOnlyOnTheVerbo
             }
             // Module tables registered by earlier tests may report what their images lack.
             if (print.text.find("Experimental.Playables.") == std::string::npos &&
-                print.text.find("Experimental.T2D.") == std::string::npos &&
-                print.text.find("PlayerConnection") == std::string::npos &&
-                print.text.find("MemoryProfiler") == std::string::npos)
+                print.text.find("Experimental.T2D.") == std::string::npos)
                 continue;
             EXPECT_EQ(kConsoleOutputPlain, print.outputType) << verbose << ": " << print.text;
             ++absentNamed;
         }
-        EXPECT_EQ(verbose ? 10 : 0, absentNamed) << verbose << ": " << capture.Text();
+        EXPECT_EQ(verbose ? 5 : 0, absentNamed) << verbose << ": " << capture.Text();
         EXPECT_EQ(2, otherErrors) << capture.Text();
         EXPECT_EQ(verbose, capture.Contains("Unable to find type "
                                             "[TevraEngine.CoreModule.dll]TevraEngine.Experimental.T2D.SpriteBone\n"))
             << capture.Text();
-        EXPECT_EQ(verbose, capture.Contains("Unable to find method FinalizeSnapshot in [TevraEngine.CoreModule.dll]"
-                                            "TevraEngine.Profiling.Memory.Experimental.MemoryProfiler\n"))
-            << capture.Text();
+        // The player connection and the memory profiler are built: their classes are found.
+        EXPECT_FALSE(capture.Contains("MemoryProfiler")) << capture.Text();
+        EXPECT_FALSE(capture.Contains("PlayerConnection")) << capture.Text();
         EXPECT_TRUE(capture.Contains("Unable to find type [TevraEngine.CoreModule.dll]TevraEngine.NoSuchClass\n"));
         EXPECT_TRUE(capture.Contains("Unable to find method Run in [TevraEngine.CoreModule.dll]TevraEngine.NoSuchClass\n"));
         const CoreScriptingClasses& core = GetCoreScriptingClasses();
         EXPECT_EQ(nullptr, core.spriteBone);
         EXPECT_EQ(nullptr, core.cameraPlayable);
-        EXPECT_EQ(nullptr, core.memoryProfilerFinalizeSnapshot);
+        EXPECT_NE(nullptr, core.memoryProfilerFinalizeSnapshot);
+        EXPECT_NE(nullptr, core.playerConnectionMessageCallbackInternal);
         EXPECT_NE(nullptr, core.object) << "the rest of the record is resolved";
     }
 }
