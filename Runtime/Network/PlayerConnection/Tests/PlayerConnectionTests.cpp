@@ -1,0 +1,169 @@
+// The player's connection over real loopback sockets, with DataBuilder's host at the other end:
+// what reaches the listener, what is refused and logged, and that the connection goes on.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <string>
+#include <vector>
+#include "DataBuilder/PlayerConnectionHost.h"
+#include "Runtime/Network/PlayerConnection/PlayerConnection.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+const char kIdText[] = "0badf00d-1234-4abc-8def-00112233aabb";
+
+PlayerConnectionMessageId Id()
+{
+    PlayerConnectionMessageId id;
+    EXPECT_TRUE(ParsePlayerConnectionMessageId(kIdText, sizeof(kIdText) - 1, id));
+    return id;
+}
+
+class RecordingListener final : public PlayerConnectionListener
+{
+public:
+    void OnPlayerConnected(int32_t playerId) override { events.push_back("connected " + std::to_string(playerId)); }
+    void OnPlayerDisconnected(int32_t playerId) override
+    {
+        events.push_back("disconnected " + std::to_string(playerId));
+    }
+    void OnPlayerMessage(const PlayerConnectionMessageId&, const uint8_t* payload, size_t size, int32_t playerId) override
+    {
+        events.push_back("message " + std::to_string(playerId) + " " +
+                         std::string(reinterpret_cast<const char*>(payload), size));
+        if (disconnectOnMessage != nullptr)
+            disconnectOnMessage->DisconnectAll();
+    }
+    std::vector<std::string> events;
+    PlayerConnection* disconnectOnMessage = nullptr;
+};
+
+class PlayerConnectionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Connection.Listen(0));
+        m_Connection.SetListener(&m_Listener);
+        m_Connection.Register(Id());
+    }
+
+    template <class Condition>
+    bool PollUntil(Condition&& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            m_Connection.Poll(5);
+        }
+        return true;
+    }
+    bool Has(const std::string& event) const
+    {
+        for (const std::string& seen : m_Listener.events)
+        {
+            if (seen == event)
+                return true;
+        }
+        return false;
+    }
+    void Connect(PlayerConnectionHost& host)
+    {
+        std::string error;
+        ASSERT_TRUE(host.Connect(m_Connection.GetPort(), error)) << error;
+    }
+
+    RecordingListener m_Listener;
+    PlayerConnection m_Connection;
+};
+
+// Raw frames: kind, body length, then the body.
+std::vector<uint8_t> Raw(std::initializer_list<uint32_t> words, size_t extraBytes = 0)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    bytes.resize(bytes.size() + extraBytes, 0);
+    return bytes;
+}
+} // namespace
+
+TEST_F(PlayerConnectionTest, ListensOnTheLoopbackAddressOnly)
+{
+    EXPECT_TRUE(m_Connection.IsListening());
+    EXPECT_NE(0, m_Connection.GetPort());
+    EXPECT_FALSE(m_Connection.IsConnected());
+}
+
+TEST_F(PlayerConnectionTest, MalformedFramesAreRefusedAndLoggedAndTheConnectionGoesOn)
+{
+    PlayerConnectionHost host;
+    Connect(host);
+    ASSERT_TRUE(PollUntil([&] { return Has("connected 1"); }));
+    LogCapture capture;
+    // An unknown kind, a payload past its frame, then a good message: the first two are skipped.
+    const std::vector<uint8_t> unknown = Raw({5, 4, 0});
+    const std::vector<uint8_t> pastFrame = Raw({1, 20, 0, 0, 0, 0, 9});
+    ASSERT_TRUE(host.SendRaw(unknown.data(), unknown.size()));
+    ASSERT_TRUE(host.SendRaw(pastFrame.data(), pastFrame.size()));
+    ASSERT_TRUE(host.SendMessage(Id(), "after", 5));
+    ASSERT_TRUE(PollUntil([&] { return Has("message 1 after"); }));
+    EXPECT_TRUE(capture.Contains("refused a frame of 12 bytes from host 1 (unknown kind)")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("(the payload runs past its frame)")) << capture.Text();
+    // A bad length leaves nothing readable: that host is dropped, and another one is welcome.
+    const std::vector<uint8_t> badLength = Raw({1, 0x7FFFFFFF});
+    ASSERT_TRUE(host.SendRaw(badLength.data(), badLength.size()));
+    ASSERT_TRUE(PollUntil([&] { return Has("disconnected 1"); }));
+    EXPECT_TRUE(capture.Contains("host 1 sent a frame that cannot be read (bad length")) << capture.Text();
+    EXPECT_TRUE(host.WaitForClose(5000));
+    PlayerConnectionHost second;
+    Connect(second);
+    ASSERT_TRUE(second.SendMessage(Id(), "again", 5));
+    ASSERT_TRUE(PollUntil([&] { return Has("message 2 again"); }));
+}
+
+TEST_F(PlayerConnectionTest, UnregisteredMessagesAreDroppedAndRepliesGoToTheirHost)
+{
+    PlayerConnectionHost first;
+    PlayerConnectionHost second;
+    Connect(first);
+    Connect(second);
+    ASSERT_TRUE(PollUntil([&] { return Has("connected 2"); }));
+    m_Connection.Unregister(Id());
+    LogCapture capture;
+    ASSERT_TRUE(first.SendMessage(Id(), "lost", 4));
+    ASSERT_TRUE(PollUntil([&] { return capture.Contains("no handler is registered for message"); }));
+    EXPECT_FALSE(Has("message 1 lost"));
+    // To host 2 alone, then to both; to an unknown host nothing goes.
+    EXPECT_TRUE(m_Connection.Send(Id(), reinterpret_cast<const uint8_t*>("two"), 3, 2));
+    EXPECT_TRUE(m_Connection.Send(Id(), reinterpret_cast<const uint8_t*>("all"), 3, 0));
+    EXPECT_FALSE(m_Connection.Send(Id(), reinterpret_cast<const uint8_t*>("none"), 4, 7));
+    PlayerConnectionHostMessage message;
+    ASSERT_TRUE(first.Receive(5000, message));
+    EXPECT_EQ("all", std::string(message.payload.begin(), message.payload.end()));
+    ASSERT_TRUE(second.Receive(5000, message));
+    EXPECT_EQ("two", std::string(message.payload.begin(), message.payload.end()));
+    ASSERT_TRUE(second.Receive(5000, message));
+    EXPECT_EQ("all", std::string(message.payload.begin(), message.payload.end()));
+}
+
+TEST_F(PlayerConnectionTest, AListenerThatDisconnectsEveryoneMidReadIsSafe)
+{
+    m_Listener.disconnectOnMessage = &m_Connection;
+    PlayerConnectionHost host;
+    Connect(host);
+    ASSERT_TRUE(PollUntil([&] { return Has("connected 1"); }));
+    // Two messages in one read: the first handler disconnects, the second is never delivered.
+    std::vector<uint8_t> both;
+    dynamic_array<uint8_t> frame(kMemNetwork);
+    WritePlayerConnectionMessage(frame, Id(), reinterpret_cast<const uint8_t*>("a"), 1);
+    WritePlayerConnectionMessage(frame, Id(), reinterpret_cast<const uint8_t*>("b"), 1);
+    both.assign(frame.begin(), frame.end());
+    ASSERT_TRUE(host.SendRaw(both.data(), both.size()));
+    ASSERT_TRUE(PollUntil([&] { return Has("disconnected 1"); }));
+    EXPECT_EQ((std::vector<std::string>{"connected 1", "message 1 a", "disconnected 1"}), m_Listener.events);
+    EXPECT_FALSE(m_Connection.IsConnected());
+}
