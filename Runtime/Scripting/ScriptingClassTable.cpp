@@ -10,74 +10,8 @@
 
 namespace
 {
-// Script classes of engine subsystems that this build does not contain yet (STANDINS.md keeps
-// the register). The engine's script assembly legitimately lacks them, so a build of the tables
-// that misses them has found no fault: every start of the scripting manager would otherwise
-// repeat the same errors. Their misses go to the verbose console only. Everything else the
-// tables require still logs its error, and so does every entry of an assembly that is not loaded.
-struct AbsentSubsystemClass
-{
-    const char* assembly;
-    const char* namespaze;
-    const char* className;
-};
-constexpr AbsentSubsystemClass kAbsentSubsystemClasses[] = {
-    {"TevraEngine.CoreModule.dll", "TevraEngine.Experimental.Playables", "CameraPlayable"},
-    {"TevraEngine.CoreModule.dll", "TevraEngine.Experimental.Playables", "MaterialEffectPlayable"},
-    {"TevraEngine.CoreModule.dll", "TevraEngine.Experimental.Playables", "TextureMixerPlayable"},
-    {"TevraEngine.CoreModule.dll", "TevraEngine.Experimental.Playables", "TexturePlayableOutput"},
-    {"TevraEngine.CoreModule.dll", "TevraEngine.Experimental.T2D", "SpriteBone"},
-};
-
-// The manager names only the assemblies that loaded.
-bool IsAssemblyLoaded(const char* assembly)
-{
-    const ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager == nullptr)
-        return false;
-    for (int i = 0; i < manager->GetAssemblyCount(); ++i)
-    {
-        if (manager->GetAssemblyName(i) == assembly)
-            return true;
-    }
-    return false;
-}
-
-bool IsOfAbsentSubsystem(const char* assembly, const ScriptingClassEntry& entry)
-{
-    for (const AbsentSubsystemClass& absent : kAbsentSubsystemClasses)
-    {
-        if (strcmp(absent.assembly, assembly) == 0 && strcmp(absent.namespaze, entry.namespaze) == 0 &&
-            strcmp(absent.className, entry.className) == 0)
-            return true;
-    }
-    return false;
-}
-
-// A required entry whose class is missing from its loaded assembly, for a subsystem this build
-// lacks: null, said only on the verbose console, in the words of the required lookups. A class
-// that is there but lacks a method the table names is a real fault and is reported as one.
-bool IsQuietMiss(const char* assembly, const ScriptingClassEntry& entry)
-{
-    if ((entry.kind != kRequiredClassEntry && entry.kind != kRequiredMethodEntry) ||
-        !IsOfAbsentSubsystem(assembly, entry))
-        return false;
-    if (!IsAssemblyLoaded(assembly) || Scripting::GetOptionalClass(assembly, entry.namespaze, entry.className) != nullptr)
-        return false;
-    if (!IsVerboseConsole())
-        return true;
-    if (entry.kind == kRequiredClassEntry)
-        ConsolePrintf("Unable to find type [%s]%s.%s\n", assembly, entry.namespaze, entry.className);
-    else
-        ConsolePrintf("Unable to find method %s in [%s]%s.%s\n", entry.methodName, assembly, entry.namespaze,
-                      entry.className);
-    return true;
-}
-
 const void* Resolve(const char* assembly, const ScriptingClassEntry& entry)
 {
-    if (IsQuietMiss(assembly, entry))
-        return nullptr;
     switch (entry.kind)
     {
         case kRequiredClassEntry: return Scripting::GetRequiredClass(assembly, entry.namespaze, entry.className);

@@ -85,7 +85,7 @@ OSK_DEFINE_CLASS(LocalNotification, kCoreModuleImageName, "TevraEngine.iOS")
     d.Finalizer(&LocalNotification::Finalize);
     OSK_FIELD(m_NativeHandle, osk::kPrivate, osk::TypeIs(osk::IntPtrClass));
     OSK_FIELD(m_NSReferenceDateTicks, osk::kPrivate);
-    OSK_METHOD_NAMED(".cctor", ClassConstructor, osk::kPrivate);
+    d.ClassConstructor(&LocalNotification::ClassConstructor);
 }
 
 OSK_DEFINE_CLASS(RemoteNotification, kCoreModuleImageName, "TevraEngine.iOS")

@@ -158,14 +158,6 @@ void AddMissingMethod(osk::Class* klass, const char* name)
             .Done();
 }
 
-// Like the engine's own script assembly, the test image leaves out the classes of the subsystems
-// this build does not contain.
-bool IsOfASubsystemTheBuildLacks(const ScriptingClassEntry& entry)
-{
-    return strcmp(entry.namespaze, "TevraEngine.Experimental.Playables") == 0 ||
-           strcmp(entry.namespaze, "TevraEngine.Experimental.T2D") == 0;
-}
-
 // The class of a table entry's name ("Outer/Inner" nested), made empty when the image lacks it.
 // Class records keep the name pointers they are given: inner names point into the entry's own
 // text, outer names into texts kept for the process.
@@ -226,7 +218,7 @@ void CompleteCoreModule(osk::Image& image)
     {
         const ScriptingClassEntry& entry = table.entries[i];
         if (entry.kind == kOptionalClassEntry || entry.kind == kOptionalMethodEntry ||
-            strcmp(entry.className, "DisallowMultipleComponent") == 0 || IsOfASubsystemTheBuildLacks(entry))
+            strcmp(entry.className, "DisallowMultipleComponent") == 0)
             continue;
         osk::Class* klass = ClassFor(image, entry.namespaze, entry.className);
         if (entry.methodName != nullptr)
@@ -407,11 +399,10 @@ TEST_F(EngineImageOnlyTest, WithoutTheCoreAssemblyEveryRequiredEntryIsReportedOn
     EXPECT_EQ(nullptr, GetCoreScriptingClasses().earlyUpdateXRUpdate);
 }
 
-// The core image lacks the classes of the subsystems this build does not contain, as the engine's
-// script assembly does: a build of the tables names them only on the verbose console, never as
-// errors, and leaves them null. Another required class that a loaded assembly lacks is an error
-// either way.
-TEST_F(LoadedManagerTest, ClassesOfSubsystemsTheBuildLacksAreNamedOnlyOnTheVerboseConsole)
+// Every class the core table names is in the core image, as in the engine's script assembly: a
+// build of the tables names nothing missing, verbose or not, and fills every entry. A required
+// class that a loaded assembly lacks is an error either way.
+TEST_F(LoadedManagerTest, OnlyClassesMissingFromTheImageAreReportedAndAlwaysAsErrors)
 {
     static const ScriptingClassEntry kOthers[] = {
         {kRequiredClassEntry, "TevraEngine", "NoSuchClass", nullptr},
@@ -428,39 +419,25 @@ TEST_F(LoadedManagerTest, ClassesOfSubsystemsTheBuildLacksAreNamedOnlyOnTheVerbo
         ResolveScriptingClassTable(others, record);
         FreeScriptingClassTable(record);
         SetVerboseConsole(false);
-        int absentNamed = 0;
         int otherErrors = 0;
         for (const LogCapture::Print& print : capture.Prints())
         {
-            if (print.text.find("NoSuchClass") != std::string::npos)
-            {
-                EXPECT_EQ(kConsoleOutputError, print.outputType) << print.text;
-                ++otherErrors;
+            if (print.text.find("NoSuchClass") == std::string::npos)
                 continue;
-            }
-            // Module tables registered by earlier tests may report what their images lack.
-            if (print.text.find("Experimental.Playables.") == std::string::npos &&
-                print.text.find("Experimental.T2D.") == std::string::npos)
-                continue;
-            EXPECT_EQ(kConsoleOutputPlain, print.outputType) << verbose << ": " << print.text;
-            ++absentNamed;
+            EXPECT_EQ(kConsoleOutputError, print.outputType) << print.text;
+            ++otherErrors;
         }
-        EXPECT_EQ(verbose ? 5 : 0, absentNamed) << verbose << ": " << capture.Text();
         EXPECT_EQ(2, otherErrors) << capture.Text();
-        EXPECT_EQ(verbose, capture.Contains("Unable to find type "
-                                            "[TevraEngine.CoreModule.dll]TevraEngine.Experimental.T2D.SpriteBone\n"))
-            << capture.Text();
-        // The player connection and the memory profiler are built: their classes are found.
+        EXPECT_FALSE(capture.Contains("Experimental.T2D.SpriteBone")) << capture.Text();
         EXPECT_FALSE(capture.Contains("MemoryProfiler")) << capture.Text();
         EXPECT_FALSE(capture.Contains("PlayerConnection")) << capture.Text();
         EXPECT_TRUE(capture.Contains("Unable to find type [TevraEngine.CoreModule.dll]TevraEngine.NoSuchClass\n"));
         EXPECT_TRUE(capture.Contains("Unable to find method Run in [TevraEngine.CoreModule.dll]TevraEngine.NoSuchClass\n"));
         const CoreScriptingClasses& core = GetCoreScriptingClasses();
-        EXPECT_EQ(nullptr, core.spriteBone);
-        EXPECT_EQ(nullptr, core.cameraPlayable);
+        EXPECT_NE(nullptr, core.spriteBone);
+        EXPECT_NE(nullptr, core.cameraPlayable);
         EXPECT_NE(nullptr, core.memoryProfilerFinalizeSnapshot);
         EXPECT_NE(nullptr, core.playerConnectionMessageCallbackInternal);
-        EXPECT_NE(nullptr, core.object) << "the rest of the record is resolved";
     }
 }
 
