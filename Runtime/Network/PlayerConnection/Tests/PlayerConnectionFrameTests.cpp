@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Network/PlayerConnection/PlayerConnectionFrame.h"
 
-namespace
+namespace PlayerConnectionFrameTests
 {
 PlayerConnectionMessageId Id(const char* text)
 {
@@ -32,7 +32,6 @@ std::vector<uint8_t> Frame(uint32_t kind, uint32_t bodySize, uint32_t payloadSiz
     bytes.resize(8 + bodyBytes);
     return bytes;
 }
-} // namespace
 
 TEST(PlayerConnectionFrame, IdentifiersReadBothCasesAndWriteLowerCase)
 {
@@ -107,3 +106,4 @@ TEST(PlayerConnectionFrame, MalformedFramesAreRefusedOrEndTheStream)
     EXPECT_EQ(PlayerConnectionFrameResult::kMessage,
               ReadPlayerConnectionFrame(stream.data() + skip, stream.size() - skip, frame));
 }
+} // namespace PlayerConnectionFrameTests

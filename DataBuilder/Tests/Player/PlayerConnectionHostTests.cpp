@@ -8,7 +8,7 @@
 #include "Runtime/Network/PlayerConnection/PlayerConnection.h"
 #include "Runtime/Testing/LogCapture.h"
 
-namespace
+namespace PlayerConnectionHostTests
 {
 const char kIdText[] = "0badf00d-1234-4abc-8def-00112233aabb";
 
@@ -89,7 +89,6 @@ std::vector<uint8_t> Raw(std::initializer_list<uint32_t> words, size_t extraByte
     bytes.resize(bytes.size() + extraBytes, 0);
     return bytes;
 }
-} // namespace
 
 TEST_F(PlayerConnectionTest, ListensOnTheLoopbackAddressOnly)
 {
@@ -167,3 +166,4 @@ TEST_F(PlayerConnectionTest, AListenerThatDisconnectsEveryoneMidReadIsSafe)
     EXPECT_EQ((std::vector<std::string>{"connected 1", "message 1 a", "disconnected 1"}), m_Listener.events);
     EXPECT_FALSE(m_Connection.IsConnected());
 }
+} // namespace PlayerConnectionHostTests
