@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Network/PlayerConnection/PlayerConnection.h"
 #include "Runtime/Scripting/PlayerConnectionScripts.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -310,10 +311,26 @@ TEST_F(PlayerConnectionScriptTest, TheInstanceIsHiddenAndMadeAgainWhenDestroyed)
     EXPECT_EQ(0, second->m_ConnectedPlayers->size);
 }
 
+TEST_F(PlayerConnectionScriptTest, TheConnectionPollsFromItsPlayerLoopSystemWhileItListens)
+{
+    const int slot = FindPlayerLoopSystemSlot("EarlyUpdate/PollPlayerConnection");
+    ASSERT_GE(slot, 0);
+    Listen();
+    EXPECT_EQ(&PollPlayerConnection, GetPlayerLoopSystemFunction(static_cast<size_t>(slot)));
+    // The other connection system has no native function in this player.
+    const int htcs = FindPlayerLoopSystemSlot("EarlyUpdate/PollHtcsPlayerConnection");
+    EXPECT_TRUE(htcs < 0 || GetPlayerLoopSystemFunction(static_cast<size_t>(htcs)) == nullptr);
+    CleanupPlayerConnection();
+    EXPECT_EQ(nullptr, GetPlayerLoopSystemFunction(static_cast<size_t>(slot)));
+    EXPECT_EQ(nullptr, GetPlayerConnectionPtr());
+}
+
 TEST_F(PlayerConnectionScriptTest, WithoutTheOptionTheConnectionStaysOff)
 {
     EXPECT_FALSE(InstallPlayerConnection());
     EXPECT_EQ(nullptr, GetPlayerConnectionPtr());
+    const int slot = FindPlayerLoopSystemSlot("EarlyUpdate/PollPlayerConnection");
+    EXPECT_EQ(nullptr, GetPlayerLoopSystemFunction(static_cast<size_t>(slot)));
     pc::PlayerConnection* connection = pc::PlayerConnection::GetInstance();
     EXPECT_FALSE(pc::PlayerConnection::IsConnected(connection));
     osk::Array* data = osk::NewArray(osk::Corlib().byte, 1);
