@@ -1,9 +1,13 @@
 // The player's connection over real loopback sockets, with DataBuilder's host at the other end:
 // what reaches the listener, what is refused and logged, and that the connection goes on.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
+#include "DataBuilder/DataBuilderCommand.h"
 #include "DataBuilder/PlayerConnectionHost.h"
 #include "Runtime/Network/PlayerConnection/PlayerConnection.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -33,9 +37,15 @@ public:
                          std::string(reinterpret_cast<const char*>(payload), size));
         if (disconnectOnMessage != nullptr)
             disconnectOnMessage->DisconnectAll();
+        if (echo != nullptr)
+        {
+            const std::string reply = "re:" + std::string(reinterpret_cast<const char*>(payload), size);
+            echo->Send(Id(), reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), playerId);
+        }
     }
     std::vector<std::string> events;
     PlayerConnection* disconnectOnMessage = nullptr;
+    PlayerConnection* echo = nullptr;
 };
 
 class PlayerConnectionTest : public testing::Test
@@ -165,5 +175,58 @@ TEST_F(PlayerConnectionTest, AListenerThatDisconnectsEveryoneMidReadIsSafe)
     ASSERT_TRUE(PollUntil([&] { return Has("disconnected 1"); }));
     EXPECT_EQ((std::vector<std::string>{"connected 1", "message 1 a", "disconnected 1"}), m_Listener.events);
     EXPECT_FALSE(m_Connection.IsConnected());
+}
+
+int RunConnect(const std::vector<std::string>& arguments, std::string& out, std::string& err)
+{
+    std::ostringstream outStream;
+    std::ostringstream errStream;
+    std::vector<std::string> all{"connect"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const int status = RunDataBuilder(all, outStream, errStream);
+    out = outStream.str();
+    err = errStream.str();
+    return status;
+}
+
+TEST_F(PlayerConnectionTest, TheConnectCommandSendsAndPrintsTheRepliesOrSaysWhyNot)
+{
+    const std::string port = std::to_string(m_Connection.GetPort());
+    std::string out;
+    std::string err;
+    struct Usage
+    {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Usage usages[] = {
+        {{}, "connect needs --port"},
+        {{"--port", "70000"}, "--port wants a port"},
+        {{"--port", port, "--send", "not-a-guid", "x"}, "is not a message identifier"},
+        {{"--port", port, "--raw", "abc"}, "--raw wants hex digits"},
+        {{"--port", port, "--bogus"}, "unknown or incomplete option --bogus"},
+    };
+    for (const Usage& usage : usages)
+    {
+        EXPECT_EQ(2, RunConnect(usage.arguments, out, err)) << usage.says;
+        EXPECT_NE(std::string::npos, err.find(usage.says)) << err;
+    }
+    // The connection answers each message from a thread of its own while the command waits.
+    m_Listener.echo = &m_Connection;
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        while (!stop.load())
+            m_Connection.Poll(5);
+    });
+    const int status = RunConnect({"--port", port, "--send", kIdText, "a\tb", "--send", kIdText, "c", "--replies", "2"},
+                                  out, err);
+    stop.store(true);
+    player.join();
+    EXPECT_EQ(0, status) << err;
+    EXPECT_EQ(std::string("reply ") + kIdText + " re:a\\x09b\nreply " + kIdText + " re:c\n", out);
+    // Fewer replies than asked for, within the time allowed: a failure that says so.
+    m_Listener.echo = nullptr;
+    EXPECT_EQ(1, RunConnect({"--port", port, "--replies", "1", "--timeout-ms", "50"}, out, err));
+    EXPECT_NE(std::string::npos, err.find("0 of 1 replies arrived")) << err;
 }
 } // namespace PlayerConnectionHostTests
