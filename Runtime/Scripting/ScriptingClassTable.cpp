@@ -1,9 +1,7 @@
 #include "Runtime/Scripting/ScriptingClassTable.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Logging/VerboseConsole.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
