@@ -10,7 +10,7 @@
 //   ...
 //   CleanupPlayerConnection();   // at engine cleanup: hosts are told, the socket closed
 //
-// (The "EarlyUpdate/PollHtcsPlayerConnection" system has no native function in this player.)
+// ("EarlyUpdate/PollHtcsPlayerConnection" has no native system: its slot stays empty.)
 
 // True when the connection listens.
 bool InstallPlayerConnection();
