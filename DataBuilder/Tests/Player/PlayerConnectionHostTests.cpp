@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/DataBuilderCommand.h"
+#include "DataBuilder/PlayerConnectionCommand.h"
 #include "DataBuilder/PlayerConnectionHost.h"
 #include "Runtime/Network/PlayerConnection/PlayerConnection.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -177,13 +178,17 @@ TEST_F(PlayerConnectionTest, AListenerThatDisconnectsEveryoneMidReadIsSafe)
     EXPECT_FALSE(m_Connection.IsConnected());
 }
 
-int RunConnect(const std::vector<std::string>& arguments, std::string& out, std::string& err)
+// Through DataBuilder's dispatch, or (while the connection logs from a thread of its own) the
+// command itself: the dispatch redirects the engine log to its error stream for the run, which
+// only the thread that runs it may log through.
+int RunConnect(const std::vector<std::string>& arguments, std::string& out, std::string& err, bool dispatched = true)
 {
     std::ostringstream outStream;
     std::ostringstream errStream;
     std::vector<std::string> all{"connect"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    const int status = RunDataBuilder(all, outStream, errStream);
+    const int status = dispatched ? RunDataBuilder(all, outStream, errStream)
+                                  : RunPlayerConnectionCommand(arguments, outStream, errStream);
     out = outStream.str();
     err = errStream.str();
     return status;
@@ -219,7 +224,7 @@ TEST_F(PlayerConnectionTest, TheConnectCommandSendsAndPrintsTheRepliesOrSaysWhyN
             m_Connection.Poll(5);
     });
     const int status = RunConnect({"--port", port, "--send", kIdText, "a\tb", "--send", kIdText, "c", "--replies", "2"},
-                                  out, err);
+                                  out, err, false);
     stop.store(true);
     player.join();
     EXPECT_EQ(0, status) << err;
