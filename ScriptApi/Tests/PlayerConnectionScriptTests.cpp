@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Network/PlayerConnection/PlayerConnection.h"
 #include "Runtime/Scripting/PlayerConnectionScripts.h"
@@ -304,6 +305,9 @@ TEST_F(PlayerConnectionScriptTest, TheInstanceIsHiddenAndMadeAgainWhenDestroyed)
     pc::PlayerConnection* first = pc::PlayerConnection::GetInstance();
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, pc::PlayerConnection::GetInstance());
+    const ::Object* native = reinterpret_cast<const ::Object*>(first->m_CachedPtr);
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ(61u, native->GetHideFlags());
     pc::PlayerConnection::ConnectedCallbackInternal(1);
     te::Object::DestroyImmediate(first);
     pc::PlayerConnection* second = pc::PlayerConnection::GetInstance();
