@@ -13,7 +13,8 @@ namespace
 {
 int RemainingMs(std::chrono::steady_clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 } // namespace
@@ -99,7 +100,8 @@ bool PlayerConnectionHost::Receive(int timeoutMs, PlayerConnectionHostMessage& m
     while (m_Socket >= 0)
     {
         PlayerConnectionFrame frame;
-        const PlayerConnectionFrameResult result = ReadPlayerConnectionFrame(m_Incoming.data(), m_Incoming.size(), frame);
+        const PlayerConnectionFrameResult result =
+            ReadPlayerConnectionFrame(m_Incoming.data(), m_Incoming.size(), frame);
         if (result == PlayerConnectionFrameResult::kMessage)
         {
             message.id = frame.id;

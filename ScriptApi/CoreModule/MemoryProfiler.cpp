@@ -81,7 +81,8 @@ osk::Array* MemoryProfiler::PrepareMetadata()
     const bool hasScreenshot = !TevraEngine::Object::op_Equality(metadata->screenshot, nullptr);
     osk::Array* raw = hasScreenshot ? Texture2D::GetRawTextureData(metadata->screenshot) : nullptr;
     const int64_t rawLength = raw != nullptr ? static_cast<int64_t>(raw->length) : 0;
-    const int64_t textBytes = 2 * (static_cast<int64_t>(Utf16Length(metadata->content)) + Utf16Length(metadata->platform));
+    const int64_t textBytes =
+        2 * (static_cast<int64_t>(Utf16Length(metadata->content)) + Utf16Length(metadata->platform));
     const int64_t length = hasScreenshot ? textBytes + rawLength + 24 : textBytes + 12;
     if (length > INT32_MAX)
         osk::RaiseOverflowException();

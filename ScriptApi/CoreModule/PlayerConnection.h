@@ -40,7 +40,7 @@ struct MessageSubscribers : osk::Object
 struct PlayerConnectionEvents : osk::Object
 {
     OSK_CLASS(osk::Object);
-    osk::Ref<osk::ListObject> m_Subscribers;            // List<MessageSubscribers>
+    osk::Ref<osk::ListObject> m_Subscribers;          // List<MessageSubscribers>
     osk::Ref<Events::TevraEvent> m_ConnectedEvent;    // TevraEvent<int>
     osk::Ref<Events::TevraEvent> m_DisconnectedEvent; // TevraEvent<int>
 

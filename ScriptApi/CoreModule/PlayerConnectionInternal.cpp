@@ -9,13 +9,14 @@ namespace
 {
 InternalCall<int32_t (*)()> s_IsConnected("TevraEngine.PlayerConnectionInternal::IsConnected()");
 InternalCall<void (*)()> s_Initialize("TevraEngine.PlayerConnectionInternal::Initialize()");
-InternalCall<void (*)(osk::String*)> s_Register("TevraEngine.PlayerConnectionInternal::RegisterInternal(System.String)");
+InternalCall<void (*)(osk::String*)>
+    s_Register("TevraEngine.PlayerConnectionInternal::RegisterInternal(System.String)");
 InternalCall<void (*)(osk::String*)>
     s_Unregister("TevraEngine.PlayerConnectionInternal::UnregisterInternal(System.String)");
 InternalCall<void (*)(osk::String*, osk::Array*, int32_t)>
     s_SendMessage("TevraEngine.PlayerConnectionInternal::SendMessage(System.String,System.Byte[],System.Int32)");
-InternalCall<int32_t (*)(osk::String*, osk::Array*, int32_t)> s_TrySendMessage(
-    "TevraEngine.PlayerConnectionInternal::TrySendMessage(System.String,System.Byte[],System.Int32)");
+InternalCall<int32_t (*)(osk::String*, osk::Array*, int32_t)>
+    s_TrySendMessage("TevraEngine.PlayerConnectionInternal::TrySendMessage(System.String,System.Byte[],System.Int32)");
 InternalCall<void (*)()> s_Poll("TevraEngine.PlayerConnectionInternal::PollInternal()");
 InternalCall<void (*)()> s_DisconnectAll("TevraEngine.PlayerConnectionInternal::DisconnectAll()");
 

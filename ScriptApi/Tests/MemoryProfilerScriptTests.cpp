@@ -107,9 +107,10 @@ TEST_F(MemoryProfilerScriptTest, TwoTextsPackAsLengthsAndLowBytesFirst)
     EXPECT_EQ((std::vector<uint8_t>{2, 0, 0, 0, 97, 0, 98, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
               Bytes(mp::MemoryProfiler::PrepareMetadata()));
     // Units above 0xFF keep their high byte; the engine's own call gets the same array.
-    m_Requester->content = osk::NewString("\xc4\x80");          // U+0100
+    m_Requester->content = osk::NewString("\xc4\x80"); // U+0100
     m_Requester->platform = osk::NewString("iOS");
-    osk::Array* engineBytes = Scripting::TevraEngine::Profiling::Memory::Experimental::MemoryProfilerProxy::PrepareMetadata().Get();
+    osk::Array* engineBytes =
+        Scripting::TevraEngine::Profiling::Memory::Experimental::MemoryProfilerProxy::PrepareMetadata().Get();
     ASSERT_NE(nullptr, engineBytes);
     EXPECT_EQ((std::vector<uint8_t>{1, 0, 0, 0, 0, 1, 3, 0, 0, 0, 'i', 0, 'O', 0, 'S', 0, 0, 0, 0, 0}),
               Bytes(engineBytes));
@@ -133,9 +134,8 @@ TEST_F(MemoryProfilerScriptTest, AScreenshotAddsItsRawDataSizeAndFormat)
     mp::MemoryProfiler::MetadataRequestHandler = Handler<&Requester::Fill>(m_Requester);
     const std::vector<uint8_t> bytes = Bytes(mp::MemoryProfiler::PrepareMetadata());
     ASSERT_EQ(2 * 1 + rawSize + 24, bytes.size());
-    auto word = [&](size_t at) {
-        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
-    };
+    auto word = [&](size_t at)
+    { return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24); };
     EXPECT_EQ(1u, word(0));
     EXPECT_EQ(0u, word(6)) << "an empty platform";
     EXPECT_EQ(rawSize, word(10));
@@ -172,8 +172,8 @@ TEST_F(MemoryProfilerScriptTest, WritersTestEveryByteAgainstTheArray)
     EXPECT_EQ("System.IndexOutOfRangeException",
               CatchScriptException([&] { mp::MemoryProfiler::WriteInt32LittleEndian(bytes, 2, -1); }).className);
     EXPECT_EQ(3, mp::MemoryProfiler::WriteUtf16Chars(bytes, 3, osk::NewString("")));
-    EXPECT_EQ("System.IndexOutOfRangeException",
-              CatchScriptException([&] { mp::MemoryProfiler::WriteUtf16Chars(bytes, 3, osk::NewString("xy")); })
-                  .className);
+    EXPECT_EQ(
+        "System.IndexOutOfRangeException",
+        CatchScriptException([&] { mp::MemoryProfiler::WriteUtf16Chars(bytes, 3, osk::NewString("xy")); }).className);
 }
 } // namespace MemoryProfilerScriptTests

@@ -249,7 +249,8 @@ TEST_F(PlayerConnectionScriptTest, TheEmptyIdentifierIsRefusedBeforeTheEngineIsC
     EXPECT_EQ(0, connection->m_Events->m_Subscribers->size);
     // An identifier text that is no GUID, from the engine: the class library's format exception.
     EXPECT_EQ("System.FormatException",
-              CatchScriptException([&] { pc::PlayerConnection::MessageCallbackInternal(0, 0, 1, osk::NewString("0badf00d")); })
+              CatchScriptException(
+                  [&] { pc::PlayerConnection::MessageCallbackInternal(0, 0, 1, osk::NewString("0badf00d")); })
                   .className);
 }
 
@@ -266,9 +267,9 @@ TEST_F(PlayerConnectionScriptTest, EngineCallbacksFollowTheConnectedPlayers)
     ASSERT_EQ(1, connection->m_ConnectedPlayers->size);
     EXPECT_EQ(9, *static_cast<int32_t*>(osk::ListElementAddress(connection->m_ConnectedPlayers, 0)));
     // A null handler while players are connected: the null-reference exception.
-    EXPECT_EQ("System.NullReferenceException",
-              CatchScriptException([&] { pc::PlayerConnection::RegisterConnectedHandler(connection, nullptr); })
-                  .className);
+    EXPECT_EQ(
+        "System.NullReferenceException",
+        CatchScriptException([&] { pc::PlayerConnection::RegisterConnectedHandler(connection, nullptr); }).className);
 }
 
 TEST_F(PlayerConnectionScriptTest, MessagesFromTheEngineCarryTheirPayloadOrNull)
@@ -280,10 +281,13 @@ TEST_F(PlayerConnectionScriptTest, MessagesFromTheEngineCarryTheirPayloadOrNull)
     pc::PlayerConnection::MessageCallbackInternal(0, 0, 3, osk::NewString(kPingText));
     EXPECT_EQ((std::vector<std::string>{"message 2 abc", "message 3 <null>"}), s_Seen);
     EXPECT_EQ("System.OverflowException",
-              CatchScriptException([&] {
-                  pc::PlayerConnection::MessageCallbackInternal(reinterpret_cast<intptr_t>(payload), UINT64_MAX, 2,
-                                                                osk::NewString(kPingText));
-              }).className);
+              CatchScriptException(
+                  [&]
+                  {
+                      pc::PlayerConnection::MessageCallbackInternal(reinterpret_cast<intptr_t>(payload), UINT64_MAX, 2,
+                                                                    osk::NewString(kPingText));
+                  })
+                  .className);
     // A message nobody subscribed to: the error and no handler.
     LogCapture capture;
     pc::PlayerConnection::MessageCallbackInternal(0, 0, 2, osk::NewString(kPongText));

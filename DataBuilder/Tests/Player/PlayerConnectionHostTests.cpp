@@ -32,7 +32,8 @@ public:
     {
         events.push_back("disconnected " + std::to_string(playerId));
     }
-    void OnPlayerMessage(const PlayerConnectionMessageId&, const uint8_t* payload, size_t size, int32_t playerId) override
+    void OnPlayerMessage(const PlayerConnectionMessageId&, const uint8_t* payload, size_t size,
+                         int32_t playerId) override
     {
         events.push_back("message " + std::to_string(playerId) + " " +
                          std::string(reinterpret_cast<const char*>(payload), size));
@@ -219,10 +220,12 @@ TEST_F(PlayerConnectionTest, TheConnectCommandSendsAndPrintsTheRepliesOrSaysWhyN
     // The connection answers each message from a thread of its own while the command waits.
     m_Listener.echo = &m_Connection;
     std::atomic<bool> stop{false};
-    std::thread player([&] {
-        while (!stop.load())
-            m_Connection.Poll(5);
-    });
+    std::thread player(
+        [&]
+        {
+            while (!stop.load())
+                m_Connection.Poll(5);
+        });
     const int status = RunConnect({"--port", port, "--send", kIdText, "a\tb", "--send", kIdText, "c", "--replies", "2"},
                                   out, err, false);
     stop.store(true);

@@ -270,8 +270,7 @@ bool PlayerConnection::Queue(Peer& peer, const dynamic_array<uint8_t>& frame)
     return true;
 }
 
-bool PlayerConnection::Send(const PlayerConnectionMessageId& id, const uint8_t* payload, size_t size,
-                            int32_t playerId)
+bool PlayerConnection::Send(const PlayerConnectionMessageId& id, const uint8_t* payload, size_t size, int32_t playerId)
 {
     dynamic_array<uint8_t> frame(kMemNetwork);
     FAIL_IF_V(!WritePlayerConnectionMessage(frame, id, payload, size), false,

@@ -18,7 +18,8 @@ PlayerConnectionMessageId Id(const char* text)
 std::vector<uint8_t> Frame(uint32_t kind, uint32_t bodySize, uint32_t payloadSize, size_t bodyBytes)
 {
     std::vector<uint8_t> bytes;
-    auto word = [&](uint32_t value) {
+    auto word = [&](uint32_t value)
+    {
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
     };
@@ -40,8 +41,8 @@ TEST(PlayerConnectionFrame, IdentifiersReadBothCasesAndWriteLowerCase)
     EXPECT_EQ(0xBB, id.bytes[15]);
     EXPECT_EQ("0badf00d-1234-4abc-8def-00112233aabb", std::string(FormatPlayerConnectionMessageId(id).c_str()));
     PlayerConnectionMessageId out;
-    for (const char* bad : {"", "0badf00d", "0badf00d-1234-4abc-8def-00112233aabbc", "0badf00d+1234-4abc-8def-00112233aabb",
-                            "0badf00d-1234-4abc-8def-00112233aabg"})
+    for (const char* bad : {"", "0badf00d", "0badf00d-1234-4abc-8def-00112233aabbc",
+                            "0badf00d+1234-4abc-8def-00112233aabb", "0badf00d-1234-4abc-8def-00112233aabg"})
         EXPECT_FALSE(ParsePlayerConnectionMessageId(bad, strlen(bad), out)) << bad;
 }
 
