@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include "Classes/UI/AVKitVideoPlayback.h"
 #include "Classes/UI/HardwareKeys.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -275,11 +277,40 @@ ShellInputParse ParseShellInputEvent(const std::vector<std::string>& words, cons
     return kShellInputUnknown;
 }
 
+namespace
+{
+// Fingers that went down on a full-screen movie's view: the rest of their touch is the movie's,
+// even after the touch ended the movie.
+std::set<int> s_MovieFingers;
+
+// True when a full-screen movie takes the touch.
+bool MovieTakesTouch(const ShellEvent& event)
+{
+    if (s_MovieFingers.count(event.finger) != 0)
+    {
+        if (event.touchPhase >= 3)
+            s_MovieFingers.erase(event.finger);
+        return true;
+    }
+    AVKitVideoPlayback* movie = AVKitVideoPlayback::Current();
+    if (movie == nullptr)
+        return false;
+    if (event.touchPhase == 0)
+    {
+        s_MovieFingers.insert(event.finger);
+        movie->handleTouchBegan();
+    }
+    return true;
+}
+} // namespace
+
 void ApplyShellInputEvent(const ShellEvent& event)
 {
     switch (event.kind)
     {
         case kShellEventTouch:
+            if (MovieTakesTouch(event))
+                break;
             DeliverShellTouch(event.touchPhase, event.finger, event.x, event.y,
                               NSRunLoop::mainRunLoop()->currentTime());
             break;

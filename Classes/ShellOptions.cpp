@@ -248,6 +248,9 @@ void PrintShellUsage(const char* programName, FILE* stream)
             "                                  exactly the run's time (default: no sound)\n"
             "  --shell-ca-file <file>          trust the PEM certificate authorities of the file\n"
             "                                  instead of the system's for https requests\n"
+            "  --shell-skip-intro              go straight to the first scene: the intro movie\n"
+            "                                  (Data/Raw/Intro.mov, played full-screen at a launch\n"
+            "                                  without --shell-scene; a touch ends it) is not shown\n"
             "  --shell-verbose                 also log the start-up detail: the graphics\n"
             "                                  driver's extensions, each worker thread, script\n"
             "                                  classes of subsystems this build lacks\n"
@@ -330,6 +333,11 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         if (strcmp(argument, "--shell-virtual-clock") == 0)
         {
             options.virtualClock = true;
+            continue;
+        }
+        if (strcmp(argument, "--shell-skip-intro") == 0)
+        {
+            options.skipIntro = true;
             continue;
         }
         if (strcmp(argument, "--shell-verbose") == 0)

@@ -43,6 +43,10 @@
 //   --shell-audio-wav <file>        the automatic audio output writes the mix there as a WAV
 //                                   file (16-bit PCM stereo at the output's rate), exactly the
 //                                   run's time of sound; without it the output makes no sound
+//   --shell-skip-intro              the launch goes straight to the first scene; without it a
+//                                   launch without --shell-scene first plays the bundle's
+//                                   intro movie (Data/Raw/Intro.mov) full-screen, the engine
+//                                   paused, until it ends or a touch cancels it
 //   --shell-verbose                 the console also carries the start-up detail: the graphics
 //                                   driver's extension list, each worker thread, the script
 //                                   classes of subsystems this build lacks
@@ -55,6 +59,8 @@
 
 // The seed a run without --shell-seed gives the game.
 constexpr int32_t kDefaultShellSeed = 55;
+// The intro movie a launch plays, inside the bundle.
+constexpr const char kShellIntroMoviePath[] = "Data/Raw/Intro.mov";
 // The preference through which the game reads the seed.
 constexpr const char kShellSeedPreference[] = "BattleSeed";
 
@@ -83,6 +89,7 @@ struct ShellOptions
     const char* audioWavFile = nullptr; // --shell-audio-wav
     const char* caFile = nullptr;       // --shell-ca-file
     bool verbose = false;               // --shell-verbose
+    bool skipIntro = false;             // --shell-skip-intro
     std::vector<ShellEvent> events; // read from eventsFile
 };
 

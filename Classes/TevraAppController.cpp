@@ -13,6 +13,7 @@
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/Tevra/DisplayManager.h"
 #include "Classes/Tevra/GlesHelper.h"
+#include "Classes/UI/AVKitVideoPlayback.h"
 #include "Classes/UI/HardwareKeys.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/TevraView.h"
@@ -202,6 +203,8 @@ void TevraAppController::DidBecomeActive()
             m_Engine.pause(false);
         }
         m_Engine.setFocus(true);
+        // A movie paused with the application goes on.
+        AVKitVideoPlayback::TryResumeFullScreenMovie();
     }
     else if (!m_StartScheduled)
     {
@@ -240,6 +243,11 @@ void TevraAppController::StartTevra()
         return;
     CreateDisplayLink();
     m_Engine.setFocus(true);
+    if (!m_LaunchMovie.empty())
+    {
+        static const ColorRGBAf kBlack(0.0f, 0.0f, 0.0f, 1.0f);
+        AVKitVideoPlayback::initAndPlay(m_LaunchMovie, kBlack, false, kVideoGravityResizeAspect, true);
+    }
 }
 
 void TevraAppController::GraphicsInitialized()
@@ -354,6 +362,8 @@ void TevraAppController::WillTerminate()
     // reaches a stopped engine.
     if (m_EngineReady)
     {
+        // A movie still playing goes first: its textures are the engine's.
+        AVKitVideoPlayback::FinishCurrent();
         m_EngineReady = false;
         m_EngineCleanedUp = true;
         DestroyDisplayLink();
@@ -494,8 +504,16 @@ void TevraAppController::Repaint()
     // After the keyboard: a keyboard request deferred by the engine is shown by this step.
     GetShellScreenEntries().applyPendingScreenRequests();
     // The orientation check may have stopped the engine (a quit from the forced frames).
-    if (!m_EngineReady || m_Engine.isPaused())
+    if (!m_EngineReady)
         return;
+    // A full-screen movie shows its pictures in place of the paused engine's frames.
+    if (m_Engine.isPaused())
+    {
+        if (AVKitVideoPlayback* movie = AVKitVideoPlayback::Current())
+            movie->Draw();
+        AVKitVideoPlayback::ReleaseFinished();
+        return;
+    }
     if (m_Engine.pollDevices != nullptr)
         m_Engine.pollDevices();
     m_Engine.frame();

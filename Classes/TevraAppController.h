@@ -129,6 +129,9 @@ public:
     // waiting on the run loop is delivered at once.
     void ProcessTouchEvents();
     void SetFrameLimit(int frames) { m_FrameLimit = frames; }
+    // A movie (URL) played full-screen once the engine has started, before its first frame:
+    // the engine waits, paused, until the movie ends or a touch cancels it.
+    void SetLaunchMovie(const std::string& url) { m_LaunchMovie = url; }
     // Called at each display-link tick (counted from 1, also while resigned), before its frame.
     typedef void (*TickObserver)(int64_t tick, void* userData);
     void SetTickObserver(TickObserver observer, void* userData)
@@ -254,6 +257,7 @@ private:
     QuitHandler m_QuitHandler = nullptr;
     void* m_QuitUserData = nullptr;
     int m_FrameLimit = 0;
+    std::string m_LaunchMovie;
     int m_RequestedFramesPerSecond = 0;
     int m_FramesRun = 0;
     int m_ExitStatus = 0;

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <utility>
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/InputEngineGlue.h"
@@ -13,6 +15,9 @@
 #include "Classes/ShellPngFrames.h"
 #include "Classes/ShellTeardown.h"
 #include "Classes/TevraAppController.h"
+#include "Platform/AVFoundation/AVAsset.h"
+#include "Platform/AVFoundation/MediaClock.h"
+#include "Platform/Foundation/NSRunLoop.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
@@ -41,6 +46,8 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     ShellEarlyInit();
     InstallShellInputGlue();
+    // Movies play on the run loop's clock, so that they follow the virtual clock too.
+    SetMediaClock([](void*) { return NSRunLoop::mainRunLoop()->currentTime(); }, nullptr);
 
     TevraPreInit(argc, argv, ShellBundleFolder());
     // The script assemblies are compiled in: there is nothing to register at run time.
@@ -74,6 +81,16 @@ int main(int argc, char** argv)
         TevraAppController controller(GetTevraEngineEntries());
         InstallTerminationSignals();
         controller.SetFrameLimit(options.frameCount);
+        // The intro movie opens a launch into the game's first scene; a launch into a scene of
+        // the user's choosing, or one asked to skip it, goes straight there.
+        if (!options.skipIntro && options.sceneName == nullptr)
+        {
+            const std::string intro = std::string(ShellBundleFolder()) + "/" + kShellIntroMoviePath;
+            if (access(intro.c_str(), R_OK) == 0)
+                controller.SetLaunchMovie(AVFileURLWithPath(intro));
+            else
+                NSLog("No intro movie at %s: the launch goes straight to the first scene.\n", intro.c_str());
+        }
         controller.SetRequestedFramesPerSecond(options.framesPerSecond);
         ShellEventPlayer events(std::move(options.events), controller);
         controller.SetTickObserver(

@@ -1,4 +1,5 @@
 #include "DataBuilder/SampleBundle.h"
+#include "DataBuilder/MovieWriter.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -1714,6 +1715,19 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     if (!WriteScriptMetadata(data / "Managed", options))
     {
         error = "cannot write the scripting metadata into '" + (data / "Managed").string() + "'";
+        return false;
+    }
+    // The intro movie the player shows full-screen at launch, loose in the streamed files.
+    fs::create_directories(data / "Raw", fileError);
+    if (fileError)
+    {
+        error = "cannot create '" + (data / "Raw").string() + "': " + fileError.message();
+        return false;
+    }
+    std::string movieError;
+    if (!WriteMovie((data / "Raw" / "Intro.mov").string(), IntroMovieDescription(), movieError))
+    {
+        error = "cannot write the intro movie: " + movieError;
         return false;
     }
     if (!WriteBytes(data / builtins[0].first, builtins[0].second))
