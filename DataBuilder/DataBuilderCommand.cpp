@@ -1,4 +1,5 @@
 #include "DataBuilder/DataBuilderCommand.h"
+#include "DataBuilder/MovieInspector.h"
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -149,8 +150,12 @@ const char* const kInspectUsage =
     "Usage: DataBuilder inspect [--json] [--entry NAME] FILE\n"
     "\n"
     "Opens FILE with the engine's own readers and reports what it holds; an archive, a\n"
-    "serialized file, the scripting metadata of a bundle's Managed folder, a crunch stream or a\n"
-    "sample bank, told apart by their first bytes, or a real-time GI data file, told by its name.\n"
+    "serialized file, the scripting metadata of a bundle's Managed folder, a crunch stream, a\n"
+    "sample bank or a movie, told apart by their first bytes, or a real-time GI data file, told by\n"
+    "its name.\n"
+    "\n"
+    "A movie (QuickTime or MPEG-4, as the intro in Data/Raw): its tracks as the video layer reads\n"
+    "them, every picture decoded and every sound sample counted.\n"
     "\n"
     "An archive: its header, blocks and directory, then every file in it read through the\n"
     "archive file system, with the bytes read, whether the read failed or came short, and the\n"
@@ -699,6 +704,8 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
         result = InspectCrunchStream(path, json, report);
     else if (FileStartsWithSampleBankSignature(path))
         result = InspectSampleBank(path, json, report);
+    else if (FileStartsWithMovieSignature(path))
+        result = InspectMovie(path, json, report);
     else if (FileStartsWithAudioMixerConstantSignature(path))
         result = InspectAudioMixerConstant(path, json, report);
     else if (!GIDataFileTagOfPath(path).empty())

@@ -42,7 +42,7 @@ run_beside() {
     local home="$work/home-$index"
     rm -rf "$home" && mkdir -p "$home"
     if "$player" --shell-bundle "$bundles/sample" --shell-scene BotMatch --shell-home "$home" \
-      --shell-virtual-clock --shell-frames 300 --shell-graphics opengles >"$work/beside-$index.out" 2>&1; then
+      --shell-virtual-clock --shell-skip-intro --shell-frames 300 --shell-graphics opengles >"$work/beside-$index.out" 2>&1; then
       echo ok >>"$work/beside-$index.tally"
     else
       echo failed >>"$work/beside-$index.tally"

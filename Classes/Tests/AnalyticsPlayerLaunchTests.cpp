@@ -95,7 +95,7 @@ TEST_F(AnalyticsPlayerLaunchTest, FirstLaunchInstallsAndTheSecondDoesNot)
 
     // Real time, so that the configuration answer arrives while the launch runs.
     const std::string launch = Quoted(TEVRA_TEST_PLAYER) + " --shell-bundle " + Quoted(PathOf("bundle")) +
-                               " --shell-home " + Quoted(PathOf("home")) + " --shell-frames 90";
+                               " --shell-home " + Quoted(PathOf("home")) + " --shell-skip-intro --shell-frames 90";
     output.clear();
     ASSERT_TRUE(RunCommand(launch, output)) << output;
     const size_t firstLaunchRequests = server.GetRequests().size();

@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$look" "$work/content" && cp -r "$shaders" "$work/content/Shaders" || exit 1
 "$databuilder" bundle --content "$work/content" "$work/bundle" >"$work/databuilder.out" 2>&1 ||
   { cat "$work/databuilder.out"; echo "FAILED: DataBuilder could not write the bundle"; exit 1; }
-"$player" --shell-bundle "$work/bundle" --shell-home "$work/home" --shell-frames 2 --shell-screen 160x120@1 \
+"$player" --shell-bundle "$work/bundle" --shell-home "$work/home" --shell-skip-intro --shell-frames 2 --shell-screen 160x120@1 \
   --shell-graphics opengles --shell-png "$work/out" --shell-png-frames 2 >"$work/player.out" 2>&1
 status=$?
 if [ "$status" -ne 0 ] || grep -q 'OpenGL ES is not available' "$work/player.out"; then

@@ -13,7 +13,7 @@ bundles=$1 player=$2 register=$3
 home=$(mktemp -d) || exit 1
 trap 'rm -rf "$home"' EXIT
 [ -f "$bundles/sample/Data/globalgamemanagers" ] || { echo "FAILED: no sample bundle in $bundles"; exit 1; }
-output=$("$player" --shell-bundle "$bundles/sample" --shell-home "$home" --shell-virtual-clock --shell-frames 1 --shell-verbose 2>&1)
+output=$("$player" --shell-bundle "$bundles/sample" --shell-home "$home" --shell-virtual-clock --shell-skip-intro --shell-frames 1 --shell-verbose 2>&1)
 status=$?
 if [ $status -ne 0 ]; then
   printf '%s\n--- exit status %s\n' "$output" "$status"

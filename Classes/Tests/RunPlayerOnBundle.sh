@@ -7,7 +7,10 @@
 # holding "sample" and "test-scripts"; they are run on as they are, and copied first by a variant
 # that changes its bundle.
 # variant: "sample" (the sample bundle as written), "sample-relative" (the same, named by a path
-# relative to the player's working folder), "no-globalgamemanagers" (without the global
+# relative to the player's working folder), "sample-intro" (the sample bundle, launched with its
+# intro movie: every other variant runs with --shell-skip-intro), "no-intro-movie" (the sample
+# without its intro movie, launched without --shell-skip-intro), "damaged-intro-movie" (the sample
+# with its intro movie cut short, launched without it), "no-globalgamemanagers" (without the global
 # managers, loose or archived), "no-managed" (without the Managed folder), "no-builtin-resources"
 # (without the built-in resources file) or "test-scripts" (the sample with the test script
 # behaviours, for a player that holds them). Each pattern is an
@@ -38,12 +41,17 @@ if [ ! -f "$bundles/$source/Data/globalgamemanagers" ]; then
   exit 1
 fi
 case $variant in
-  sample | test-scripts) bundle=$bundles/$source ;;
+  sample | sample-intro | test-scripts) bundle=$bundles/$source ;;
   *) bundle=$work/bundle && cp -R "$bundles/$source" "$bundle" || exit 1 ;;
 esac
 bundle_argument=$bundle
+intro=--shell-skip-intro
 case $variant in
   sample | test-scripts) ;;
+  sample-intro) intro= ;;
+  no-intro-movie) rm -f "$bundle/Data/Raw/Intro.mov" && intro= ;;
+  damaged-intro-movie)
+    head -c 5000 "$bundles/$source/Data/Raw/Intro.mov" >"$bundle/Data/Raw/Intro.mov" && intro= ;;
   sample-relative) cd "$(dirname "$bundle")" && bundle_argument=$(basename "$bundle") || exit 1 ;;
   no-globalgamemanagers) rm -f "$bundle/Data/globalgamemanagers" "$bundle/Data/data.tevra3d" ;;
   no-managed) rm -rf "$bundle/Data/Managed" ;;
@@ -57,7 +65,7 @@ if [ $# -gt 0 ] && [ "$1" = --real-clock ]; then
   shift
 fi
 # shellcheck disable=SC2086
-output=$("$player" --shell-bundle "$bundle_argument" --shell-home "$work/home" $clock "$@" 2>&1)
+output=$("$player" --shell-bundle "$bundle_argument" --shell-home "$work/home" $clock $intro "$@" 2>&1)
 actual=$?
 printf '%s\n' "$output"
 echo "--- exit status $actual"

@@ -161,9 +161,11 @@ void AVKitVideoPlayback::finish()
     m_Presented = false;
     if (m_VideoPlayer)
     {
-        std::unique_ptr<VideoPlayer> player = std::move(m_VideoPlayer);
-        player->delegate = nullptr;
-        player->unloadPlayer();
+        // The player may be the caller (its delegate answers end here): it is unloaded now and
+        // goes with this playback, once the call has returned.
+        m_RetiredPlayer = std::move(m_VideoPlayer);
+        m_RetiredPlayer->delegate = nullptr;
+        m_RetiredPlayer->unloadPlayer();
     }
     m_View.reset();
     const bool wasCurrent = s_Current == this;

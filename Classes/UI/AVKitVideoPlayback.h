@@ -61,6 +61,7 @@ private:
     void actuallyStartTheMovie();
 
     std::unique_ptr<VideoPlayer> m_VideoPlayer;
+    std::unique_ptr<VideoPlayer> m_RetiredPlayer;
     std::unique_ptr<VideoPlayerView> m_View;
     ColorRGBAf m_BgColor;
     const char* m_VideoGravity;

@@ -75,8 +75,9 @@ void VideoPlayer::Update()
     }
     for (std::function<void()>& work : taken)
         work();
-    if (m_Player)
-        m_Player->Advance();
+    // The player's notices may unload this player: the turn keeps the platform player alive.
+    if (std::shared_ptr<AVPlayer> player = m_Player)
+        player->Advance();
 }
 
 void VideoPlayer::prepareAsset(const std::vector<std::string>& keys)
@@ -268,7 +269,7 @@ bool VideoPlayer::CheckScalingModeAspectFill(double videoWidth, double videoHeig
         return false;
     const double s = screenWidth / screenHeight;
     const double v = videoWidth / videoHeight;
-    return videoWidth == std::ceil(static_cast<float>(screenWidth * v / s)) && videoHeight == std::ceil(static_cast<float>(screenHeight * v / s));
+    return videoWidth == std::ceil(static_cast<float>(videoWidth * v / s)) && videoHeight == std::ceil(static_cast<float>(videoHeight * v / s));
 }
 
 bool VideoPlayer::prepareReader()

@@ -19,7 +19,7 @@ if [ ! -f "$bundles/sample/Data/globalgamemanagers" ]; then
   exit 1
 fi
 "$player" --shell-bundle "$bundles/sample" --shell-home "$work/home" ${scene:+--shell-scene "$scene"} \
-  --shell-virtual-clock --shell-frames "$frames" --shell-audio-wav "$work/sound.wav" >"$work/out.txt" 2>&1
+  --shell-virtual-clock --shell-skip-intro --shell-frames "$frames" --shell-audio-wav "$work/sound.wav" >"$work/out.txt" 2>&1
 status=$?
 if [ "$status" -ne 0 ]; then
   cat "$work/out.txt"

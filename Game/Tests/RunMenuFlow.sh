@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 "$databuilder" bundle --test-scripts "$work/bundle" >"$work/databuilder.out" 2>&1 ||
   { cat "$work/databuilder.out"; echo "DataBuilder could not write the bundle"; exit 1; }
 "$player" --shell-bundle "$work/bundle" --shell-home "$work/home" --shell-screen 1136x640@1 \
-  --shell-virtual-clock --shell-game-center signed-in --shell-frames "$frames" --shell-events "$events" \
+  --shell-virtual-clock --shell-skip-intro --shell-game-center signed-in --shell-frames "$frames" --shell-events "$events" \
   >"$work/player.out" 2>&1
 status=$?
 sed -e 's/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]* [^ ]*\[[0-9]*:[0-9]*\] //' "$work/player.out" >"$work/lines"

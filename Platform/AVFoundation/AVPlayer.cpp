@@ -83,34 +83,37 @@ void AVPlayer::stepByCount(int count)
 
 void AVPlayer::Advance()
 {
-    if (!m_Item || m_Item->status() != AVPlayerItemStatusReadyToPlay)
+    // A notice's receiver may drop the item, or this player, or replace the notice itself: the
+    // turn keeps both alive and calls copies.
+    std::shared_ptr<AVPlayerItem> item = m_Item;
+    if (!item || item->status() != AVPlayerItemStatusReadyToPlay)
         return;
     const double now = CurrentSeconds();
-    m_Item->SetTime(now);
+    item->SetTime(now);
     std::string error;
-    if (!m_FailureReported && !m_Item->FeedAudio(now, error))
+    if (!m_FailureReported && !item->FeedAudio(now, error))
     {
         m_FailureReported = true;
         m_Rate = 0.0f;
-        if (m_Item->failedToPlayToEndTime)
-            m_Item->failedToPlayToEndTime(error);
+        if (std::function<void(const std::string&)> notice = item->failedToPlayToEndTime)
+            notice(error);
         return;
     }
-    if (!m_FailureReported && !m_Item->outputs().empty() && !m_Item->DecodeVideoTo(now, error) && !error.empty())
+    if (!m_FailureReported && !item->outputs().empty() && !item->DecodeVideoTo(now, error) && !error.empty())
     {
         m_FailureReported = true;
         m_Rate = 0.0f;
-        if (m_Item->failedToPlayToEndTime)
-            m_Item->failedToPlayToEndTime(error);
+        if (std::function<void(const std::string&)> notice = item->failedToPlayToEndTime)
+            notice(error);
         return;
     }
-    const double duration = m_Item->GetDurationSeconds();
+    const double duration = item->GetDurationSeconds();
     if (!m_EndReported && m_Rate > 0.0f && now >= duration)
     {
         m_EndReported = true;
         if (m_ActionAtItemEnd == AVPlayerActionAtItemEndPause)
             setRate(0.0f);
-        if (m_Item->didPlayToEndTime)
-            m_Item->didPlayToEndTime();
+        if (std::function<void()> notice = item->didPlayToEndTime)
+            notice();
     }
 }

@@ -100,8 +100,9 @@ void AVFoundationMediaLoader::UpdateQueueAdd(Block block)
 void AVFoundationMediaLoader::UpdateQueueFlush()
 {
     // The player's turn first: its end and failure notices post blocks of their own.
-    if (m_Player && !IsTerminated())
-        m_Player->Advance();
+    // (kept alive through the turn: an owner may close the loader from a callback it leads to)
+    if (std::shared_ptr<AVPlayer> player = m_Player; player && !IsTerminated())
+        player->Advance();
     std::vector<Block> taken;
     {
         ReadWriteSpinLock::AutoWriteLock lock(m_UpdateQueueLock);
