@@ -148,6 +148,16 @@ endfunction()
 # tevra_area([TESTS <test executable>] [LIBRARY <library>] [ROUTE_TESTS <glob> <executable> ...])
 # Adds the folder's *.cpp files to its layer's library (or to LIBRARY) and its Tests/*.cpp files
 # to its subsystem's test executable. Sources of hook headers go to the hook's own layer.
+# tevra_link_as_needed(<target> <PUBLIC|PRIVATE> <library file>...): the libraries join the link of
+# a program only when its code uses them (--as-needed around each of them).
+set(CMAKE_LINK_LIBRARY_USING_TEVRA_AS_NEEDED "LINKER:--push-state,--as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_TEVRA_AS_NEEDED_SUPPORTED TRUE)
+function(tevra_link_as_needed target scope)
+  foreach(_library IN LISTS ARGN)
+    target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:TEVRA_AS_NEEDED,${_library}>")
+  endforeach()
+endfunction()
+
 function(tevra_area)
   cmake_parse_arguments(_arg "" "TESTS;LIBRARY" "ROUTE_TESTS" ${ARGN})
   file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
