@@ -1,11 +1,12 @@
 // The animation module joins the engine at the static start-up walk: it registers its script
 // calls and its phases. Initialisation ties clips to the states playing them, creates the
-// animation manager and installs its step in the two player-loop systems; cleanup undoes it.
+// animation and constraint managers and installs their steps in their player-loop systems; cleanup undoes it.
 #include "Modules/Animation/AnimationModuleRegistration.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationManager.h"
 #include "Modules/Animation/AnimationState.h"
 #include "Modules/Animation/CalculateAnimatorSkinMatrices.h"
+#include "Modules/Animation/ConstraintManager.h"
 #include "Modules/Animation/ScriptBindings/AnimationBindings.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Graphics/Mesh/SkinMatrixJob.h"
@@ -20,6 +21,7 @@ bool s_Initialized = false;
 
 constexpr const char* kFixedSystem = "FixedUpdate/LegacyFixedAnimationUpdate";
 constexpr const char* kFrameSystem = "PreLateUpdate/LegacyAnimationUpdate";
+constexpr const char* kConstraintSystem = "PreLateUpdate/ConstraintManagerUpdate";
 
 void AnimationSecondPhase() {}
 
@@ -56,6 +58,8 @@ void InitializeAnimationModule()
     CreateAnimationManager();
     SetPlayerLoopSystemFunction(kFixedSystem, &AnimationManager::Update);
     SetPlayerLoopSystemFunction(kFrameSystem, &AnimationManager::Update);
+    CreateConstraintManager();
+    SetPlayerLoopSystemFunction(kConstraintSystem, &ConstraintManager::UpdateSystem);
 }
 
 void CleanupAnimationModule()
@@ -67,6 +71,8 @@ void CleanupAnimationModule()
     SetPlayerLoopSystemFunction(kFixedSystem, nullptr);
     SetPlayerLoopSystemFunction(kFrameSystem, nullptr);
     DestroyAnimationManager();
+    SetPlayerLoopSystemFunction(kConstraintSystem, nullptr);
+    DestroyConstraintManager();
 }
 
 bool IsAnimationModuleInitialized()
