@@ -28,6 +28,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -301,6 +302,10 @@ void InstallPlayerSystems()
 {
     PlayerRegisterLoopSystems();
     InstallPlayerRenderingSystems();
+    // The director's ten systems (its manager installs them when it is made; a player started
+    // again after a shutdown finds it made already).
+    GetDirectorManager();
+    InstallDirectorPlayerLoopSystems(true);
     // The main thread's work of the frame includes the native records that script finalisers
     // released (the scripting host sits above the player's own systems).
     GetPlayerHooks().mainThreadJobs = [] { RunPendingNativeReleases(); };

@@ -144,8 +144,8 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
     ASSERT_TRUE(TevraIsRunning());
     TevraLaunchGraphics();
     // The player's 45 systems, the one of the legacy input module, the one of Game Center, the
-    // three of physics and the two of navigation; every other module of the table is not part of
-    // this build, so its slot stays empty.
+    // three of physics, the two of navigation and the director's ten; every other module of the
+    // table is not part of this build, so its slot stays empty.
     const std::set<std::string> expected = {
         "Initialization/PlayerUpdateTime",
         "Initialization/AsyncUploadTimeSlicedUpdate",
@@ -200,8 +200,19 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "PostLateUpdate/ResetInputAxis",
         "PostLateUpdate/MemoryFrameMaintenance",
         "PostLateUpdate/ProfilerEndFrame",
+        // The director evaluates playable graphs (none in the shipped game).
+        "EarlyUpdate/DirectorSampleTime",
+        "FixedUpdate/DirectorFixedSampleTime",
+        "FixedUpdate/DirectorFixedUpdate",
+        "FixedUpdate/DirectorFixedUpdatePostPhysics",
+        "Update/DirectorUpdate",
+        "PreLateUpdate/DirectorUpdateAnimationBegin",
+        "PreLateUpdate/DirectorUpdateAnimationEnd",
+        "PreLateUpdate/DirectorDeferredEvaluate",
+        "PostLateUpdate/DirectorLateUpdate",
+        "PostLateUpdate/DirectorRenderImage",
     };
-    ASSERT_EQ(52u, expected.size());
+    ASSERT_EQ(62u, expected.size());
     std::set<std::string> filled;
     for (size_t slot = 0; slot < kPlayerLoopSystemCount; ++slot)
     {

@@ -28,6 +28,7 @@
 #include "Runtime/Export/Graphics/MeshBindings.h"
 #include "Runtime/Export/Application/NotificationHelperBindings.h"
 #include "Runtime/Export/Scripting/ObjectBindings.h"
+#include "Runtime/Export/Animation/PlayableGraphBindings.h"
 #include "Runtime/Export/Animation/PlayableHandleBindings.h"
 #include "Runtime/Export/Debug/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/Application/PlayerPrefsBindings.h"
@@ -235,6 +236,32 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::IsValid_Injected", &PlayableHandle_IsValid_Injected),
     MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::GetPlayableType_Injected",
                           &PlayableHandle_GetPlayableType_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::SetInputWeight_Injected",
+                          &PlayableHandle_SetInputWeight_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::SetDelay_Injected", &PlayableHandle_SetDelay_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::GetTime_Injected", &PlayableHandle_GetTime_Injected),
+    // TevraEngine.Playables.PlayableGraph, ScriptPlayable, ScriptPlayableOutput, PlayableOutputHandle
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Create_Injected", &PlayableGraph_Create_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Play_Injected", &PlayableGraph_Play_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Stop_Injected", &PlayableGraph_Stop_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Destroy_Injected", &PlayableGraph_Destroy_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::IsValid_Injected", &PlayableGraph_IsValid_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::IsPlaying_Injected", &PlayableGraph_IsPlaying_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Evaluate_Injected", &PlayableGraph_Evaluate_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::GetPlayableCount_Injected",
+                          &PlayableGraph_GetPlayableCount_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::GetOutputCount_Injected",
+                          &PlayableGraph_GetOutputCount_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Connect_Injected", &PlayableGraph_Connect_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::DestroyPlayable_Injected",
+                          &PlayableGraph_DestroyPlayable_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.ScriptPlayable::Create_Injected", &ScriptPlayable_Create_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.ScriptPlayableOutput::Create_Injected",
+                          &ScriptPlayableOutput_Create_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableOutputHandle::SetSourcePlayable_Injected",
+                          &PlayableOutputHandle_SetSourcePlayable_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableOutputHandle::IsValid_Injected",
+                          &PlayableOutputHandle_IsValid_Injected),
     // TevraEngine.PlayerConnectionInternal
     MakeInternalCallEntry("TevraEngine.PlayerConnectionInternal::IsConnected", &PlayerConnectionInternal_IsConnected),
     MakeInternalCallEntry("TevraEngine.PlayerConnectionInternal::Initialize", &PlayerConnectionInternal_Initialize),

@@ -1,7 +1,6 @@
 #pragma once
 // TevraEngine.Playables.Playable: a node of a playable graph as script code holds it (one
-// handle), and TevraEngine.Playables.PlayableGraph, the graph a playable asset is asked to create
-// its playable in.
+// handle).
 #include "ScriptApi/CoreModule/PlayableHandles.h"
 
 namespace TevraEngine
@@ -20,12 +19,17 @@ struct Playable
     PlayableHandle GetHandle();
     // Same handle: same address and version.
     bool Equals(Playable other);
+    bool IsValid();
+    // The weight of an input (raises for an index outside the inputs).
+    void SetInputWeight(int32_t inputIndex, float weight);
+    // Seconds to wait before playing.
+    void SetDelay(double delay);
+    // The playable's local time.
+    double GetTime();
+
+    static void SetInputWeight_Injected(PlayableHandle& self, int32_t inputIndex, float weight);
+    static void SetDelay_Injected(PlayableHandle& self, double delay);
+    static double GetTime_Injected(PlayableHandle& self);
 };
 
-struct PlayableGraph
-{
-    OSK_STRUCT;
-    void* m_Handle;
-    uint32_t m_Version;
-};
 } // namespace TevraEngine

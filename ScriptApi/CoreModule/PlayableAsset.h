@@ -5,6 +5,7 @@
 // statics give an asset's defaults.
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Playable.h"
+#include "ScriptApi/CoreModule/PlayableGraph.h"
 #include "ScriptApi/CoreModule/ScriptableObject.h"
 
 namespace TevraEngine

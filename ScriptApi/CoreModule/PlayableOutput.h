@@ -4,6 +4,11 @@
 // script code.
 #include "ScriptApi/CoreModule/PlayableHandles.h"
 
+namespace osk
+{
+struct String;
+}
+
 namespace TevraEngine
 {
 struct PlayableOutput
@@ -21,13 +26,25 @@ struct PlayableOutput
     bool Equals(PlayableOutput other);
 };
 
+struct Playable;
+struct PlayableGraph;
+
 struct ScriptPlayableOutput
 {
     OSK_STRUCT;
     PlayableOutputHandle m_Handle;
 
+    // A new script output of the graph, without a source.
+    static ScriptPlayableOutput Create(PlayableGraph graph, osk::String* name);
+    // The playable (and its output port) the output reads; the null playable clears it.
+    void SetSourcePlayable(Playable playable, int32_t port);
+    bool IsOutputValid();
     static ScriptPlayableOutput get_Null();
     PlayableOutputHandle GetHandle();
     static PlayableOutput op_Implicit(ScriptPlayableOutput output);
+
+    static void Create_Injected(PlayableGraph& graph, osk::String* name, PlayableOutputHandle& ret);
+    static void SetSourcePlayable_Injected(PlayableOutputHandle& self, PlayableHandle& playable, int32_t port);
+    static bool IsValid_Injected(PlayableOutputHandle& self);
 };
 } // namespace TevraEngine

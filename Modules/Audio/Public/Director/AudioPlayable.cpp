@@ -45,11 +45,12 @@ void AudioPlayableReleaseVisit(const PlayableVisitRecord& visit, int depth)
 
 void ReleaseAudioPlayableOutput(AudioPlayableOutput& output)
 {
-    if (output.m_SourcePlayable == nullptr)
+    Playable* source = output.GetSourcePlayable();
+    if (source == nullptr)
         return;
     PlayableVisitRecord root;
-    root.playable = output.m_SourcePlayable;
-    root.port = output.m_SourcePlayable->m_Outputs.size() == 1 ? -1 : output.m_SourcePort;
+    root.playable = source;
+    root.port = source->m_Outputs.size() == 1 ? -1 : output.m_SourcePort;
     AudioPlayableReleaseVisit(root, 0);
     output.m_NeedsRecreation = 1;
 }

@@ -52,7 +52,7 @@ TEST_F(AudioPlayableTest, AGraphThatNeverPlayedReleasesNothingAndMarksItsOutput)
     CountingAudioPlayable mixer, clip;
     AudioPlayableTestConnect(mixer, clip);
     AudioPlayableOutput output;
-    output.m_SourcePlayable = &mixer;
+    output.SetSourcePlayable(&mixer);
     const int groups = GroupCount();
     LogCapture capture;
     ReleaseAudioPlayableOutput(output);
@@ -81,7 +81,7 @@ TEST_F(AudioPlayableTest, APlayableReachedTwiceIsVisitedTwiceAndReleasedOnce)
     GiveGroup(shared);
     const int groups = GroupCount();
     AudioPlayableOutput output;
-    output.m_SourcePlayable = &top;
+    output.SetSourcePlayable(&top);
     ReleaseAudioPlayableOutput(output);
     EXPECT_EQ(2, shared.cleanups);
     EXPECT_EQ(&top, right.lastAncestor) << "the plain playable between them is no audio ancestor";
@@ -119,7 +119,7 @@ TEST_F(AudioPlayableTest, APassthroughFollowsOnlyTheInputOfItsPort)
         AudioPlayableTestConnect(passthrough, first);
         AudioPlayableTestConnect(passthrough, second);
         AudioPlayableOutput output;
-        output.m_SourcePlayable = &top;
+        output.SetSourcePlayable(&top);
         ReleaseAudioPlayableOutput(output);
         EXPECT_EQ(c.visited == 0 ? 1 : 0, first.cleanups) << c.what;
         EXPECT_EQ(c.visited == 1 ? 1 : 0, second.cleanups) << c.what;
@@ -133,7 +133,7 @@ TEST_F(AudioPlayableTest, ClosingTheKitReleasesTheGroupsOfRegisteredOutputs)
     AudioPlayable clip;
     GiveGroup(clip);
     AudioPlayableOutput output;
-    output.m_SourcePlayable = &clip;
+    output.SetSourcePlayable(&clip);
     manager.AddPlayableOutput(&output);
     manager.CloseFMOD();
     EXPECT_EQ(nullptr, clip.m_ChannelGroup);
