@@ -232,15 +232,7 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Object::GetName", &Object_GetName),
     MakeInternalCallEntry("TevraEngine.Object::SetName", &Object_SetName),
     MakeInternalCallEntry("TevraEngine.Object::FindObjectFromInstanceID", &Object_FindObjectFromInstanceID),
-    // TevraEngine.Playables.PlayableHandle
-    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::IsValid_Injected", &PlayableHandle_IsValid_Injected),
-    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::GetPlayableType_Injected",
-                          &PlayableHandle_GetPlayableType_Injected),
-    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::SetInputWeight_Injected",
-                          &PlayableHandle_SetInputWeight_Injected),
-    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::SetDelay_Injected", &PlayableHandle_SetDelay_Injected),
-    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::GetTime_Injected", &PlayableHandle_GetTime_Injected),
-    // TevraEngine.Playables.PlayableGraph, ScriptPlayable, ScriptPlayableOutput, PlayableOutputHandle
+    // TevraEngine.Playables.PlayableGraph
     MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Create_Injected", &PlayableGraph_Create_Injected),
     MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Play_Injected", &PlayableGraph_Play_Injected),
     MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Stop_Injected", &PlayableGraph_Stop_Injected),
@@ -255,13 +247,24 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::Connect_Injected", &PlayableGraph_Connect_Injected),
     MakeInternalCallEntry("TevraEngine.Playables.PlayableGraph::DestroyPlayable_Injected",
                           &PlayableGraph_DestroyPlayable_Injected),
-    MakeInternalCallEntry("TevraEngine.Playables.ScriptPlayable::Create_Injected", &ScriptPlayable_Create_Injected),
-    MakeInternalCallEntry("TevraEngine.Playables.ScriptPlayableOutput::Create_Injected",
-                          &ScriptPlayableOutput_Create_Injected),
+    // TevraEngine.Playables.PlayableHandle
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::IsValid_Injected", &PlayableHandle_IsValid_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::GetPlayableType_Injected",
+                          &PlayableHandle_GetPlayableType_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::SetInputWeight_Injected",
+                          &PlayableHandle_SetInputWeight_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::SetDelay_Injected", &PlayableHandle_SetDelay_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::GetTime_Injected", &PlayableHandle_GetTime_Injected),
+    // TevraEngine.Playables.PlayableOutputHandle
     MakeInternalCallEntry("TevraEngine.Playables.PlayableOutputHandle::SetSourcePlayable_Injected",
                           &PlayableOutputHandle_SetSourcePlayable_Injected),
     MakeInternalCallEntry("TevraEngine.Playables.PlayableOutputHandle::IsValid_Injected",
                           &PlayableOutputHandle_IsValid_Injected),
+    // TevraEngine.Playables.ScriptPlayable
+    MakeInternalCallEntry("TevraEngine.Playables.ScriptPlayable::Create_Injected", &ScriptPlayable_Create_Injected),
+    // TevraEngine.Playables.ScriptPlayableOutput
+    MakeInternalCallEntry("TevraEngine.Playables.ScriptPlayableOutput::Create_Injected",
+                          &ScriptPlayableOutput_Create_Injected),
     // TevraEngine.PlayerConnectionInternal
     MakeInternalCallEntry("TevraEngine.PlayerConnectionInternal::IsConnected", &PlayerConnectionInternal_IsConnected),
     MakeInternalCallEntry("TevraEngine.PlayerConnectionInternal::Initialize", &PlayerConnectionInternal_Initialize),

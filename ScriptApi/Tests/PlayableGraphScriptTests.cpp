@@ -1,7 +1,8 @@
 // Script code building a playable graph: a script playable carrying a behaviour and a script
 // output reading it. The director evaluates the playing graph in the player loop: the behaviour's
 // PrepareFrame and ProcessFrame run each frame with the frame's delta and weight; stopping it
-// pauses the behaviour, then stops the graph, once; destroying it invalidates every handle.
+// pauses the behaviour, then stops the graph, once; destroying it invalidates every handle. The
+// animation and graphics playable wrappers around handles.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableHandle.h"
 #include "Runtime/Input/TimeManager.h"
+#include "ScriptApi/AnimationModule/AnimationPlayables.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/GraphicsPlayables.h"
 #include "ScriptApi/CoreModule/PlayableBehaviour.h"
 #include "ScriptApi/CoreModule/PlayableGraph.h"
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
@@ -171,5 +174,45 @@ TEST_F(PlayableGraphScript, AForgedHandleIsInvalidWithoutBeingRead)
     EXPECT_FALSE(forgedGraph.IsValid());
     const RaisedScriptException raised = CatchScriptException([&] { forgedGraph.Play(); });
     EXPECT_EQ(raised.className, "System.ArgumentException");
+}
+TEST_F(PlayableGraphScript, AnimationWrappersKeepInvalidHandlesAndRefuseOtherPlayables)
+{
+    // The null handle (and any invalid one) is kept as it is.
+    const te::AnimationMixerPlayable null = te::AnimationMixerPlayable::FromHandle(te::PlayableHandle::get_Null());
+    EXPECT_TRUE(te::AnimationMixerPlayable(null).Equals(te::AnimationMixerPlayable::get_Null()));
+    const te::PlayableHandle stale{reinterpret_cast<void*>(uintptr_t{0x40}), 4};
+    EXPECT_TRUE(te::PlayableHandle::op_Equality(te::AnimationClipPlayable::FromHandle(stale).GetHandle(), stale));
+    EXPECT_TRUE(te::PlayableHandle::op_Equality(
+        te::AnimationClipPlayable::op_Implicit(te::AnimationClipPlayable::FromHandle(stale)).GetHandle(), stale));
+
+    // A live script playable is none of the animation kinds.
+    const te::PlayableHandle live = m_Playable.GetHandle();
+    const RaisedScriptException mixer = CatchScriptException([&] { te::AnimationMixerPlayable::FromHandle(live); });
+    EXPECT_EQ(mixer.className, "System.InvalidCastException");
+    const RaisedScriptException script = CatchScriptException([&] { te::AnimationScriptPlayable::op_Explicit(m_Playable); });
+    EXPECT_EQ(script.className, "System.InvalidCastException");
+
+    // The controller playable sets its handle once.
+    te::AnimatorControllerPlayable controller = te::AnimatorControllerPlayable::FromHandle(te::PlayableHandle::get_Null());
+    controller.SetHandle(stale);
+    controller.m_Handle = live;
+    const RaisedScriptException twice = CatchScriptException([&] { controller.SetHandle(te::PlayableHandle::get_Null()); });
+    EXPECT_EQ(twice.className, "System.InvalidOperationException");
+
+    const te::AnimationPlayableOutput output = te::AnimationPlayableOutput::op_Explicit(te::PlayableOutput{m_Output.GetHandle()});
+    EXPECT_TRUE(te::AnimationPlayableOutput(output).Equals(te::AnimationPlayableOutput{m_Output.GetHandle()}));
+    EXPECT_FALSE(te::AnimationPlayableOutput(output).Equals(te::AnimationPlayableOutput::get_Null()));
+}
+
+TEST(GraphicsPlayables, EqualWhenTheirHandlesAre)
+{
+    namespace tep = TevraEngine::Experimental::Playables;
+    const te::PlayableHandle a{reinterpret_cast<void*>(uintptr_t{0x10}), 2};
+    const te::PlayableHandle b{reinterpret_cast<void*>(uintptr_t{0x10}), 4};
+    EXPECT_TRUE(tep::CameraPlayable{a}.Equals(tep::CameraPlayable{a}));
+    EXPECT_FALSE(tep::CameraPlayable{a}.Equals(tep::CameraPlayable{b}));
+    EXPECT_TRUE(tep::MaterialEffectPlayable{b}.Equals(tep::MaterialEffectPlayable{b}));
+    EXPECT_FALSE(tep::TextureMixerPlayable{a}.Equals(tep::TextureMixerPlayable{}));
+    EXPECT_TRUE(te::PlayableHandle::op_Equality(tep::TextureMixerPlayable{a}.GetHandle(), a));
 }
 } // namespace playablegraphscripttests
