@@ -175,6 +175,36 @@ TEST_F(PlayableGraphScript, AForgedHandleIsInvalidWithoutBeingRead)
     const RaisedScriptException raised = CatchScriptException([&] { forgedGraph.Play(); });
     EXPECT_EQ(raised.className, "System.ArgumentException");
 }
+TEST_F(PlayableGraphScript, ConnectedInputsCarryTheirWeightsAndDelays)
+{
+    Recorder* childBehaviour = static_cast<Recorder*>(osk::AllocateObject(Recorder::GetClass()));
+    te::Playable mixer = te::ScriptPlayable::Create(m_Graph, nullptr, 2);
+    te::Playable child = te::ScriptPlayable::Create(m_Graph, childBehaviour, 0);
+    te::Playable late = te::ScriptPlayable::Create(m_Graph, nullptr, 0);
+    m_Output.SetSourcePlayable(mixer, 0);
+    ASSERT_TRUE(m_Graph.Connect(child, 0, mixer, 0));
+    ASSERT_TRUE(m_Graph.Connect(late, 0, mixer, 1));
+    mixer.SetInputWeight(0, 0.25f);
+    late.SetDelay(1.0);
+    const RaisedScriptException outside = CatchScriptException([&] { mixer.SetInputWeight(2, 1.0f); });
+    EXPECT_EQ(outside.className, "System.ArgumentException");
+    // An explicit evaluation of a stopped graph: the child prepares with its input's weight.
+    m_Graph.Evaluate(0.5f);
+    std::vector<Heard> prepares;
+    for (const Heard& entry : s_Heard)
+        if (entry.what == "PrepareFrame")
+            prepares.push_back(entry);
+    ASSERT_EQ(prepares.size(), 1u) << testing::PrintToString(Names(s_Heard));
+    EXPECT_FLOAT_EQ(prepares[0].weight, 0.25f);
+    EXPECT_DOUBLE_EQ(prepares[0].delta, 0.5);
+    EXPECT_DOUBLE_EQ(late.GetTime(), 0.0); // still delayed by half a second
+    EXPECT_EQ(m_Graph.GetPlayableCount(), 4);
+    m_Graph.DestroyPlayable(late);
+    m_Graph.Evaluate(0.0f); // releases it
+    EXPECT_FALSE(late.IsValid());
+    EXPECT_EQ(m_Graph.GetPlayableCount(), 3);
+}
+
 TEST_F(PlayableGraphScript, AnimationWrappersKeepInvalidHandlesAndRefuseOtherPlayables)
 {
     // The null handle (and any invalid one) is kept as it is.
