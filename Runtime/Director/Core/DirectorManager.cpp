@@ -19,6 +19,9 @@
 namespace directormanager
 {
 RuntimeStatic<DirectorManager> s_Director(kMemDirector, 16, "Director", "DirectorManager");
+// The manager between the start of its constructor and the end of its destructor: graphs it frees
+// while it goes give their handle records back to it, not to a new manager.
+DirectorManager* s_Current = nullptr;
 
 const char* const kMethodNames[kPlayableScriptCallbackCount] = {
     "PrepareData",      "PrepareFrame",    "ProcessFrame",     "OnPlayableDestroy", "OnPlayableCreate",
@@ -188,6 +191,7 @@ void DirectorTimeSampler::TimeFor(int32_t mode, double& delta, uint64_t& clock) 
 DirectorManager::DirectorManager()
 {
     using namespace directormanager;
+    s_Current = this;
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     RegisterOnce(callbacks.beforeDestroyAllObjects, &OnResetMethodSets, this);
     RegisterOnce(callbacks.afterDestroyAllObjects, &OnResetMethodSets, this);
@@ -258,6 +262,7 @@ DirectorManager::~DirectorManager()
     DeleteStack(m_PlayableHandlePool);
     DeleteStack(m_GraphHandlePool);
     DeleteStack(m_OutputHandlePool);
+    s_Current = nullptr;
 }
 
 PlayableGraph* DirectorManager::CreateGraph(const char* name)
@@ -777,12 +782,13 @@ void DirectorManager::RefillScratchPools()
 
 DirectorManager& GetDirectorManager()
 {
-    return *directormanager::s_Director;
+    using namespace directormanager;
+    return s_Current != nullptr ? *s_Current : *s_Director;
 }
 
 DirectorManager* GetDirectorManagerIfExists()
 {
-    return directormanager::s_Director.GetIfCreated();
+    return directormanager::s_Current;
 }
 
 void DestroyDirectorManager()

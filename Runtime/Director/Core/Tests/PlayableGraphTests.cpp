@@ -351,4 +351,18 @@ TEST(DirectorManagerTest, TheAudioClockResynchronisesAfterAJumpAndStandsStillWit
     EXPECT_EQ(sampler.dspDelta, 0.0f);
     EXPECT_EQ(sampler.dspPosition, 0u);
 }
+TEST(DirectorManagerTest, DestroyingTheManagerFreesItsGraphsWithoutMakingANewOne)
+{
+    StartObjectModelForTests();
+    PlayableGraph* graph = GetDirectorManager().CreateGraph("Left behind");
+    Playable* root = graph->CreatePlayable<Playable>(0);
+    graph->CreateOutput<PlayableOutput>()->SetSourcePlayable(root);
+    GetDirectorManager().EnqueueCommand(kDirectorPlay, graph->GetHandle());
+    GetDirectorManager().ProcessCommands();
+    DestroyDirectorManager();
+    EXPECT_EQ(GetDirectorManagerIfExists(), nullptr);
+    // The next use makes a fresh manager with its systems.
+    EXPECT_TRUE(GetDirectorManager().GetPlayingGraphs().empty());
+    EXPECT_NE(GetDirectorManagerIfExists(), nullptr);
+}
 } // namespace playablegraphtests
