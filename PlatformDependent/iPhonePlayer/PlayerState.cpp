@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/IAudio.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/DirectorPauseHook.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -62,7 +62,7 @@ void PlayerSetState(int newState, bool notify)
     const bool paused = !resuming;
     if (IAudio* audio = GetIAudio())
         audio->SetApplicationPause(paused);
-    GetDirectorManager().SetPaused(paused);
+    SetDirectorPaused(paused);
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
         if (newState == kPlayerPaused)

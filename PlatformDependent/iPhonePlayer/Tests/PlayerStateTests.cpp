@@ -11,7 +11,7 @@
 #include "Runtime/Testing/NeutralAudio.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/DirectorPauseHook.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -424,7 +424,7 @@ TEST_F(PlayerStateTest, TheSoundsAndThePlayableGraphsPauseAndResumeWithThePlayer
         audio.calls.clear();
         PlayerSetState(c.to, true);
         EXPECT_EQ(audio.calls, c.audioCall != nullptr ? Strings{c.audioCall} : Strings{}) << "to state " << c.to;
-        EXPECT_EQ(GetDirectorManager().IsPaused(), c.directorPaused) << "to state " << c.to;
+        EXPECT_EQ(IsDirectorPaused(), c.directorPaused) << "to state " << c.to;
     }
     SetIAudio(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/IAudio.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Director/Core/DirectorPauseHook.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
@@ -144,6 +145,17 @@ const SystemEntry kSystems[] = {
     {"PostLateUpdate/DirectorRenderImage", &RenderImageSystem},
 };
 
+void OnPlayerPause(bool paused)
+{
+    GetDirectorManager().SetPaused(paused);
+}
+
+// The player's pause reaches the director from the start.
+struct PauseHookInstaller
+{
+    PauseHookInstaller() { SetDirectorPauseHook(&OnPlayerPause); }
+} s_PauseHookInstaller;
+
 AtomicStack* NewStack()
 {
     return new (TEVRA_MALLOC_ALIGNED(kMemDirector, sizeof(AtomicStack), alignof(AtomicStack))) AtomicStack();
@@ -222,6 +234,7 @@ DirectorManager::DirectorManager()
     m_NotificationRequests.reserve(10);
     m_DeferredEvaluations.reserve(10);
     m_AudioClock = kAudioInterfaceClock;
+    m_Paused = IsDirectorPaused();
     InstallDirectorPlayerLoopSystems(true);
 }
 
