@@ -10,7 +10,7 @@ bundles=$1 player=$2 builder=$3
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 log="$work/player.log"
-"$player" --shell-bundle "$bundles/sample" --shell-home "$work" --shell-fps 20 --shell-frames 200 \
+"$player" --shell-bundle "$bundles/sample" --shell-home "$work" --shell-skip-intro --shell-fps 20 --shell-frames 200 \
   -player-connection-port 0 >"$log" 2>&1 &
 pid=$!
 port=
