@@ -3,7 +3,7 @@
 #include <cstring>
 #define XXH_INLINE_ALL
 #include <xxhash.h>
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
@@ -104,26 +104,9 @@ bool ResolveMaterialAttribute(const char* attribute, BoundCurve& bound)
 // A class binding registered for the key's class (or a base of it) that knows the attribute.
 bool ResolveCustomTarget(const TypeRecord* type, Object& target, const char* attribute, BoundCurve& bound)
 {
-    AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
-    if (registry == nullptr)
-        return false;
-    for (const TypeRecord* klass = type; klass != nullptr; klass = klass->base)
-    {
-        for (int32_t kind = kBindCustomFirst; kind <= kBindCustomLast; ++kind)
-        {
-            IAnimationBinding* binding = registry->Find(klass, kind);
-            GenericBinding generic;
-            if (binding == nullptr || !binding->GenerateBinding(attribute, false, generic))
-                continue;
-            if (binding->BindValue(target, generic, bound) < 0)
-                continue;
-            bound.kind = kind;
-            bound.customBinding = binding;
-            bound.targetObject = &target;
-            return true;
-        }
-    }
-    return false;
+    const GenericBinding binding =
+        GetGenericAnimationBindingCache().CreateGenericBinding("", type, 0, attribute, false);
+    return GenericAnimationBindingCache::BindCustom(binding, target, bound) != kGenericHandlerNone;
 }
 } // namespace
 
@@ -224,11 +207,7 @@ void BindCurves(const CurveKeyLookup& lookup, Transform& root, dynamic_array<Bou
         GameObject* gameObject = transform->GetGameObjectPtr();
         BoundCurve result;
         bool resolved = false;
-        if (key.type == TypeOf<GameObject>())
-        {
-            resolved = gameObject != nullptr && ResolveTarget(key.type, *gameObject, key.attribute, result);
-        }
-        else if (key.type->IsDerivedFrom(TypeOf<Transform>()))
+        if (key.type->IsDerivedFrom(TypeOf<Transform>()))
         {
             resolved = ResolveTarget(key.type, *transform, key.attribute, result);
         }
@@ -238,12 +217,13 @@ void BindCurves(const CurveKeyLookup& lookup, Transform& root, dynamic_array<Bou
                 gameObject != nullptr ? gameObject->QueryComponentByType(TypeOf<Renderer>()) : nullptr;
             resolved = renderer != nullptr && ResolveTarget(key.type, *renderer, key.attribute, result);
         }
-        else if (gameObject != nullptr && key.type->IsDerivedFrom(TypeOf<Component>()))
+        else
         {
-            // Other classes: a component of that class on the game object, through the binding
-            // its class registered.
-            if (Component* component = gameObject->QueryComponentByType(key.type))
-                resolved = ResolveCustomTarget(key.type, *component, key.attribute, result);
+            // Game-object activity, plain fields and class bindings of other classes.
+            GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+            const GenericBinding binding =
+                cache.CreateGenericBinding(key.path, key.type, key.scriptInstanceID, key.attribute, false);
+            resolved = cache.BindGeneric(binding, *transform, result) != kGenericHandlerNone;
         }
         if (!resolved)
             continue;

@@ -7,6 +7,7 @@
 #include "Modules/Animation/AnimationState.h"
 #include "Modules/Animation/CalculateAnimatorSkinMatrices.h"
 #include "Modules/Animation/ConstraintManager.h"
+#include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Modules/Animation/ScriptBindings/AnimationBindings.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Graphics/Mesh/SkinMatrixJob.h"
@@ -40,6 +41,7 @@ void RegisterModule_Animation()
     // Classes with animatable properties register their bindings when their class registers:
     // the registry must be there before them.
     CreateAnimationBindingRegistry();
+    CreateGenericAnimationBindingCache();
     ModuleRegistry& registry = GetModuleRegistry();
     registry.GetInitializePhase().Register(&InitializeAnimationModule);
     registry.GetSecondPhase().Register(&AnimationSecondPhase);

@@ -9,6 +9,7 @@
 #include "Modules/Animation/AnimationBinder.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Quaternion.h"
@@ -201,7 +202,10 @@ bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* 
                     gameObject.SetActive(active);
                 return true;
             }
-            AnimationBinder::ApplyMaterialValue(record, value);
+            if (kind == kBindFloat || kind == kBindBool || kind == kBindInt || kind == kBindDiscrete)
+                GenericAnimationBindingCache::SetValue(record, value);
+            else
+                AnimationBinder::ApplyMaterialValue(record, value);
             return true;
         }
     }

@@ -26,6 +26,10 @@ public:
     // The binding of (class, kind), or null.
     IAnimationBinding* Find(const TypeRecord* type, int32_t kind) const;
     size_t GetCount() const { return m_Entries.size(); }
+    // The i-th registration, in registration order (a replaced binding keeps its place).
+    const TypeRecord* GetType(size_t i) const { return m_Entries[i].type; }
+    int32_t GetKind(size_t i) const { return m_Entries[i].kind; }
+    IAnimationBinding* GetBinding(size_t i) const { return m_Entries[i].binding; }
 
 private:
     struct Entry
