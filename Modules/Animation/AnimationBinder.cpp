@@ -104,9 +104,11 @@ bool ResolveMaterialAttribute(const char* attribute, BoundCurve& bound)
 // A class binding registered for the key's class (or a base of it) that knows the attribute.
 bool ResolveCustomTarget(const TypeRecord* type, Object& target, const char* attribute, BoundCurve& bound)
 {
-    const GenericBinding binding =
-        GetGenericAnimationBindingCache().CreateGenericBinding("", type, 0, attribute, false);
-    return GenericAnimationBindingCache::BindCustom(binding, target, bound) != kGenericHandlerNone;
+    GenericAnimationBindingCache* cache = GetGenericAnimationBindingCachePtr();
+    if (cache == nullptr)
+        return false;
+    const GenericBinding binding = cache->CreateGenericBinding("", type, 0, attribute, false);
+    return cache->BindCustom(binding, target, bound) != kGenericHandlerNone;
 }
 } // namespace
 
@@ -220,10 +222,12 @@ void BindCurves(const CurveKeyLookup& lookup, Transform& root, dynamic_array<Bou
         else
         {
             // Game-object activity, plain fields and class bindings of other classes.
-            GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-            const GenericBinding binding =
-                cache.CreateGenericBinding(key.path, key.type, key.scriptInstanceID, key.attribute, false);
-            resolved = cache.BindGeneric(binding, *transform, result) != kGenericHandlerNone;
+            if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCachePtr())
+            {
+                const GenericBinding binding =
+                    cache->CreateGenericBinding(key.path, key.type, key.scriptInstanceID, key.attribute, false);
+                resolved = cache->BindGeneric(binding, *transform, result) != kGenericHandlerNone;
+            }
         }
         if (!resolved)
             continue;
@@ -239,7 +243,7 @@ bool ApplyMaterialValue(const BoundCurve& bound, float value)
 {
     if (bound.customBinding != nullptr)
     {
-        bound.customBinding->SetFloatValue(bound, value);
+        bound.customBinding->WriteFloat(bound, value);
         return true;
     }
     if (bound.kind < kBindMaterialFloat)

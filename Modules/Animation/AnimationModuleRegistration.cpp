@@ -9,7 +9,9 @@
 #include "Modules/Animation/ConstraintManager.h"
 #include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Modules/Animation/ScriptBindings/AnimationBindings.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Modules/Animation/SkelvorAnimation.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh/SkinMatrixJob.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistry.h"
@@ -38,10 +40,6 @@ void RegisterModule_Animation()
     if (s_Registered)
         return;
     s_Registered = true;
-    // Classes with animatable properties register their bindings when their class registers:
-    // the registry must be there before them.
-    CreateAnimationBindingRegistry();
-    CreateGenericAnimationBindingCache();
     ModuleRegistry& registry = GetModuleRegistry();
     registry.GetInitializePhase().Register(&InitializeAnimationModule);
     registry.GetSecondPhase().Register(&AnimationSecondPhase);
@@ -57,6 +55,10 @@ void InitializeAnimationModule()
         return;
     s_Initialized = true;
     AnimationClip::SetClipChangedCallback(&AnimationState::OnClipChanged);
+    // Classes with animatable properties register their bindings through the interface at their
+    // own initialisation, which follows this one.
+    CreateGenericAnimationBindingCache();
+    SetAnimationInterface(TEVRA_NEW(SkelvorAnimation, kMemAnimation)());
     CreateAnimationManager();
     SetPlayerLoopSystemFunction(kFixedSystem, &AnimationManager::Update);
     SetPlayerLoopSystemFunction(kFrameSystem, &AnimationManager::Update);
@@ -75,6 +77,10 @@ void CleanupAnimationModule()
     DestroyAnimationManager();
     SetPlayerLoopSystemFunction(kConstraintSystem, nullptr);
     DestroyConstraintManager();
+    IAnimation* animation = GetAnimationInterface();
+    SetAnimationInterface(nullptr);
+    TEVRA_DELETE(animation, kMemAnimation);
+    DestroyGenericAnimationBindingCache();
 }
 
 bool IsAnimationModuleInitialized()

@@ -4,10 +4,17 @@
 #include <cstring>
 #include "Modules/Animation/AnimationBinder.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
+#include "Runtime/Scripting/AnimationScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
@@ -23,6 +30,8 @@ constexpr uint32_t kMetaNotAnimatable = 0x800000;
 constexpr uint32_t kUnknownOffset = 0xFFFFFFFFu;
 constexpr uint32_t kScriptOffsetBit = 0x80000000u;
 constexpr float kBoolThreshold = 0.001f;
+// An object-reference field of a script.
+constexpr int32_t kBindScriptReference = 9;
 
 uint32_t Hash(const char* text)
 {
@@ -48,16 +57,120 @@ const TypeRecord* TypeOfClassID(int32_t classID)
 {
     return TypeManager::IsCreated() ? TypeManager::Get().FindTypeByClassID(classID) : nullptr;
 }
+
+// A field of that name in the class or one of its bases.
+ScriptingFieldPtr FindScriptField(ScriptingClassPtr klass, const char* name, size_t length)
+{
+    Scripting::TempAllocVector<ScriptingFieldPtr> fields;
+    for (; klass != nullptr; klass = Scripting::GetParentClass(klass))
+    {
+        fields.clear();
+        Scripting::GetFields(klass, fields);
+        for (ScriptingFieldPtr field : fields)
+        {
+            const char* fieldName = Scripting::GetFieldName(field);
+            if (fieldName != nullptr && std::strlen(fieldName) == length && std::memcmp(fieldName, name, length) == 0)
+                return field;
+        }
+    }
+    return nullptr;
+}
+
+ScriptingClassPtr ScriptFieldClass(ScriptingFieldPtr field)
+{
+    return Scripting::GetClassFromType(Scripting::GetFieldType(field));
+}
+
+bool IsNotKeyable(ScriptingFieldPtr field)
+{
+    ScriptingClassPtr attribute = GetAnimationScriptingClasses().notKeyableAttribute;
+    return attribute != nullptr && Scripting::FieldHasAttribute(field, attribute);
+}
+
+// The field that a dotted path names, walking each name in the class of the previous field's
+// type; null when a name is missing.
+ScriptingFieldPtr FindScriptFieldPath(ScriptingClassPtr klass, const char* path)
+{
+    ScriptingFieldPtr field = nullptr;
+    while (klass != nullptr)
+    {
+        const char* dot = std::strchr(path, '.');
+        const size_t length = dot != nullptr ? static_cast<size_t>(dot - path) : std::strlen(path);
+        field = FindScriptField(klass, path, length);
+        if (field == nullptr || dot == nullptr)
+            return field;
+        klass = ScriptFieldClass(field);
+        path = dot + 1;
+    }
+    return nullptr;
+}
+
+ScriptAsset* ResolveScriptAsset(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    PPtr<Object> script;
+    script.SetInstanceID(instanceID);
+    return DynamicObjectCast<ScriptAsset>(static_cast<Object*>(script));
+}
+
+// The behaviour of the game object that runs that script.
+ScriptBehaviour* FindBehaviourOfScript(GameObject& gameObject, int32_t scriptInstanceID)
+{
+    if (scriptInstanceID == 0)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        ScriptBehaviour* behaviour = DynamicObjectCast<ScriptBehaviour>(gameObject.GetComponentAtIndex(i));
+        if (behaviour != nullptr && behaviour->GetManagedReference().GetScriptInstanceID() == scriptInstanceID)
+            return behaviour;
+    }
+    return nullptr;
+}
 } // namespace
 
 GenericAnimationBindingCache::GenericAnimationBindingCache(MemLabelId label)
-    : m_Label(label), m_TypeTables(label), m_IsActiveHash(Hash("m_IsActive"))
+    : m_Label(label),
+      m_CustomBindingTypes(label),
+      m_TypeTables(label),
+      m_ScriptTables(label),
+      m_IsActiveHash(Hash("m_IsActive"))
 {
+    GlobalCallbacks::Get().beforeDomainUnload.Register(nullptr, &OnScriptsUnloading, this);
 }
 
 GenericAnimationBindingCache::~GenericAnimationBindingCache()
 {
+    GlobalCallbacks::Get().beforeDomainUnload.Unregister(&OnScriptsUnloading, this);
     ClearTables();
+}
+
+void GenericAnimationBindingCache::OnScriptsUnloading(void* cache)
+{
+    static_cast<GenericAnimationBindingCache*>(cache)->ClearScriptTables();
+}
+
+bool GenericAnimationBindingCache::RegisterCustomBinding(const TypeRecord* type, int32_t index,
+                                                         IAnimationBinding* binding)
+{
+    FAIL_IF_V(type == nullptr || binding == nullptr, false,
+              "Cannot register an animation binding without a class and a binding");
+    FAIL_IF_V(index <= 0 || index >= kCustomBindingCount || index == kHumanCurveCustomType, false,
+              "Cannot register an animation binding of %s under index %d", type->className, index);
+    m_CustomBindings[index] = binding;
+    // A class registering again (after its own restart) keeps its place in the order.
+    for (const CustomBindingType& registered : m_CustomBindingTypes)
+    {
+        if (registered.type == type && registered.index == index)
+            return true;
+    }
+    m_CustomBindingTypes.push_back(CustomBindingType{type, index});
+    return true;
+}
+
+IAnimationBinding* GenericAnimationBindingCache::GetCustomBinding(int32_t index) const
+{
+    return index > 0 && index < kCustomBindingCount ? m_CustomBindings[index] : nullptr;
 }
 
 GenericBinding GenericAnimationBindingCache::CreateGenericBinding(const char* path, const TypeRecord* type,
@@ -70,19 +183,26 @@ GenericBinding GenericAnimationBindingCache::CreateGenericBinding(const char* pa
     binding.script.SetInstanceID(scriptInstanceID);
     binding.typeID = type != nullptr ? type->persistentTypeID : -1;
     binding.isPPtrCurve = isPPtrCurve ? 1 : 0;
-    const AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
-    if (type == nullptr || attribute == nullptr || registry == nullptr)
+    if (type == nullptr || attribute == nullptr)
         return binding;
-    for (size_t i = 0; i < registry->GetCount(); ++i)
+    if (!isPPtrCurve && type == TypeOf<ScriptBehaviour>())
     {
-        const TypeRecord* registered = registry->GetType(i);
-        IAnimationBinding* custom = registry->GetBinding(i);
-        if (registered == nullptr || custom == nullptr || !type->IsDerivedFrom(registered))
+        // Enumeration fields take whole values: the heaviest state wins instead of a blend.
+        ScriptAsset* script = ResolveScriptAsset(scriptInstanceID);
+        ScriptingClassPtr klass = script != nullptr ? script->GetClass() : nullptr;
+        ScriptingFieldPtr field = klass != nullptr ? FindScriptFieldPath(klass, attribute) : nullptr;
+        ScriptingClassPtr fieldClass = field != nullptr ? ScriptFieldClass(field) : nullptr;
+        binding.isIntCurve = fieldClass != nullptr && Scripting::IsEnum(fieldClass) ? 1 : 0;
+    }
+    for (const CustomBindingType& registered : m_CustomBindingTypes)
+    {
+        IAnimationBinding* custom = m_CustomBindings[registered.index];
+        if (custom == nullptr || !type->IsDerivedFrom(registered.type))
             continue;
         GenericBinding accepted = binding;
-        if (custom->GenerateBinding(attribute, isPPtrCurve, accepted))
+        if (custom->CreateBinding(attribute, isPPtrCurve, accepted))
         {
-            accepted.customType = static_cast<uint8_t>(registry->GetKind(i));
+            accepted.customType = static_cast<uint8_t>(registered.index);
             return accepted;
         }
     }
@@ -99,7 +219,9 @@ GenericValueHandler GenericAnimationBindingCache::BindGeneric(const GenericBindi
 
     if (binding.customType != 0 && binding.customType != kHumanCurveCustomType)
     {
-        Component* component = gameObject->QueryComponentByType(type);
+        Object* component = type == TypeOf<ScriptBehaviour>()
+                                ? FindBehaviourOfScript(*gameObject, binding.script.GetInstanceID())
+                                : gameObject->QueryComponentByType(type);
         return component != nullptr ? BindCustom(binding, *component, out) : kGenericHandlerNone;
     }
 
@@ -117,6 +239,36 @@ GenericValueHandler GenericAnimationBindingCache::BindGeneric(const GenericBindi
     if (binding.typeID == kClassIDAnimator)
         return kGenericHandlerFloat;
 
+    if (type == TypeOf<ScriptBehaviour>())
+    {
+        ScriptAsset* script = ResolveScriptAsset(binding.script.GetInstanceID());
+        ScriptBehaviour* behaviour =
+            script != nullptr ? FindBehaviourOfScript(*gameObject, binding.script.GetInstanceID()) : nullptr;
+        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : SCRIPTING_NULL;
+        if (instance == SCRIPTING_NULL)
+            return kGenericHandlerNone;
+        ScriptingClassPtr klass = Scripting::GetObjectClass(instance);
+        Table* table = nullptr;
+        for (Table* candidate : m_ScriptTables)
+        {
+            if (candidate->scriptClass == klass)
+            {
+                table = candidate;
+                break;
+            }
+        }
+        if (table == nullptr)
+        {
+            table = BuildScriptTable(instance, klass);
+            if (table == nullptr)
+                return kGenericHandlerNone;
+            m_ScriptTables.push_back(table);
+        }
+        // The table's offsets count from the script instance; the target object stays the
+        // behaviour, whose instance ID the component watches.
+        return Lookup(*table, binding, instance.Get(), behaviour, out, referencedType);
+    }
+
     Component* component = gameObject->QueryComponentByType(type);
     if (component == nullptr)
         return kGenericHandlerNone;
@@ -128,35 +280,31 @@ GenericValueHandler GenericAnimationBindingCache::BindGeneric(const GenericBindi
         m_TypeTables.resize_initialized(std::max<size_t>(GetRuntimeTypes().count, index + 1), nullptr);
     if (m_TypeTables[index] == nullptr)
         m_TypeTables[index] = BuildTypeTable(*component);
-    return Lookup(*m_TypeTables[index], binding, *component, out, referencedType);
+    return Lookup(*m_TypeTables[index], binding, component, component, out, referencedType);
 }
 
 GenericValueHandler GenericAnimationBindingCache::BindCustom(const GenericBinding& binding, Object& target,
-                                                             BoundCurve& out)
+                                                             BoundCurve& out) const
 {
-    const AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
-    if (registry == nullptr || binding.customType == 0)
+    IAnimationBinding* custom = GetCustomBinding(binding.customType);
+    if (custom == nullptr)
         return kGenericHandlerNone;
-    for (const TypeRecord* klass = target.GetType(); klass != nullptr; klass = klass->base)
-    {
-        IAnimationBinding* custom = registry->Find(klass, binding.customType);
-        if (custom == nullptr)
-            continue;
-        BoundCurve bound;
-        if (custom->BindValue(target, binding, bound) < 0)
-            return kGenericHandlerNone;
-        bound.kind = binding.customType;
-        bound.customBinding = custom;
-        bound.targetObject = &target;
-        bound.targetAddress = nullptr;
-        out = bound;
-        return kGenericHandlerCustom;
-    }
-    return kGenericHandlerNone;
+    BoundCurve bound;
+    bound.kind = binding.customType;
+    bound.customBinding = custom;
+    bound.targetObject = &target;
+    bound.targetAddress = nullptr;
+    if (custom->ResolveBinding(target, binding, bound) < 0)
+        return kGenericHandlerNone;
+    bound.kind = binding.customType;
+    bound.customBinding = custom;
+    bound.targetObject = &target;
+    out = bound;
+    return kGenericHandlerCustom;
 }
 
 GenericValueHandler GenericAnimationBindingCache::Lookup(const Table& table, const GenericBinding& binding,
-                                                         Object& base, BoundCurve& out,
+                                                         void* base, Object* targetObject, BoundCurve& out,
                                                          const TypeRecord** referencedType)
 {
     Entry* end = table.entries + table.count;
@@ -168,12 +316,12 @@ GenericValueHandler GenericAnimationBindingCache::Lookup(const Table& table, con
         out.targetAddress = nullptr;
         return kGenericHandlerNone;
     }
-    out.targetAddress = reinterpret_cast<uint8_t*>(&base) + found->offset;
+    out.targetAddress = static_cast<uint8_t*>(base) + found->offset;
     out.kind = found->kind;
-    out.targetObject = &base;
+    out.targetObject = targetObject;
     if (binding.isPPtrCurve != 0)
     {
-        if (found->kind != 9)
+        if (found->kind != kBindScriptReference)
             return kGenericHandlerNone;
         if (referencedType != nullptr)
             *referencedType = found->referencedType;
@@ -214,14 +362,85 @@ GenericAnimationBindingCache::Table* GenericAnimationBindingCache::BuildTypeTabl
             continue;
         entries.push_back(Entry{Crc32::Finalize(state), offset, kind, nullptr});
     }
+    return CopyTable(nullptr, object.GetType(), entries);
+}
+
+GenericAnimationBindingCache::Table* GenericAnimationBindingCache::BuildScriptTable(ScriptingObjectPtr instance,
+                                                                                    ScriptingClassPtr klass) const
+{
+    TypeTree tree(kMemTempAlloc);
+    TypeTreeGenerate generate(tree, kTransferNoOptions);
+    generate.SetScriptObject(instance.Get(), static_cast<size_t>(Scripting::GetClassInstanceSize(klass)));
+    generate.BeginTransfer("Base", Scripting::GetClassName(klass), nullptr, kMetaNone);
+    const bool transferred = TransferScriptObjectFields(generate, instance, klass);
+    generate.EndTransfer();
+    if (!transferred)
+        return nullptr;
+
+    const ScriptingManager* scripting = GetScriptingManagerPtr();
+    dynamic_array<Entry> entries(kMemTempAlloc);
+    uint32_t states[TypeTree::kMaxLevels + 1] = {};
+    // Each level's dotted path, for checking deeper fields against the class.
+    core::string paths[TypeTree::kMaxLevels + 1];
+    for (int i = 1; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeNode& node = tree.GetNode(i);
+        const int level = node.m_Level;
+        if (level < 1 || level > TypeTree::kMaxLevels)
+            continue;
+        const char* name = tree.GetFieldName(i);
+        uint32_t state = level == 1 ? Crc32::Init() : Crc32::Update(states[level - 1], ".", 1);
+        state = Crc32::Update(state, name, std::strlen(name));
+        states[level] = state;
+        paths[level] = level == 1 ? core::string(name, kMemTempAlloc) : paths[level - 1] + "." + name;
+        const uint32_t offset = TypeTreeIterator(&tree, i).ByteOffset();
+        // Only fields of the script instance itself.
+        if (offset == kUnknownOffset || (offset & kScriptOffsetBit) == 0)
+            continue;
+        const uint32_t instanceOffset = offset & ~kScriptOffsetBit;
+        int32_t kind = KindOfNode(tree.GetTypeName(i), node.m_MetaFlag);
+        if (kind != kBindUnbound)
+        {
+            // A name the class does not have keeps its kind.
+            if (ScriptingFieldPtr field = FindScriptFieldPath(klass, paths[level].c_str()))
+            {
+                if (IsNotKeyable(field))
+                    continue;
+                ScriptingClassPtr fieldClass = ScriptFieldClass(field);
+                if (kind == kBindInt && fieldClass != nullptr && Scripting::IsEnum(fieldClass))
+                    kind = kBindDiscrete;
+            }
+            entries.push_back(Entry{Crc32::Finalize(state), instanceOffset, kind, nullptr});
+            continue;
+        }
+        if (level != 1 || scripting == nullptr)
+            continue;
+        // An object reference to an engine object other than a behaviour or a plain object.
+        ScriptingFieldPtr field = FindScriptField(klass, name, std::strlen(name));
+        if (field == nullptr || IsNotKeyable(field))
+            continue;
+        ScriptingClassPtr fieldClass = ScriptFieldClass(field);
+        const TypeRecord* engineType = fieldClass != nullptr ? scripting->GetNativeTypeForClass(fieldClass) : nullptr;
+        if (engineType == nullptr || engineType == TypeOf<ScriptBehaviour>() || engineType == TypeOf<Object>())
+            continue;
+        entries.push_back(Entry{Crc32::Finalize(state), instanceOffset, kBindScriptReference, engineType});
+    }
+    return CopyTable(klass, TypeOf<ScriptBehaviour>(), entries);
+}
+
+GenericAnimationBindingCache::Table* GenericAnimationBindingCache::CopyTable(ScriptingClassPtr scriptClass,
+                                                                             const TypeRecord* type,
+                                                                             const dynamic_array<Entry>& source) const
+{
+    dynamic_array<Entry> entries(source, kMemTempAlloc);
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.attributeHash < b.attributeHash; });
-
     // Header and entries in one block.
     const size_t headerSize = (sizeof(Table) + 15u) & ~size_t(15u);
     void* block = TEVRA_MALLOC_ALIGNED(m_Label, headerSize + entries.size() * sizeof(Entry), 16);
     Table* table = static_cast<Table*>(block);
-    table->type = object.GetType();
+    table->scriptClass = scriptClass;
+    table->type = type;
     table->count = static_cast<uint32_t>(entries.size());
     table->entries = reinterpret_cast<Entry*>(static_cast<uint8_t*>(block) + headerSize);
     if (!entries.empty())
@@ -276,7 +495,7 @@ bool GenericAnimationBindingCache::SetValue(const BoundCurve& bound, float value
             return false;
         default:
             if (bound.customBinding != nullptr)
-                bound.customBinding->SetFloatValue(bound, value);
+                bound.customBinding->WriteFloat(bound, value);
             return false;
     }
 }
@@ -289,8 +508,16 @@ size_t GenericAnimationBindingCache::GetTypeTableCount() const
     return count;
 }
 
+void GenericAnimationBindingCache::ClearScriptTables()
+{
+    for (Table* table : m_ScriptTables)
+        TEVRA_FREE(m_Label, table);
+    m_ScriptTables.clear();
+}
+
 void GenericAnimationBindingCache::ClearTables()
 {
+    ClearScriptTables();
     for (Table*& table : m_TypeTables)
     {
         TEVRA_FREE(m_Label, table);

@@ -6,7 +6,8 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 
 namespace
@@ -127,24 +128,24 @@ public:
         });
     }
 
-    float GetFloatValue(const BoundCurve& bound) const override
+    float ReadFloat(const BoundCurve& bound) const override
     {
         ParticleSystem* system = Target(bound);
         return system != nullptr ? GetValue(*system, m_Rows[static_cast<size_t>(bound.propertyIndex)]) : 0.0f;
     }
-    void SetFloatValue(const BoundCurve& bound, float value) const override
+    void WriteFloat(const BoundCurve& bound, float value) const override
     {
         if (ParticleSystem* system = Target(bound))
             SetValue(*system, m_Rows[static_cast<size_t>(bound.propertyIndex)], value);
     }
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const char* attribute, bool, GenericBinding& outBinding) const override
+    void WriteObjectReference(const BoundCurve&, int32_t) const override {}
+    int32_t ReadObjectReference(const BoundCurve&) const override { return 0; }
+    bool CreateBinding(const char* attribute, bool, GenericBinding& outBinding) const override
     {
         outBinding.attribute = GenericPropertyNameHash(attribute);
         return Find(outBinding.attribute) >= 0;
     }
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
     {
         if (binding.isPPtrCurve != 0 || !target.Is<ParticleSystem>())
             return -1;
@@ -155,11 +156,11 @@ public:
         outBound.propertyIndex = index;
         return index;
     }
-    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
+    core::string NameQuery(Object&, const char*) const override
     {
         return core::string(kMemAnimation);
     }
-    core::string CurveAttributeToSerializedPath(const BoundCurve&) const override
+    core::string PathQuery(const BoundCurve&) const override
     {
         return core::string(kMemAnimation);
     }
@@ -281,19 +282,17 @@ ParticleSystemPropertyBinding* s_Binding = nullptr;
 
 void RegisterParticleSystemAnimationBinding()
 {
-    AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
-    if (registry == nullptr || s_Binding != nullptr)
+    IAnimation* animation = GetAnimationInterface();
+    if (animation == nullptr || s_Binding != nullptr)
         return;
     s_Binding = TEVRA_NEW(ParticleSystemPropertyBinding, kMemParticles)();
-    registry->Register(TypeOf<ParticleSystem>(), kParticleSystemPropertyBinding, s_Binding);
+    animation->RegisterBinding(TypeOf<ParticleSystem>(), kParticleSystemPropertyBinding, s_Binding);
 }
 
 void UnregisterParticleSystemAnimationBinding()
 {
     if (s_Binding == nullptr)
         return;
-    if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-        registry->Unregister(TypeOf<ParticleSystem>(), kParticleSystemPropertyBinding);
     TEVRA_DELETE(s_Binding, kMemParticles);
     s_Binding = nullptr;
 }

@@ -6,7 +6,7 @@
 //     static GenericPropertyBindingT<16ul> s_Table;
 //     s_Table.Register("m_SizeDelta.x", kGenericPropertyFloat, &GetSizeDeltaX, &SetSizeDeltaX);
 //     int index = s_Table.FindPropertyIndex("m_SizeDelta.x");
-//     s_Table.SetFloatValue(*rectTransform, index, 120.0f);
+//     s_Table.WriteFloat(*rectTransform, index, 120.0f);
 //
 // Filled once at class registration on the main thread; read-only afterwards.
 #include <cstddef>
@@ -21,6 +21,7 @@ enum GenericPropertyValueType : int32_t
 {
     kGenericPropertyFloat = 0,
     kGenericPropertyBool = 1,
+    kGenericPropertyInt = 2,
 };
 
 // The CRC-32 under which a property or attribute name is kept.
@@ -39,7 +40,10 @@ public:
     GenericPropertyBindingT() : m_Count(0) {}
 
     // False (logged) when the table is full, a name is registered twice or an accessor is missing.
-    bool Register(const char* name, GenericPropertyValueType valueType, FloatGetter getter, FloatSetter setter)
+    // An integer property takes whole values: its curves are marked integer, so that blending
+    // picks the heaviest state's value instead of mixing.
+    bool Register(const char* name, GenericPropertyValueType valueType, FloatGetter getter, FloatSetter setter,
+                  bool isInteger = false)
     {
         FAIL_IF_V(name == nullptr || getter == nullptr || setter == nullptr, false,
                   "Animated property needs a name, a getter and a setter");
@@ -48,7 +52,7 @@ public:
                   kMaxProperties);
         const uint32_t hash = GenericPropertyNameHash(name);
         FAIL_IF_V(FindPropertyIndex(hash) >= 0, false, "Animated property '%s' is registered twice", name);
-        m_Properties[m_Count++] = Property{hash, valueType, getter, setter};
+        m_Properties[m_Count++] = Property{hash, valueType, getter, setter, isInteger};
         return true;
     }
 
@@ -74,13 +78,15 @@ public:
         return IsValid(index) ? m_Properties[index].valueType : kGenericPropertyFloat;
     }
 
+    bool IsInteger(int index) const { return IsValid(index) && m_Properties[index].isInteger; }
+
     // 0 for an index that names no property.
-    float GetFloatValue(Object& target, int index) const
+    float ReadFloat(Object& target, int index) const
     {
         return IsValid(index) ? m_Properties[index].getter(target) : 0.0f;
     }
     // Nothing for an index that names no property.
-    void SetFloatValue(Object& target, int index, float value) const
+    void WriteFloat(Object& target, int index, float value) const
     {
         if (IsValid(index))
             m_Properties[index].setter(target, value);
@@ -93,6 +99,7 @@ private:
         GenericPropertyValueType valueType;
         FloatGetter getter;
         FloatSetter setter;
+        bool isInteger;
     };
 
     bool IsValid(int index) const { return index >= 0 && static_cast<size_t>(index) < m_Count; }

@@ -13,25 +13,27 @@ template <class T, size_t kMaxProperties = 16ul>
 class PropertyTableBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override
+    float ReadFloat(const BoundCurve& bound) const override
     {
-        return IsTarget(bound) ? m_Table.GetFloatValue(*bound.targetObject, bound.propertyIndex) : 0.0f;
+        return IsTarget(bound) ? m_Table.ReadFloat(*bound.targetObject, bound.propertyIndex) : 0.0f;
     }
-    void SetFloatValue(const BoundCurve& bound, float value) const override
+    void WriteFloat(const BoundCurve& bound, float value) const override
     {
         if (IsTarget(bound))
-            m_Table.SetFloatValue(*bound.targetObject, bound.propertyIndex, value);
+            m_Table.WriteFloat(*bound.targetObject, bound.propertyIndex, value);
     }
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const char* path, bool isPPtrCurve, GenericBinding& outBinding) const override
+    void WriteObjectReference(const BoundCurve&, int32_t) const override {}
+    int32_t ReadObjectReference(const BoundCurve&) const override { return 0; }
+    bool CreateBinding(const char* path, bool isPPtrCurve, GenericBinding& outBinding) const override
     {
-        if (isPPtrCurve || m_Table.FindPropertyIndex(path) < 0)
+        const int index = isPPtrCurve ? -1 : m_Table.FindPropertyIndex(path);
+        if (index < 0)
             return false;
         outBinding.attribute = GenericPropertyNameHash(path);
+        outBinding.isIntCurve = m_Table.IsInteger(index) ? 1 : 0;
         return true;
     }
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
     {
         const int index = m_Table.FindPropertyIndex(binding.attribute);
         if (index < 0 || !target.Is<T>())
@@ -40,11 +42,11 @@ public:
         outBound.propertyIndex = index;
         return index;
     }
-    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
+    core::string NameQuery(Object&, const char*) const override
     {
         return core::string(kMemAnimation);
     }
-    core::string CurveAttributeToSerializedPath(const BoundCurve&) const override
+    core::string PathQuery(const BoundCurve&) const override
     {
         return core::string(kMemAnimation);
     }

@@ -2,7 +2,8 @@
 #include <cmath>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/Animation/PropertyTableBinding.h"
 #include "Runtime/Camera/Camera.h"
@@ -60,19 +61,17 @@ CameraPropertyBinding* s_CameraBinding = nullptr;
 
 void RegisterCameraAnimationBindings()
 {
-    AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
-    if (registry == nullptr || s_CameraBinding != nullptr)
+    IAnimation* animation = GetAnimationInterface();
+    if (animation == nullptr || s_CameraBinding != nullptr)
         return;
     s_CameraBinding = TEVRA_NEW(CameraPropertyBinding, kMemAnimation)();
-    registry->Register(TypeOf<Camera>(), kCameraPropertyBinding, s_CameraBinding);
+    animation->RegisterBinding(TypeOf<Camera>(), kCameraPropertyBinding, s_CameraBinding);
 }
 
 void UnregisterCameraAnimationBindings()
 {
     if (s_CameraBinding == nullptr)
         return;
-    if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-        registry->Unregister(TypeOf<Camera>(), kCameraPropertyBinding);
     TEVRA_DELETE(s_CameraBinding, kMemAnimation);
     s_CameraBinding = nullptr;
 }

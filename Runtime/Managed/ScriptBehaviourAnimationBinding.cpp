@@ -1,7 +1,8 @@
 #include "Runtime/Managed/ScriptBehaviourAnimationBinding.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 
@@ -19,26 +20,26 @@ Behaviour* BoundBehaviour(const BoundCurve& bound)
 }
 } // namespace
 
-float ScriptBehaviourPropertyBinding::GetFloatValue(const BoundCurve& bound) const
+float ScriptBehaviourPropertyBinding::ReadFloat(const BoundCurve& bound) const
 {
     const Behaviour* behaviour = BoundBehaviour(bound);
     return behaviour != nullptr && behaviour->GetEnabled() ? 1.0f : 0.0f;
 }
 
-void ScriptBehaviourPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void ScriptBehaviourPropertyBinding::WriteFloat(const BoundCurve& bound, float value) const
 {
     if (Behaviour* behaviour = BoundBehaviour(bound))
         behaviour->SetEnabled(value > kEnabledThreshold || value < -kEnabledThreshold);
 }
 
-void ScriptBehaviourPropertyBinding::SetPPtrValue(const BoundCurve&, int32_t) const {}
+void ScriptBehaviourPropertyBinding::WriteObjectReference(const BoundCurve&, int32_t) const {}
 
-int32_t ScriptBehaviourPropertyBinding::GetPPtrValue(const BoundCurve&) const
+int32_t ScriptBehaviourPropertyBinding::ReadObjectReference(const BoundCurve&) const
 {
     return 0;
 }
 
-bool ScriptBehaviourPropertyBinding::GenerateBinding(const char* attribute, bool isPPtrCurve,
+bool ScriptBehaviourPropertyBinding::CreateBinding(const char* attribute, bool isPPtrCurve,
                                                      GenericBinding& outBinding) const
 {
     if (isPPtrCurve || attribute == nullptr || strcmp(attribute, kEnabledAttribute) != 0)
@@ -47,7 +48,7 @@ bool ScriptBehaviourPropertyBinding::GenerateBinding(const char* attribute, bool
     return true;
 }
 
-int32_t ScriptBehaviourPropertyBinding::BindValue(Object& target, const GenericBinding& binding,
+int32_t ScriptBehaviourPropertyBinding::ResolveBinding(Object& target, const GenericBinding& binding,
                                                   BoundCurve& outBound) const
 {
     if (binding.attribute != GenericPropertyNameHash(kEnabledAttribute) || !target.Is<Behaviour>())
@@ -57,31 +58,29 @@ int32_t ScriptBehaviourPropertyBinding::BindValue(Object& target, const GenericB
     return 0;
 }
 
-core::string ScriptBehaviourPropertyBinding::SerializedPropertyPathToCurveAttribute(Object&, const char*) const
+core::string ScriptBehaviourPropertyBinding::NameQuery(Object&, const char*) const
 {
     return core::string(kMemAnimation);
 }
 
-core::string ScriptBehaviourPropertyBinding::CurveAttributeToSerializedPath(const BoundCurve&) const
+core::string ScriptBehaviourPropertyBinding::PathQuery(const BoundCurve&) const
 {
     return core::string(kMemAnimation);
 }
 
 void CreateScriptBehaviourAnimationBinding()
 {
-    AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
-    if (registry == nullptr || s_Binding != nullptr)
+    IAnimation* animation = GetAnimationInterface();
+    if (animation == nullptr || s_Binding != nullptr)
         return;
     s_Binding = TEVRA_NEW(ScriptBehaviourPropertyBinding, kMemAnimation)();
-    registry->Register(TypeOf<ScriptBehaviour>(), kScriptBehaviourBindingKind, s_Binding);
+    animation->RegisterBinding(TypeOf<ScriptBehaviour>(), kScriptBehaviourBindingKind, s_Binding);
 }
 
 void DestroyScriptBehaviourAnimationBinding()
 {
     if (s_Binding == nullptr)
         return;
-    if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-        registry->Unregister(TypeOf<ScriptBehaviour>(), kScriptBehaviourBindingKind);
     TEVRA_DELETE(s_Binding, kMemAnimation);
     s_Binding = nullptr;
 }

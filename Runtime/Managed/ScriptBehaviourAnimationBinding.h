@@ -14,14 +14,14 @@ inline constexpr int32_t kScriptBehaviourBindingKind = 24;
 class ScriptBehaviourPropertyBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
-    int32_t GetPPtrValue(const BoundCurve& bound) const override;
-    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
-    core::string SerializedPropertyPathToCurveAttribute(Object& target, const char* propertyPath) const override;
-    core::string CurveAttributeToSerializedPath(const BoundCurve& bound) const override;
+    float ReadFloat(const BoundCurve& bound) const override;
+    void WriteFloat(const BoundCurve& bound, float value) const override;
+    void WriteObjectReference(const BoundCurve& bound, int32_t instanceID) const override;
+    int32_t ReadObjectReference(const BoundCurve& bound) const override;
+    bool CreateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
+    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
+    core::string NameQuery(Object& target, const char* propertyPath) const override;
+    core::string PathQuery(const BoundCurve& bound) const override;
 };
 
 // Creates and registers the binding when the animation binding registry exists.

@@ -3,9 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
-#include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
-#include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -15,6 +12,7 @@
 #include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/RenamedFields.h"
+#include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -23,8 +21,6 @@ namespace
 {
 // Meta flag every stored layout vector carries.
 const uint32_t kLayoutVectorMetaFlags = 0x200000;
-// The binding kind the animation system files rect transform bindings under.
-const int32_t kRectTransformBindingKind = 28;
 
 int32_t s_ChangeSystem = -1;
 int32_t s_ParentHierarchyChangeSystem = -1;
@@ -117,126 +113,6 @@ void TransferLayoutVector(TransferFunction& transfer, Vector2f& value, const cha
     transfer.Transfer(value, name, kLayoutVectorMetaFlags);
 }
 
-// --- Animation binding ---
-RectTransform& AsRectTransform(Object& target)
-{
-    return static_cast<RectTransform&>(target);
-}
-
-float GetLocalPositionZ(Object& target)
-{
-    return AsRectTransform(target).GetLocalPosition().z;
-}
-void SetLocalPositionZ(Object& target, float value)
-{
-    AsRectTransform(target).SetLocalPositionZ(value);
-}
-
-// One component of a layout vector. The anchored position is read after pending moves are
-// folded in; the other values are read as stored.
-typedef const Vector2f& (RectTransform::*StoredGetter)() const;
-typedef bool (RectTransform::*LayoutSetter)(const Vector2f&);
-
-template <int kAxis>
-float GetAnchoredPositionAxis(Object& target)
-{
-    return AsRectTransform(target).GetAnchoredPosition()[kAxis];
-}
-template <StoredGetter kGetter, int kAxis>
-float GetStoredAxis(Object& target)
-{
-    return (AsRectTransform(target).*kGetter)()[kAxis];
-}
-
-// One component replaced, the other kept; the script side hears about a change.
-template <int kAxis>
-void SetAxis(RectTransform& rectTransform, Vector2f value, float component, LayoutSetter setter)
-{
-    value[kAxis] = component;
-    if ((rectTransform.*setter)(value))
-        rectTransform.SendReapplyDrivenProperties();
-}
-template <int kAxis>
-void SetAnchoredPositionAxis(Object& target, float value)
-{
-    RectTransform& t = AsRectTransform(target);
-    SetAxis<kAxis>(t, t.GetAnchoredPosition(), value, &RectTransform::SetAnchoredPosition);
-}
-template <StoredGetter kGetter, LayoutSetter kSetter, int kAxis>
-void SetStoredAxis(Object& target, float value)
-{
-    RectTransform& t = AsRectTransform(target);
-    SetAxis<kAxis>(t, (t.*kGetter)(), value, kSetter);
-}
-
-// The accessors of one stored layout vector's x and y.
-template <StoredGetter kGetter, LayoutSetter kSetter>
-void RegisterStoredVector(GenericPropertyBindingT<16ul>& table, const char* nameX, const char* nameY)
-{
-    table.Register(nameX, kGenericPropertyFloat, &GetStoredAxis<kGetter, 0>, &SetStoredAxis<kGetter, kSetter, 0>);
-    table.Register(nameY, kGenericPropertyFloat, &GetStoredAxis<kGetter, 1>, &SetStoredAxis<kGetter, kSetter, 1>);
-}
-
-class RectTransformPropertyBinding : public IAnimationBinding
-{
-public:
-    RectTransformPropertyBinding()
-    {
-        m_Table.Register("m_LocalPosition.z", kGenericPropertyFloat, &GetLocalPositionZ, &SetLocalPositionZ);
-        m_Table.Register("m_AnchoredPosition.x", kGenericPropertyFloat, &GetAnchoredPositionAxis<0>,
-                         &SetAnchoredPositionAxis<0>);
-        m_Table.Register("m_AnchoredPosition.y", kGenericPropertyFloat, &GetAnchoredPositionAxis<1>,
-                         &SetAnchoredPositionAxis<1>);
-        RegisterStoredVector<&RectTransform::GetAnchorMin, &RectTransform::SetAnchorMin>(m_Table, "m_AnchorMin.x",
-                                                                                         "m_AnchorMin.y");
-        RegisterStoredVector<&RectTransform::GetAnchorMax, &RectTransform::SetAnchorMax>(m_Table, "m_AnchorMax.x",
-                                                                                         "m_AnchorMax.y");
-        RegisterStoredVector<&RectTransform::GetSizeDelta, &RectTransform::SetSizeDelta>(m_Table, "m_SizeDelta.x",
-                                                                                         "m_SizeDelta.y");
-        RegisterStoredVector<&RectTransform::GetPivot, &RectTransform::SetPivot>(m_Table, "m_Pivot.x", "m_Pivot.y");
-    }
-
-    float GetFloatValue(const BoundCurve& bound) const override
-    {
-        return bound.targetObject != nullptr ? m_Table.GetFloatValue(*bound.targetObject, bound.propertyIndex) : 0.0f;
-    }
-    void SetFloatValue(const BoundCurve& bound, float value) const override
-    {
-        if (bound.targetObject != nullptr)
-            m_Table.SetFloatValue(*bound.targetObject, bound.propertyIndex, value);
-    }
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const char* attribute, bool, GenericBinding& outBinding) const override
-    {
-        if (m_Table.FindPropertyIndex(attribute) < 0)
-            return false;
-        outBinding.attribute = GenericPropertyNameHash(attribute);
-        return true;
-    }
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
-    {
-        const int index = m_Table.FindPropertyIndex(binding.attribute);
-        if (index < 0)
-            return -1;
-        outBound.targetObject = &target;
-        outBound.propertyIndex = index;
-        return index;
-    }
-    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
-    {
-        return core::string(kMemAnimation);
-    }
-    core::string CurveAttributeToSerializedPath(const BoundCurve&) const override
-    {
-        return core::string(kMemAnimation);
-    }
-
-private:
-    GenericPropertyBindingT<16ul> m_Table;
-};
-
-RectTransformPropertyBinding* s_Binding = nullptr;
 
 // --- Class registration ---
 void InitRectTransformClass()
@@ -251,22 +127,12 @@ void InitRectTransformClass()
     GetMessageHandler().RegisterMessageCallback(TypeOf<RectTransform>(), kOnBeforeTransformParentChanged,
                                                 &OnBeforeTransformParentChanged,
                                                 kOnBeforeTransformParentChanged.parameterType);
-    if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-    {
-        s_Binding = TEVRA_NEW(RectTransformPropertyBinding, kMemAnimation)();
-        registry->Register(TypeOf<RectTransform>(), kRectTransformBindingKind, s_Binding);
-    }
+    RegisterRectTransformAnimationBinding();
 }
 
 void CleanupRectTransformClass()
 {
-    if (s_Binding != nullptr)
-    {
-        if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-            registry->Unregister(TypeOf<RectTransform>(), kRectTransformBindingKind);
-        TEVRA_DELETE(s_Binding, kMemAnimation);
-        s_Binding = nullptr;
-    }
+    UnregisterRectTransformAnimationBinding();
     if (GetOptionalModuleHook(kHookProcessMovedRectTransforms) == &RectTransform::ProcessMovedRectTransforms)
         SetOptionalModuleHook(kHookProcessMovedRectTransforms, nullptr);
     if (HasTransformHierarchyChangeDispatch())

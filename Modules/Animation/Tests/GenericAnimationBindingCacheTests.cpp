@@ -8,9 +8,10 @@
 #include "Modules/Animation/AnimationBinder.h"
 #include "Modules/Animation/AnimationModuleRegistration.h"
 #include "Modules/Animation/GenericAnimationBindingCache.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Lights/Light.h"
+#include "Runtime/Camera/Lights/LightAnimationBinding.h"
+#include "Runtime/Graphics/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Transform/Transform.h"
@@ -24,6 +25,14 @@ protected:
     {
         StartObjectModelForTests();
         InitializeAnimationModule();
+        // The classes register their bindings with the interface the module installed (again,
+        // should an earlier start have registered them with another cache).
+        UnregisterLightAnimationBindings();
+        RegisterLightAnimationBindings();
+        UnregisterRendererAnimationBindings();
+        RegisterRendererAnimationBindings();
+        ASSERT_NE(nullptr, GetGenericAnimationBindingCachePtr());
+        Cache().ClearTables();
         m_Root = CreateGameObject("Root", "Transform", "Animation", nullptr);
         m_Child = CreateGameObject("Arm", "Transform", "Light", nullptr);
         m_Child->QueryComponent<Transform>()->SetParent(m_Root->QueryComponent<Transform>(), false);
@@ -33,7 +42,7 @@ protected:
     Transform& RootTransform() { return *m_Root->QueryComponent<Transform>(); }
     Transform& ChildTransform() { return *m_Child->QueryComponent<Transform>(); }
 
-    GenericAnimationBindingCache m_Cache{kMemAnimation};
+    static GenericAnimationBindingCache& Cache() { return *GetGenericAnimationBindingCachePtr(); }
     GameObject* m_Root = nullptr;
     GameObject* m_Child = nullptr;
 };
@@ -41,12 +50,12 @@ protected:
 TEST_F(GenericAnimationBindingCacheTest, ActivityBindsOnlyBelowTheAnimatedRoot)
 {
     BoundCurve bound;
-    const GenericBinding own = m_Cache.CreateGenericBinding("", TypeOf<GameObject>(), 0, "m_IsActive", false);
-    EXPECT_EQ(kGenericHandlerNone, m_Cache.BindGeneric(own, RootTransform(), bound))
+    const GenericBinding own = Cache().CreateGenericBinding("", TypeOf<GameObject>(), 0, "m_IsActive", false);
+    EXPECT_EQ(kGenericHandlerNone, Cache().BindGeneric(own, RootTransform(), bound))
         << "a component may not switch off its own game object";
 
-    const GenericBinding child = m_Cache.CreateGenericBinding("Arm", TypeOf<GameObject>(), 0, "m_IsActive", false);
-    ASSERT_EQ(kGenericHandlerBool, m_Cache.BindGeneric(child, ChildTransform(), bound));
+    const GenericBinding child = Cache().CreateGenericBinding("Arm", TypeOf<GameObject>(), 0, "m_IsActive", false);
+    ASSERT_EQ(kGenericHandlerBool, Cache().BindGeneric(child, ChildTransform(), bound));
     EXPECT_EQ(kBindGameObjectActive, bound.kind);
     EXPECT_EQ(m_Child, bound.targetObject);
 
@@ -55,8 +64,8 @@ TEST_F(GenericAnimationBindingCacheTest, ActivityBindsOnlyBelowTheAnimatedRoot)
     GenericAnimationBindingCache::SetValue(bound, 1.0f);
     EXPECT_TRUE(m_Child->IsSelfActive());
 
-    const GenericBinding other = m_Cache.CreateGenericBinding("Arm", TypeOf<GameObject>(), 0, "m_Layer", false);
-    EXPECT_EQ(kGenericHandlerNone, m_Cache.BindGeneric(other, ChildTransform(), bound));
+    const GenericBinding other = Cache().CreateGenericBinding("Arm", TypeOf<GameObject>(), 0, "m_Layer", false);
+    EXPECT_EQ(kGenericHandlerNone, Cache().BindGeneric(other, ChildTransform(), bound));
 }
 
 TEST_F(GenericAnimationBindingCacheTest, EngineFieldsBindThroughTheClassTypeTree)
@@ -78,8 +87,8 @@ TEST_F(GenericAnimationBindingCacheTest, EngineFieldsBindThroughTheClassTypeTree
     for (const Case& c : cases)
     {
         BoundCurve bound;
-        const GenericBinding binding = m_Cache.CreateGenericBinding("", TypeOf<Animation>(), 0, c.attribute, false);
-        EXPECT_EQ(c.handler, m_Cache.BindGeneric(binding, RootTransform(), bound)) << c.attribute;
+        const GenericBinding binding = Cache().CreateGenericBinding("", TypeOf<Animation>(), 0, c.attribute, false);
+        EXPECT_EQ(c.handler, Cache().BindGeneric(binding, RootTransform(), bound)) << c.attribute;
         if (c.handler != kGenericHandlerNone)
         {
             EXPECT_EQ(c.kind, bound.kind) << c.attribute;
@@ -87,8 +96,8 @@ TEST_F(GenericAnimationBindingCacheTest, EngineFieldsBindThroughTheClassTypeTree
     }
 
     BoundCurve bound;
-    const GenericBinding cull = m_Cache.CreateGenericBinding("", TypeOf<Animation>(), 0, "m_CullingType", false);
-    ASSERT_EQ(kGenericHandlerInt, m_Cache.BindGeneric(cull, RootTransform(), bound));
+    const GenericBinding cull = Cache().CreateGenericBinding("", TypeOf<Animation>(), 0, "m_CullingType", false);
+    ASSERT_EQ(kGenericHandlerInt, Cache().BindGeneric(cull, RootTransform(), bound));
     EXPECT_TRUE(GenericAnimationBindingCache::SetValue(bound, 2.6f));
     EXPECT_EQ(3, animation.GetCullingType()) << "the write reaches the component's own field";
     EXPECT_FALSE(GenericAnimationBindingCache::SetValue(bound, 3.2f)) << "the same stored value is no change";
@@ -97,43 +106,43 @@ TEST_F(GenericAnimationBindingCacheTest, EngineFieldsBindThroughTheClassTypeTree
 TEST_F(GenericAnimationBindingCacheTest, CurvesOnOneClassShareOneTableAndAnotherClassBuildsItsOwn)
 {
     BoundCurve bound;
-    EXPECT_EQ(0u, m_Cache.GetTypeTableCount());
+    EXPECT_EQ(0u, Cache().GetTypeTableCount());
     for (const char* attribute : {"m_PlayAutomatically", "m_AnimatePhysics", "m_CullingType"})
-        m_Cache.BindGeneric(m_Cache.CreateGenericBinding("", TypeOf<Animation>(), 0, attribute, false),
+        Cache().BindGeneric(Cache().CreateGenericBinding("", TypeOf<Animation>(), 0, attribute, false),
                             RootTransform(), bound);
-    EXPECT_EQ(1u, m_Cache.GetTypeTableCount());
+    EXPECT_EQ(1u, Cache().GetTypeTableCount());
 
-    m_Cache.BindGeneric(m_Cache.CreateGenericBinding("Arm", TypeOf<Light>(), 0, "m_Type", false),
+    Cache().BindGeneric(Cache().CreateGenericBinding("Arm", TypeOf<Light>(), 0, "m_Type", false),
                         ChildTransform(), bound);
-    EXPECT_EQ(2u, m_Cache.GetTypeTableCount());
-    m_Cache.ClearTables();
-    EXPECT_EQ(0u, m_Cache.GetTypeTableCount());
+    EXPECT_EQ(2u, Cache().GetTypeTableCount());
+    Cache().ClearTables();
+    EXPECT_EQ(0u, Cache().GetTypeTableCount());
 }
 
 TEST_F(GenericAnimationBindingCacheTest, AMissingComponentOrClassBindsNothing)
 {
     BoundCurve bound;
-    const GenericBinding light = m_Cache.CreateGenericBinding("", TypeOf<Light>(), 0, "m_Type", false);
-    EXPECT_EQ(kGenericHandlerNone, m_Cache.BindGeneric(light, RootTransform(), bound)) << "the root has no light";
+    const GenericBinding light = Cache().CreateGenericBinding("", TypeOf<Light>(), 0, "m_Type", false);
+    EXPECT_EQ(kGenericHandlerNone, Cache().BindGeneric(light, RootTransform(), bound)) << "the root has no light";
     GenericBinding unknown = light;
     unknown.typeID = 987654;
-    EXPECT_EQ(kGenericHandlerNone, m_Cache.BindGeneric(unknown, ChildTransform(), bound));
+    EXPECT_EQ(kGenericHandlerNone, Cache().BindGeneric(unknown, ChildTransform(), bound));
 }
 
 TEST_F(GenericAnimationBindingCacheTest, ALightIntensityIsOfferedToTheLightBindingAndResolvesThroughIt)
 {
-    const GenericBinding intensity = m_Cache.CreateGenericBinding("Arm", TypeOf<Light>(), 0, "m_Intensity", false);
+    const GenericBinding intensity = Cache().CreateGenericBinding("Arm", TypeOf<Light>(), 0, "m_Intensity", false);
     ASSERT_EQ(25, intensity.customType);
     BoundCurve bound;
-    ASSERT_EQ(kGenericHandlerCustom, m_Cache.BindGeneric(intensity, ChildTransform(), bound));
+    ASSERT_EQ(kGenericHandlerCustom, Cache().BindGeneric(intensity, ChildTransform(), bound));
     EXPECT_EQ(25, bound.kind);
     GenericAnimationBindingCache::SetValue(bound, 2.5f);
     EXPECT_FLOAT_EQ(2.5f, m_Child->QueryComponent<Light>()->GetIntensity());
 
     const GenericBinding swizzled =
-        m_Cache.CreateGenericBinding("Arm", TypeOf<Light>(), 0, "m_Intensity.x", false);
+        Cache().CreateGenericBinding("Arm", TypeOf<Light>(), 0, "m_Intensity.x", false);
     EXPECT_EQ(0, swizzled.customType);
-    EXPECT_EQ(kGenericHandlerNone, m_Cache.BindGeneric(swizzled, ChildTransform(), bound));
+    EXPECT_EQ(kGenericHandlerNone, Cache().BindGeneric(swizzled, ChildTransform(), bound));
 }
 
 TEST(GenericAnimationBindingValueWriter, IntegersRoundHalfUpAndBoolsNeedMoreThanOneThousandth)

@@ -5,7 +5,7 @@
 #include "Modules/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Testing/RecordingAnimationInterface.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -19,13 +19,12 @@ protected:
     void SetUp() override
     {
         StartObjectModelForTests();
-        CreateAnimationBindingRegistry();
-        // Start-up registers the binding when the registry is there.
+        // Start-up registers the binding with the animation interface, here a recording one.
         CleanupParticlesModule();
         InitializeParticlesModule();
         m_Object = CreateGameObject("Animated", "Transform", "ParticleSystem", nullptr);
         m_System = m_Object->QueryComponent<ParticleSystem>();
-        m_Binding = GetAnimationBindingRegistry()->Find(TypeOf<ParticleSystem>(), kParticleSystemPropertyBinding);
+        m_Binding = m_Animation.Find(TypeOf<ParticleSystem>(), kParticleSystemPropertyBinding);
     }
     void TearDown() override { DestroyObjectHighLevel(m_Object); }
 
@@ -33,20 +32,21 @@ protected:
     bool Bind(const char* name, BoundCurve& bound, bool objectReference = false)
     {
         GenericBinding binding;
-        if (!m_Binding->GenerateBinding(name, objectReference, binding))
+        if (!m_Binding->CreateBinding(name, objectReference, binding))
             return false;
         binding.isPPtrCurve = objectReference ? 1 : 0;
-        return m_Binding->BindValue(*m_System, binding, bound) >= 0;
+        return m_Binding->ResolveBinding(*m_System, binding, bound) >= 0;
     }
     float Write(const char* name, float value)
     {
         BoundCurve bound;
         EXPECT_TRUE(Bind(name, bound)) << name;
-        m_Binding->SetFloatValue(bound, value);
-        return m_Binding->GetFloatValue(bound);
+        m_Binding->WriteFloat(bound, value);
+        return m_Binding->ReadFloat(bound);
     }
 
     GameObject* m_Object = nullptr;
+    RecordingAnimationInterface m_Animation;
     ParticleSystem* m_System = nullptr;
     IAnimationBinding* m_Binding = nullptr;
 };
@@ -93,13 +93,13 @@ TEST_F(ParticlePropertyBindingTest, UnknownNamesAndObjectReferenceCurvesAreNotBo
 {
     ASSERT_NE(m_Binding, nullptr);
     GenericBinding binding;
-    EXPECT_FALSE(m_Binding->GenerateBinding("EmissionModule.rate", false, binding));
+    EXPECT_FALSE(m_Binding->CreateBinding("EmissionModule.rate", false, binding));
     EXPECT_EQ(binding.attribute, GenericPropertyNameHash("EmissionModule.rate")) << "the key is stored anyway";
     BoundCurve bound;
     EXPECT_FALSE(Bind("EmissionModule.rateOverTime.scalar", bound, true));
-    EXPECT_EQ(m_Binding->GetPPtrValue(bound), 0);
+    EXPECT_EQ(m_Binding->ReadObjectReference(bound), 0);
     // A curve bound to something else than a particle system is refused.
     GenericBinding known;
-    ASSERT_TRUE(m_Binding->GenerateBinding("InitialModule.startSpeed.scalar", false, known));
-    EXPECT_LT(m_Binding->BindValue(*m_Object, known, bound), 0);
+    ASSERT_TRUE(m_Binding->CreateBinding("InitialModule.startSpeed.scalar", false, known));
+    EXPECT_LT(m_Binding->ResolveBinding(*m_Object, known, bound), 0);
 }

@@ -1,7 +1,8 @@
 #include "Runtime/Camera/Lights/LightAnimationBinding.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/Animation/PropertyTableBinding.h"
 #include "Runtime/Camera/Lights/Light.h"
@@ -75,19 +76,17 @@ LightPropertyBinding* s_LightBinding = nullptr;
 
 void RegisterLightAnimationBindings()
 {
-    AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
-    if (registry == nullptr || s_LightBinding != nullptr)
+    IAnimation* animation = GetAnimationInterface();
+    if (animation == nullptr || s_LightBinding != nullptr)
         return;
     s_LightBinding = TEVRA_NEW(LightPropertyBinding, kMemAnimation)();
-    registry->Register(TypeOf<Light>(), kLightPropertyBinding, s_LightBinding);
+    animation->RegisterBinding(TypeOf<Light>(), kLightPropertyBinding, s_LightBinding);
 }
 
 void UnregisterLightAnimationBindings()
 {
     if (s_LightBinding == nullptr)
         return;
-    if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-        registry->Unregister(TypeOf<Light>(), kLightPropertyBinding);
     TEVRA_DELETE(s_LightBinding, kMemAnimation);
     s_LightBinding = nullptr;
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Testing/RecordingAnimationInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraAnimationBinding.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
@@ -16,35 +16,33 @@ protected:
     void SetUp() override
     {
         CameraSceneTest::SetUp();
-        if (GetAnimationBindingRegistry() == nullptr)
-        {
-            CreateAnimationBindingRegistry();
-            m_MadeRegistry = true;
-        }
+        // The bindings register with a recording interface for the test, as the class
+        // initialisation would with the animation module's.
+        UnregisterCameraAnimationBindings();
+        s_Animation = new RecordingAnimationInterface();
         RegisterCameraAnimationBindings();
     }
     void TearDown() override
     {
-        if (m_MadeRegistry)
-        {
-            UnregisterCameraAnimationBindings();
-            DestroyAnimationBindingRegistry();
-        }
+        UnregisterCameraAnimationBindings();
+        delete s_Animation;
+        s_Animation = nullptr;
+        RegisterCameraAnimationBindings();
         CameraSceneTest::TearDown();
     }
     static IAnimationBinding* Binding()
     {
-        return GetAnimationBindingRegistry()->Find(TypeOf<Camera>(), kCameraPropertyBinding);
+        return s_Animation->Find(TypeOf<Camera>(), kCameraPropertyBinding);
     }
     static bool Bind(Camera& camera, const char* property, BoundCurve& bound)
     {
         GenericBinding generic;
-        if (!Binding()->GenerateBinding(property, false, generic))
+        if (!Binding()->CreateBinding(property, false, generic))
             return false;
-        return Binding()->BindValue(camera, generic, bound) >= 0;
+        return Binding()->ResolveBinding(camera, generic, bound) >= 0;
     }
 
-    bool m_MadeRegistry = false;
+    static inline RecordingAnimationInterface* s_Animation = nullptr;
 };
 
 TEST_F(CameraAnimationBindingTest, OnlyTheExactNamesBindAndNeverAsObjectReferences)
@@ -57,7 +55,7 @@ TEST_F(CameraAnimationBindingTest, OnlyTheExactNamesBindAndNeverAsObjectReferenc
     EXPECT_FALSE(Bind(camera, "Field Of View", bound)) << "names differ in case";
     EXPECT_FALSE(Bind(camera, "m_Fov", bound));
     GenericBinding generic;
-    EXPECT_FALSE(Binding()->GenerateBinding("field of view", true, generic)) << "no object-reference curve";
+    EXPECT_FALSE(Binding()->CreateBinding("field of view", true, generic)) << "no object-reference curve";
 }
 
 TEST_F(CameraAnimationBindingTest, AnimatingAPhysicalCamerasFieldOfViewChangesNothing)
@@ -65,21 +63,21 @@ TEST_F(CameraAnimationBindingTest, AnimatingAPhysicalCamerasFieldOfViewChangesNo
     Camera& camera = MakeCamera("Eye", 0.0f, false);
     BoundCurve fov;
     ASSERT_TRUE(Bind(camera, "field of view", fov));
-    Binding()->SetFloatValue(fov, 40.0f);
+    Binding()->WriteFloat(fov, 40.0f);
     EXPECT_FLOAT_EQ(camera.GetFov(), 40.0f) << "an ordinary camera takes the value";
 
     camera.SetProjectionMatrixMode(Camera::kProjectionMatrixModePhysicalPropertiesBased);
     camera.SetFocalLength(50.0f);
     const float before = camera.GetFov();
-    Binding()->SetFloatValue(fov, 90.0f);
+    Binding()->WriteFloat(fov, 90.0f);
     EXPECT_FLOAT_EQ(camera.GetFov(), before);
     const float expected = 2.0f * std::atan(camera.GetSensorSize().y * 0.5f / 50.0f) * 180.0f / 3.14159265f;
-    EXPECT_NEAR(Binding()->GetFloatValue(fov), expected, 1e-3f) << "the reading follows the lens";
+    EXPECT_NEAR(Binding()->ReadFloat(fov), expected, 1e-3f) << "the reading follows the lens";
 
     BoundCurve focal;
     ASSERT_TRUE(Bind(camera, "m_FocalLength", focal));
-    Binding()->SetFloatValue(focal, 25.0f);
+    Binding()->WriteFloat(focal, 25.0f);
     EXPECT_FLOAT_EQ(camera.GetFocalLength(), 25.0f);
-    EXPECT_GT(Binding()->GetFloatValue(fov), expected) << "a shorter lens sees wider";
+    EXPECT_GT(Binding()->ReadFloat(fov), expected) << "a shorter lens sees wider";
 }
 } // namespace

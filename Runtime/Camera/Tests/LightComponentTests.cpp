@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Testing/RecordingAnimationInterface.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Flares/Flare.h"
 #include "Runtime/Camera/Flares/FlareManager.h"
@@ -46,20 +46,18 @@ protected:
     {
         UnloadTestFixture::SetUp();
         ASSERT_NE(GetLightManager(), nullptr);
-        if (GetAnimationBindingRegistry() == nullptr)
-        {
-            CreateAnimationBindingRegistry();
-            m_MadeRegistry = true;
-        }
+        // The bindings register with a recording interface for the test, as the class
+        // initialisation would with the animation module's.
+        UnregisterLightAnimationBindings();
+        s_Animation = new RecordingAnimationInterface();
         RegisterLightAnimationBindings();
     }
     void TearDown() override
     {
-        if (m_MadeRegistry)
-        {
-            UnregisterLightAnimationBindings();
-            DestroyAnimationBindingRegistry();
-        }
+        UnregisterLightAnimationBindings();
+        delete s_Animation;
+        s_Animation = nullptr;
+        RegisterLightAnimationBindings();
         UnloadTestFixture::TearDown();
     }
     Light& AddLight(const char* name)
@@ -71,15 +69,15 @@ protected:
     }
     static void Animate(Light& light, const char* property, float value)
     {
-        IAnimationBinding* binding = GetAnimationBindingRegistry()->Find(TypeOf<Light>(), kLightPropertyBinding);
+        IAnimationBinding* binding = s_Animation->Find(TypeOf<Light>(), kLightPropertyBinding);
         ASSERT_NE(binding, nullptr);
         GenericBinding generic;
-        ASSERT_TRUE(binding->GenerateBinding(property, false, generic)) << property;
+        ASSERT_TRUE(binding->CreateBinding(property, false, generic)) << property;
         BoundCurve bound;
-        ASSERT_GE(binding->BindValue(light, generic, bound), 0) << property;
-        binding->SetFloatValue(bound, value);
+        ASSERT_GE(binding->ResolveBinding(light, generic, bound), 0) << property;
+        binding->WriteFloat(bound, value);
     }
-    bool m_MadeRegistry = false;
+    static inline RecordingAnimationInterface* s_Animation = nullptr;
 };
 
 TEST_F(LightComponentTest, ColourSetWhileAJobHoldsTheRecordLeavesTheJobsCopy)

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Renderers/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/LineParametersAnimationBinding.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
@@ -276,6 +277,7 @@ void OnLineRenderersVisible(BaseRenderer* const* renderers, size_t count, const 
 
 void InitializeLineRendererClass()
 {
+    RegisterLineRendererAnimationBinding();
     RegisterRenamedField("LineRenderer", "m_WorldSpace", "m_UseWorldSpace");
     RegisterRenderNodeTypeCallbacks(kRendererLine, &LineRenderer::PrepareOnMainThread, &LineRenderer::PrepareInJob);
     RegisterDefaultRendererUpdates(kRendererLine);
@@ -284,6 +286,7 @@ void InitializeLineRendererClass()
 
 void CleanupLineRendererClass()
 {
+    UnregisterLineRendererAnimationBinding();
     GetRendererVisibilityListeners(kRendererLine).Unregister(&OnLineRenderersVisible);
     RegisterRenderNodeTypeCallbacks(kRendererLine, nullptr, nullptr);
     if (HasRendererUpdateManager())

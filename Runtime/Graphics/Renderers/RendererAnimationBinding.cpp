@@ -4,7 +4,8 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/Animation/PropertyTableBinding.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
@@ -46,11 +47,11 @@ int64_t ParseSlotIndex(const char* text)
 class RendererBindingBase : public IAnimationBinding
 {
 public:
-    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
+    core::string NameQuery(Object&, const char*) const override
     {
         return core::string(kMemAnimation);
     }
-    core::string CurveAttributeToSerializedPath(const BoundCurve&) const override
+    core::string PathQuery(const BoundCurve&) const override
     {
         return core::string(kMemAnimation);
     }
@@ -60,21 +61,21 @@ public:
 class RendererMaterialSlotBinding : public RendererBindingBase
 {
 public:
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
-    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override
+    float ReadFloat(const BoundCurve&) const override { return 0.0f; }
+    void WriteFloat(const BoundCurve&, float) const override {}
+    void WriteObjectReference(const BoundCurve& bound, int32_t instanceID) const override
     {
         Renderer* renderer = RendererOf(bound);
         // Animation never grows the material list.
         if (renderer != nullptr && bound.propertyIndex >= 0 && bound.propertyIndex < renderer->GetMaterialCount())
             renderer->SetMaterialID(instanceID, bound.propertyIndex);
     }
-    int32_t GetPPtrValue(const BoundCurve& bound) const override
+    int32_t ReadObjectReference(const BoundCurve& bound) const override
     {
         const Renderer* renderer = RendererOf(bound);
         return renderer != nullptr ? renderer->GetMaterialID(bound.propertyIndex) : 0;
     }
-    bool GenerateBinding(const char* path, bool isPPtrCurve, GenericBinding& outBinding) const override
+    bool CreateBinding(const char* path, bool isPPtrCurve, GenericBinding& outBinding) const override
     {
         if (path == nullptr || std::strncmp(path, kMaterialSlotPrefix, sizeof(kMaterialSlotPrefix) - 1) != 0 ||
             std::strchr(path, ']') == nullptr)
@@ -85,7 +86,7 @@ public:
         outBinding.attribute = static_cast<uint32_t>(slot);
         return true;
     }
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
     {
         if (!target.Is<Renderer>() || binding.attribute > uint32_t(INT32_MAX))
             return -1;
@@ -100,7 +101,7 @@ public:
 class RendererMaterialPropertyBinding : public RendererBindingBase
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override
+    float ReadFloat(const BoundCurve& bound) const override
     {
         const Renderer* renderer = RendererOf(bound);
         if (renderer == nullptr)
@@ -130,7 +131,7 @@ public:
         }
         return 0.0f;
     }
-    void SetFloatValue(const BoundCurve& bound, float value) const override
+    void WriteFloat(const BoundCurve& bound, float value) const override
     {
         Renderer* renderer = RendererOf(bound);
         if (renderer == nullptr)
@@ -152,9 +153,9 @@ public:
         // renderer with a dynamic lightmap; no such system runs in this build, so the sheet alone
         // carries the value.
     }
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const char* path, bool isPPtrCurve, GenericBinding& outBinding) const override
+    void WriteObjectReference(const BoundCurve&, int32_t) const override {}
+    int32_t ReadObjectReference(const BoundCurve&) const override { return 0; }
+    bool CreateBinding(const char* path, bool isPPtrCurve, GenericBinding& outBinding) const override
     {
         if (isPPtrCurve || path == nullptr ||
             std::strncmp(path, kMaterialPropertyPrefix, sizeof(kMaterialPropertyPrefix) - 1) != 0)
@@ -198,7 +199,7 @@ public:
             (PropertyNameHash(name.c_str()) & kPropertyBits) | (component << kComponentShift) | (kind << kKindShift);
         return true;
     }
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
     {
         if (!target.Is<Renderer>())
             return -1;
@@ -267,8 +268,8 @@ class RendererPropertyBinding : public PropertyTableBinding<Renderer>
 public:
     RendererPropertyBinding()
     {
-        m_Table.Register("m_ReceiveShadows", kGenericPropertyFloat, &GetReceiveShadows, &SetReceiveShadows);
-        m_Table.Register("m_SortingOrder", kGenericPropertyFloat, &GetSortingOrder, &SetSortingOrder);
+        m_Table.Register("m_ReceiveShadows", kGenericPropertyBool, &GetReceiveShadows, &SetReceiveShadows);
+        m_Table.Register("m_SortingOrder", kGenericPropertyInt, &GetSortingOrder, &SetSortingOrder, true);
     }
 };
 
@@ -279,27 +280,21 @@ RendererPropertyBinding* s_SettingsBinding = nullptr;
 
 void RegisterRendererAnimationBindings()
 {
-    AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
-    if (registry == nullptr || s_SlotBinding != nullptr)
+    IAnimation* animation = GetAnimationInterface();
+    if (animation == nullptr || s_SlotBinding != nullptr)
         return;
     s_SlotBinding = TEVRA_NEW(RendererMaterialSlotBinding, kMemAnimation)();
     s_PropertyBinding = TEVRA_NEW(RendererMaterialPropertyBinding, kMemAnimation)();
     s_SettingsBinding = TEVRA_NEW(RendererPropertyBinding, kMemAnimation)();
-    registry->Register(TypeOf<Renderer>(), kRendererMaterialSlotBinding, s_SlotBinding);
-    registry->Register(TypeOf<Renderer>(), kRendererMaterialPropertyBinding, s_PropertyBinding);
-    registry->Register(TypeOf<Renderer>(), kRendererPropertyBinding, s_SettingsBinding);
+    animation->RegisterBinding(TypeOf<Renderer>(), kRendererMaterialSlotBinding, s_SlotBinding);
+    animation->RegisterBinding(TypeOf<Renderer>(), kRendererMaterialPropertyBinding, s_PropertyBinding);
+    animation->RegisterBinding(TypeOf<Renderer>(), kRendererPropertyBinding, s_SettingsBinding);
 }
 
 void UnregisterRendererAnimationBindings()
 {
     if (s_SlotBinding == nullptr)
         return;
-    if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-    {
-        registry->Unregister(TypeOf<Renderer>(), kRendererMaterialSlotBinding);
-        registry->Unregister(TypeOf<Renderer>(), kRendererMaterialPropertyBinding);
-        registry->Unregister(TypeOf<Renderer>(), kRendererPropertyBinding);
-    }
     TEVRA_DELETE(s_SlotBinding, kMemAnimation);
     TEVRA_DELETE(s_PropertyBinding, kMemAnimation);
     TEVRA_DELETE(s_SettingsBinding, kMemAnimation);

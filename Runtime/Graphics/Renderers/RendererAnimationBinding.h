@@ -7,7 +7,7 @@
 //
 //   IAnimationBinding* binding = registry->Find(TypeOf<Renderer>(), kRendererMaterialPropertyBinding);
 //   GenericBinding generic;
-//   if (binding->GenerateBinding("material._Color.a", false, generic)) ...
+//   if (binding->CreateBinding("material._Color.a", false, generic)) ...
 //
 // Main thread only.
 #include <cstdint>

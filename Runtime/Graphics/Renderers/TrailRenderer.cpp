@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Renderers/TrailRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRendererParametersAnimationBinding.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
@@ -528,6 +529,7 @@ void OnTrailRenderersVisible(BaseRenderer* const* renderers, size_t count, const
 
 void InitializeTrailRendererClass()
 {
+    RegisterTrailRendererAnimationBinding();
     if (HasTransformChangeDispatch() && s_AddPointSystem < 0)
         s_AddPointSystem = GetTransformChangeDispatch().RegisterSystem(
             "gTrailRendererAddPointSystem", kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale);
@@ -541,6 +543,7 @@ void InitializeTrailRendererClass()
 
 void CleanupTrailRendererClass()
 {
+    UnregisterTrailRendererAnimationBinding();
     GetRendererVisibilityListeners(kRendererTrail).Unregister(&OnTrailRenderersVisible);
     RegisterRenderNodeTypeCallbacks(kRendererTrail, nullptr, nullptr);
     if (HasRendererUpdateManager())

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Testing/RecordingAnimationInterface.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
@@ -26,26 +26,24 @@ protected:
         UnloadTestFixture::SetUp();
         // The animation module is not part of these tests: the registry is made here and the
         // renderer's bindings registered as its class registration would.
-        if (GetAnimationBindingRegistry() == nullptr)
-        {
-            CreateAnimationBindingRegistry();
-            m_MadeRegistry = true;
-        }
+        // The bindings register with a recording interface for the test, as the class
+        // initialisation would with the animation module's.
+        UnregisterRendererAnimationBindings();
+        s_Animation = new RecordingAnimationInterface();
         RegisterRendererAnimationBindings();
     }
     void TearDown() override
     {
-        if (m_MadeRegistry)
-        {
-            UnregisterRendererAnimationBindings();
-            DestroyAnimationBindingRegistry();
-        }
+        UnregisterRendererAnimationBindings();
+        delete s_Animation;
+        s_Animation = nullptr;
+        RegisterRendererAnimationBindings();
         UnloadTestFixture::TearDown();
     }
 
     static IAnimationBinding& Binding(int32_t kind)
     {
-        IAnimationBinding* binding = GetAnimationBindingRegistry()->Find(TypeOf<Renderer>(), kind);
+        IAnimationBinding* binding = s_Animation->Find(TypeOf<Renderer>(), kind);
         EXPECT_NE(binding, nullptr) << kind;
         return *binding;
     }
@@ -64,12 +62,12 @@ protected:
     {
         GenericBinding generic;
         BoundCurve bound;
-        EXPECT_TRUE(binding.GenerateBinding(path, isReference, generic)) << path;
-        EXPECT_GE(binding.BindValue(renderer, generic, bound), 0) << path;
+        EXPECT_TRUE(binding.CreateBinding(path, isReference, generic)) << path;
+        EXPECT_GE(binding.ResolveBinding(renderer, generic, bound), 0) << path;
         return bound;
     }
 
-    bool m_MadeRegistry = false;
+    static inline RecordingAnimationInterface* s_Animation = nullptr;
 };
 } // namespace
 
@@ -100,7 +98,7 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotPathsBindTheirIndexForReference
     {
         GenericBinding generic;
         generic.attribute = 0xDEADu;
-        EXPECT_EQ(slots.GenerateBinding(c.path, c.isReference, generic), c.binds) << c.path;
+        EXPECT_EQ(slots.CreateBinding(c.path, c.isReference, generic), c.binds) << c.path;
         if (c.binds)
         {
             EXPECT_EQ(generic.attribute, c.slot) << c.path;
@@ -118,16 +116,16 @@ TEST_F(RendererAnimationBindingTest, AMaterialSlotBeyondTheCountIsNeitherReadNor
     renderer.SetMaterialID(first->GetInstanceID(), 0);
 
     const BoundCurve beyond = Bind(slots, renderer, "m_Materials.Array.data[3]", true);
-    slots.SetPPtrValue(beyond, second->GetInstanceID());
+    slots.WriteObjectReference(beyond, second->GetInstanceID());
     EXPECT_EQ(renderer.GetMaterialCount(), 2);
-    EXPECT_EQ(slots.GetPPtrValue(beyond), 0);
+    EXPECT_EQ(slots.ReadObjectReference(beyond), 0);
 
     const BoundCurve slot1 = Bind(slots, renderer, "m_Materials.Array.data[1]", true);
-    slots.SetPPtrValue(slot1, second->GetInstanceID());
+    slots.WriteObjectReference(slot1, second->GetInstanceID());
     EXPECT_EQ(renderer.GetMaterialID(1), second->GetInstanceID());
-    EXPECT_EQ(slots.GetPPtrValue(slot1), second->GetInstanceID());
-    EXPECT_EQ(slots.GetPPtrValue(Bind(slots, renderer, "m_Materials.Array.data[0]", true)), first->GetInstanceID());
-    EXPECT_EQ(slots.GetFloatValue(slot1), 0.0f);
+    EXPECT_EQ(slots.ReadObjectReference(slot1), second->GetInstanceID());
+    EXPECT_EQ(slots.ReadObjectReference(Bind(slots, renderer, "m_Materials.Array.data[0]", true)), first->GetInstanceID());
+    EXPECT_EQ(slots.ReadFloat(slot1), 0.0f);
 }
 
 TEST_F(RendererAnimationBindingTest, MaterialPropertyPathsPackTheNameComponentAndKind)
@@ -162,7 +160,7 @@ TEST_F(RendererAnimationBindingTest, MaterialPropertyPathsPackTheNameComponentAn
     for (const Case& c : cases)
     {
         GenericBinding generic;
-        EXPECT_EQ(properties.GenerateBinding(c.path, c.isReference, generic), c.binds) << c.path;
+        EXPECT_EQ(properties.CreateBinding(c.path, c.isReference, generic), c.binds) << c.path;
         if (!c.binds)
             continue;
         EXPECT_EQ(generic.attribute & 0x0FFFFFFFu, PropertyNameHash(c.name)) << c.path;
@@ -171,7 +169,7 @@ TEST_F(RendererAnimationBindingTest, MaterialPropertyPathsPackTheNameComponentAn
         // Binding turns the hash into the property's id, registered while generating.
         MeshRenderer& renderer = AddRenderer("Bound");
         BoundCurve bound;
-        ASSERT_GE(properties.BindValue(renderer, generic, bound), 0);
+        ASSERT_GE(properties.ResolveBinding(renderer, generic, bound), 0);
         const uint32_t resolved = static_cast<uint32_t>(bound.propertyIndex);
         EXPECT_EQ(int32_t(resolved & 0x0FFFFFFFu), FastPropertyName::FromName(c.name).index) << c.path;
         EXPECT_EQ(resolved >> 28, generic.attribute >> 28) << c.path;
@@ -193,13 +191,13 @@ TEST_F(RendererAnimationBindingTest, ReadsFallBackToTheFirstMaterialThatHasThePr
     const BoundCurve gloss = Bind(properties, renderer, "material._Glossiness", false);
     const BoundCurve green = Bind(properties, renderer, "material._Color.g", false);
     const BoundCurve missing = Bind(properties, renderer, "material._NotOnAnyMaterial", false);
-    EXPECT_EQ(properties.GetFloatValue(gloss), 0.75f);
-    EXPECT_EQ(properties.GetFloatValue(green), 0.5f);
-    EXPECT_EQ(properties.GetFloatValue(missing), 0.0f);
+    EXPECT_EQ(properties.ReadFloat(gloss), 0.75f);
+    EXPECT_EQ(properties.ReadFloat(green), 0.5f);
+    EXPECT_EQ(properties.ReadFloat(missing), 0.0f);
     EXPECT_EQ(renderer.GetCustomPropertiesNoCreate(), nullptr) << "reading makes no sheet";
 
     const BoundCurve alpha = Bind(properties, renderer, "material._Color.a", false);
-    properties.SetFloatValue(alpha, 0.25f);
+    properties.WriteFloat(alpha, 0.25f);
     ShaderPropertySheet* sheet = renderer.GetCustomPropertiesNoCreate();
     ASSERT_NE(sheet, nullptr);
     const int index = sheet->FindPropertyIndex(FastPropertyName::FromName("_Color").index, kShaderPropVector);
@@ -208,23 +206,23 @@ TEST_F(RendererAnimationBindingTest, ReadsFallBackToTheFirstMaterialThatHasThePr
     sheet->GetVectorAt(index, value);
     EXPECT_EQ(value[0], 0.0f) << "a new override starts from zero";
     EXPECT_EQ(value[3], 0.25f);
-    EXPECT_EQ(properties.GetFloatValue(alpha), 0.25f);
+    EXPECT_EQ(properties.ReadFloat(alpha), 0.25f);
     // The override answers for the colour; what it lacks still comes from the materials.
-    EXPECT_EQ(properties.GetFloatValue(green), 0.0f);
-    EXPECT_EQ(properties.GetFloatValue(gloss), 0.75f);
+    EXPECT_EQ(properties.ReadFloat(green), 0.0f);
+    EXPECT_EQ(properties.ReadFloat(gloss), 0.75f);
     EXPECT_EQ(glossy->GetColor(FastPropertyName::FromName("_Color")).a, 1.0f) << "the material is untouched";
 
     // Without a dynamic lightmap the emission colour changes the renderer's sheet only.
     const BoundCurve emission = Bind(properties, renderer, "material._EmissionColor.b", false);
     const uint32_t hashBefore = sheet->GetValueHash();
-    properties.SetFloatValue(emission, 2.0f);
-    EXPECT_EQ(properties.GetFloatValue(emission), 2.0f);
+    properties.WriteFloat(emission, 2.0f);
+    EXPECT_EQ(properties.ReadFloat(emission), 2.0f);
     EXPECT_NE(sheet->GetValueHash(), hashBefore) << "the sheet's hashes follow its values";
     EXPECT_FALSE(glossy->HasProperty(FastPropertyName::FromName("_EmissionColor")));
 
     const BoundCurve shininess = Bind(properties, renderer, "material._Shininess", false);
-    properties.SetFloatValue(shininess, 8.0f);
-    EXPECT_EQ(properties.GetFloatValue(shininess), 8.0f);
+    properties.WriteFloat(shininess, 8.0f);
+    EXPECT_EQ(properties.ReadFloat(shininess), 8.0f);
     EXPECT_EQ(renderer.GetCustomPropertiesNoCreate(), sheet) << "one sheet for every override";
 }
 
@@ -233,11 +231,11 @@ TEST_F(RendererAnimationBindingTest, AnOverrideOfASharedSheetWritesToAPrivateCop
     IAnimationBinding& properties = Binding(kRendererMaterialPropertyBinding);
     MeshRenderer& renderer = AddRenderer("Shared");
     const BoundCurve gloss = Bind(properties, renderer, "material._Glossiness", false);
-    properties.SetFloatValue(gloss, 0.5f);
+    properties.WriteFloat(gloss, 0.5f);
     ShaderPropertySheet* shared = renderer.GetCustomPropertiesNoCreate();
     ASSERT_NE(shared, nullptr);
     shared->AddRef(); // another holder, as a render node would be
-    properties.SetFloatValue(gloss, 0.9f);
+    properties.WriteFloat(gloss, 0.9f);
     ShaderPropertySheet* own = renderer.GetCustomPropertiesNoCreate();
     ASSERT_NE(own, shared);
     EXPECT_EQ(shared->GetRefCount(), 1) << "the renderer gave up its reference";
@@ -252,8 +250,8 @@ TEST_F(RendererAnimationBindingTest, TheSortingOrderRoundsHalvesUpAndReceiveShad
     IAnimationBinding& settings = Binding(kRendererPropertyBinding);
     MeshRenderer& renderer = AddRenderer("Settings");
     GenericBinding generic;
-    EXPECT_FALSE(settings.GenerateBinding("m_SortingOrder", true, generic)) << "a float curve only";
-    EXPECT_FALSE(settings.GenerateBinding("m_SortingLayer", false, generic));
+    EXPECT_FALSE(settings.CreateBinding("m_SortingOrder", true, generic)) << "a float curve only";
+    EXPECT_FALSE(settings.CreateBinding("m_SortingLayer", false, generic));
     const BoundCurve order = Bind(settings, renderer, "m_SortingOrder", false);
     struct OrderCase
     {
@@ -266,9 +264,9 @@ TEST_F(RendererAnimationBindingTest, TheSortingOrderRoundsHalvesUpAndReceiveShad
     };
     for (const OrderCase& c : orders)
     {
-        settings.SetFloatValue(order, c.value);
+        settings.WriteFloat(order, c.value);
         EXPECT_EQ(renderer.GetSortingOrder(), c.order) << c.value;
-        EXPECT_EQ(settings.GetFloatValue(order), float(c.order)) << c.value;
+        EXPECT_EQ(settings.ReadFloat(order), float(c.order)) << c.value;
         EXPECT_EQ(renderer.GetSortingKey(), BaseRenderer::ComputeSortingKey(0, c.order)) << c.value;
     }
 
@@ -281,16 +279,16 @@ TEST_F(RendererAnimationBindingTest, TheSortingOrderRoundsHalvesUpAndReceiveShad
     const ShadowCase shadowCases[] = {{0.0005f, 0}, {0.5f, 1}, {-0.001f, 0}, {-0.0011f, 1}, {0.0f, 0}, {1.0f, 1}};
     for (const ShadowCase& c : shadowCases)
     {
-        settings.SetFloatValue(shadows, c.value);
+        settings.WriteFloat(shadows, c.value);
         EXPECT_EQ(renderer.GetReceiveShadows(), c.on) << c.value;
-        EXPECT_EQ(settings.GetFloatValue(shadows), float(c.on)) << c.value;
+        EXPECT_EQ(settings.ReadFloat(shadows), float(c.on)) << c.value;
     }
 
     // Other objects are not bound.
     GameObject& other = MakeGameObject("Not a renderer");
-    ASSERT_TRUE(settings.GenerateBinding("m_SortingOrder", false, generic));
+    ASSERT_TRUE(settings.CreateBinding("m_SortingOrder", false, generic));
     BoundCurve unbound;
-    EXPECT_EQ(settings.BindValue(other, generic, unbound), -1);
-    EXPECT_EQ(Binding(kRendererMaterialSlotBinding).BindValue(other, generic, unbound), -1);
-    EXPECT_EQ(Binding(kRendererMaterialPropertyBinding).BindValue(other, generic, unbound), -1);
+    EXPECT_EQ(settings.ResolveBinding(other, generic, unbound), -1);
+    EXPECT_EQ(Binding(kRendererMaterialSlotBinding).ResolveBinding(other, generic, unbound), -1);
+    EXPECT_EQ(Binding(kRendererMaterialPropertyBinding).ResolveBinding(other, generic, unbound), -1);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Testing/RecordingAnimationInterface.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -60,9 +60,9 @@ TEST_F(ScriptBehaviourBindingTest, AnEnabledCurveSwitchesTheBehaviourAroundAThre
     ScriptBehaviour& behaviour = AddScript(MakeGameObject("A"), Script("Recorder"));
     ScriptBehaviourPropertyBinding binding;
     GenericBinding generic;
-    ASSERT_TRUE(binding.GenerateBinding("m_Enabled", false, generic));
+    ASSERT_TRUE(binding.CreateBinding("m_Enabled", false, generic));
     BoundCurve bound;
-    ASSERT_EQ(0, binding.BindValue(behaviour, generic, bound));
+    ASSERT_EQ(0, binding.ResolveBinding(behaviour, generic, bound));
 
     const std::pair<float, bool> cases[] = {
         {0.0f, false},   {0.0005f, false}, {-0.0005f, false}, {0.002f, true},
@@ -71,9 +71,9 @@ TEST_F(ScriptBehaviourBindingTest, AnEnabledCurveSwitchesTheBehaviourAroundAThre
     for (const auto& [value, enabled] : cases)
     {
         behaviour.SetEnabled(!enabled);
-        binding.SetFloatValue(bound, value);
+        binding.WriteFloat(bound, value);
         EXPECT_EQ(enabled, behaviour.GetEnabled()) << value;
-        EXPECT_EQ(enabled ? 1.0f : 0.0f, binding.GetFloatValue(bound)) << value;
+        EXPECT_EQ(enabled ? 1.0f : 0.0f, binding.ReadFloat(bound)) << value;
     }
 }
 
@@ -81,33 +81,33 @@ TEST_F(ScriptBehaviourBindingTest, OnlyTheEnabledFlagOnAFloatCurveIsBound)
 {
     ScriptBehaviourPropertyBinding binding;
     GenericBinding generic;
-    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, generic)) << "object-reference curve";
-    EXPECT_FALSE(binding.GenerateBinding("m_Name", false, generic));
-    EXPECT_FALSE(binding.GenerateBinding("m_EnabledX", false, generic));
-    EXPECT_FALSE(binding.GenerateBinding(nullptr, false, generic));
+    EXPECT_FALSE(binding.CreateBinding("m_Enabled", true, generic)) << "object-reference curve";
+    EXPECT_FALSE(binding.CreateBinding("m_Name", false, generic));
+    EXPECT_FALSE(binding.CreateBinding("m_EnabledX", false, generic));
+    EXPECT_FALSE(binding.CreateBinding(nullptr, false, generic));
 
     GameObject& go = MakeGameObject("A");
     GenericBinding other;
     other.attribute = 12345;
     BoundCurve bound;
-    EXPECT_EQ(-1, binding.BindValue(go, other, bound));
+    EXPECT_EQ(-1, binding.ResolveBinding(go, other, bound));
 }
 
-TEST_F(ScriptBehaviourBindingTest, TheBindingIsRegisteredOnlyWhileTheAnimationRegistryExists)
+TEST_F(ScriptBehaviourBindingTest, TheBindingIsRegisteredOnlyWhenTheAnimationInterfaceIsInstalled)
 {
-    if (GetAnimationBindingRegistry() != nullptr)
-        GTEST_SKIP() << "an animation registry exists already";
+    if (GetAnimationInterface() != nullptr)
+        GTEST_SKIP() << "an animation interface is installed already";
     DestroyScriptBehaviourAnimationBinding();
     CreateScriptBehaviourAnimationBinding();
     EXPECT_EQ(nullptr, GetScriptBehaviourAnimationBinding()) << "no animation module, nothing registered";
 
-    AnimationBindingRegistry& registry = CreateAnimationBindingRegistry();
-    CreateScriptBehaviourAnimationBinding();
-    ASSERT_NE(nullptr, GetScriptBehaviourAnimationBinding());
-    EXPECT_EQ(GetScriptBehaviourAnimationBinding(),
-              registry.Find(TypeOf<ScriptBehaviour>(), kScriptBehaviourBindingKind));
-    DestroyScriptBehaviourAnimationBinding();
-    EXPECT_EQ(nullptr, registry.Find(TypeOf<ScriptBehaviour>(), kScriptBehaviourBindingKind));
-    DestroyAnimationBindingRegistry();
+    {
+        RecordingAnimationInterface animation;
+        CreateScriptBehaviourAnimationBinding();
+        ASSERT_NE(nullptr, GetScriptBehaviourAnimationBinding());
+        EXPECT_EQ(GetScriptBehaviourAnimationBinding(),
+                  animation.Find(TypeOf<ScriptBehaviour>(), kScriptBehaviourBindingKind));
+        DestroyScriptBehaviourAnimationBinding();
+    }
 }
 } // namespace

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Testing/RecordingAnimationInterface.h"
+#include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -45,13 +46,9 @@ void InitRectTransformTests()
     handler.RegisterMessageCallback(TypeOf<TestComponent>(), kOnRectTransformRemoved, &RecordRectTransformMessage,
                                     kOnRectTransformRemoved.parameterType);
     handler.BuildSupportTable();
-    CreateAnimationBindingRegistry();
 }
 
-void CleanupRectTransformTests()
-{
-    DestroyAnimationBindingRegistry();
-}
+void CleanupRectTransformTests() {}
 
 ObjectModelTestStep s_RectTransformTestStep(13, &InitRectTransformTests, &CleanupRectTransformTests);
 
@@ -562,10 +559,16 @@ TEST_F(RectTransformTest, StoredFormRoundTrips)
 
 TEST_F(RectTransformTest, AnimationBindingReadsAndWritesTheLayout)
 {
-    AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
-    ASSERT_NE(nullptr, registry);
-    IAnimationBinding* binding = registry->Find(TypeOf<RectTransform>(), 28);
+    // The class registers its binding with the animation interface, here a recording one.
+    UnregisterRectTransformAnimationBinding();
+    IAnimationBinding* binding = nullptr;
+    {
+        RecordingAnimationInterface animation;
+        RegisterRectTransformAnimationBinding();
+        binding = animation.Find(TypeOf<RectTransform>(), 28);
+    }
     ASSERT_NE(nullptr, binding);
+    EXPECT_EQ(GetRectTransformAnimationBinding(), binding);
 
     RectTransform& rect = MakeRect("Rect");
     MakeScriptSideObservable(*Owner(rect));
@@ -584,15 +587,15 @@ TEST_F(RectTransformTest, AnimationBindingReadsAndWritesTheLayout)
     {
         SCOPED_TRACE(c.attribute);
         GenericBinding generic;
-        ASSERT_TRUE(binding->GenerateBinding(c.attribute, false, generic));
+        ASSERT_TRUE(binding->CreateBinding(c.attribute, false, generic));
         EXPECT_EQ(GenericPropertyNameHash(c.attribute), generic.attribute);
         BoundCurve bound;
-        EXPECT_EQ(index++, binding->BindValue(rect, generic, bound));
+        EXPECT_EQ(index++, binding->ResolveBinding(rect, generic, bound));
         s_ReapplyCalls = 0;
-        binding->SetFloatValue(bound, c.value);
-        EXPECT_EQ(c.value, binding->GetFloatValue(bound));
+        binding->WriteFloat(bound, c.value);
+        EXPECT_EQ(c.value, binding->ReadFloat(bound));
         EXPECT_EQ(1, s_ReapplyCalls);
-        binding->SetFloatValue(bound, c.value);
+        binding->WriteFloat(bound, c.value);
         EXPECT_EQ(1, s_ReapplyCalls) << "an unchanged value does not reach the script side";
     }
     EXPECT_EQ(Vector2f(11, 12), rect.GetAnchoredPosition());
@@ -600,14 +603,14 @@ TEST_F(RectTransformTest, AnimationBindingReadsAndWritesTheLayout)
     EXPECT_EQ(-3.0f, rect.GetLocalPosition().z);
 
     GenericBinding unknown;
-    EXPECT_FALSE(binding->GenerateBinding("m_LocalPosition.x", false, unknown));
+    EXPECT_FALSE(binding->CreateBinding("m_LocalPosition.x", false, unknown));
     BoundCurve bound;
     unknown.attribute = GenericPropertyNameHash("m_Rect.width");
-    EXPECT_EQ(-1, binding->BindValue(rect, unknown, bound));
-    EXPECT_EQ(0, binding->GetPPtrValue(bound));
-    binding->SetPPtrValue(bound, 5);
-    EXPECT_TRUE(binding->SerializedPropertyPathToCurveAttribute(rect, "m_AnchorMin.x").empty());
-    EXPECT_TRUE(binding->CurveAttributeToSerializedPath(bound).empty());
+    EXPECT_EQ(-1, binding->ResolveBinding(rect, unknown, bound));
+    EXPECT_EQ(0, binding->ReadObjectReference(bound));
+    binding->WriteObjectReference(bound, 5);
+    EXPECT_TRUE(binding->NameQuery(rect, "m_AnchorMin.x").empty());
+    EXPECT_TRUE(binding->PathQuery(bound).empty());
 }
 
 TEST(GenericPropertyBinding, TableRefusesOverflowAndDuplicates)
@@ -630,38 +633,4 @@ TEST(GenericPropertyBinding, TableRefusesOverflowAndDuplicates)
     EXPECT_EQ(1, table.FindPropertyIndex("b"));
     EXPECT_EQ(-1, table.FindPropertyIndex("c"));
     EXPECT_EQ(-1, table.FindPropertyIndex(static_cast<const char*>(nullptr)));
-}
-
-TEST(AnimationBindingRegistry, RegisterFindAndUnregister)
-{
-    class NullBinding : public IAnimationBinding
-    {
-    public:
-        float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-        void SetFloatValue(const BoundCurve&, float) const override {}
-        void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-        int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-        bool GenerateBinding(const char*, bool, GenericBinding&) const override { return false; }
-        int32_t BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return -1; }
-        core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
-        {
-            return core::string();
-        }
-        core::string CurveAttributeToSerializedPath(const BoundCurve&) const override { return core::string(); }
-    };
-    NullBinding first, second;
-    AnimationBindingRegistry registry(kMemAnimation);
-    EXPECT_TRUE(registry.Register(TypeOf<GameObject>(), 3, &first));
-    EXPECT_TRUE(registry.Register(TypeOf<GameObject>(), 4, &second));
-    EXPECT_EQ(&first, registry.Find(TypeOf<GameObject>(), 3));
-    EXPECT_TRUE(registry.Register(TypeOf<GameObject>(), 3, &second));
-    EXPECT_EQ(&second, registry.Find(TypeOf<GameObject>(), 3));
-    EXPECT_EQ(2u, registry.GetCount());
-    registry.Unregister(TypeOf<GameObject>(), 3);
-    EXPECT_EQ(nullptr, registry.Find(TypeOf<GameObject>(), 3));
-    registry.Unregister(TypeOf<GameObject>(), 3);
-    LogCapture capture;
-    EXPECT_FALSE(registry.Register(nullptr, 1, &first));
-    EXPECT_FALSE(registry.Register(TypeOf<GameObject>(), 1, nullptr));
-    EXPECT_EQ(1u, registry.GetCount());
 }
