@@ -20,7 +20,7 @@ AnimatorOverrideController::AnimatorOverrideController(MemLabelId label, ObjectC
 
 AnimatorOverrideController::~AnimatorOverrideController()
 {
-    DestroyAnimationSetBinding(m_AnimationSetBinding, m_Allocator);
+    AnimationSetBinding::Destroy(m_AnimationSetBinding, m_Allocator);
 }
 
 void AnimatorOverrideController::CleanupBeforeDestroy()
@@ -142,7 +142,7 @@ void AnimatorOverrideController::Invalidate(int eventCode)
     m_ChangeCallbacks.Notify(eventCode);
     m_OriginalClipsCache.clear_dealloc();
     m_EffectiveClipsCache.clear_dealloc();
-    DestroyAnimationSetBinding(m_AnimationSetBinding, m_Allocator);
+    AnimationSetBinding::Destroy(m_AnimationSetBinding, m_Allocator);
     m_AnimationSetBinding = nullptr;
 }
 
@@ -157,12 +157,11 @@ void AnimatorOverrideController::Rebuild()
     }
     RebuildClipDependencies();
     const dynamic_array<int32_t>& effective = GetEffectiveClips();
-    std::vector<AnimationClip*> clips;
+    std::vector<const AnimationClip*> clips;
     clips.reserve(effective.size());
     for (int32_t id : effective)
         clips.push_back(PPtr<AnimationClip>::FromInstanceID(id));
-    m_AnimationSetBinding =
-        CreateAnimationSetBinding(clips.data(), static_cast<uint32_t>(clips.size()), m_Allocator);
+    m_AnimationSetBinding = AnimationSetBinding::Create(clips.data(), clips.size(), m_Allocator);
 }
 
 template <class TransferFunction>

@@ -125,8 +125,8 @@ TEST_F(OverrideControllerTest, DeletingAnOverrideClipInUseRebuildsWithTheOrigina
     m_Controller->AwakeFromLoad(kAwakeFromLoadFromFile);
     AnimationSetBinding* binding = m_Controller->GetAnimationSetBinding();
     ASSERT_NE(nullptr, binding);
-    ASSERT_EQ(2u, binding->m_ClipCount);
-    EXPECT_EQ(m_Clips[2], binding->m_Clips[1]);
+    ASSERT_EQ(2u, binding->animationSet->clipCount);
+    EXPECT_EQ(m_Clips[2], binding->animationSet->clips[1].clip);
     EXPECT_EQ(1u, m_Clips[2]->GetUsers().size()) << "the controller depends on the override clip";
 
     int notified = 0;
@@ -138,8 +138,8 @@ TEST_F(OverrideControllerTest, DeletingAnOverrideClipInUseRebuildsWithTheOrigina
     EXPECT_EQ(2, notified) << "invalidated (2) by the deletion";
     binding = m_Controller->GetAnimationSetBinding();
     ASSERT_NE(nullptr, binding);
-    EXPECT_EQ(m_Clips[1], binding->m_Clips[1]) << "the original takes its place again";
-    EXPECT_EQ(m_Clips[0], binding->m_Clips[0]);
+    EXPECT_EQ(m_Clips[1], binding->animationSet->clips[1].clip) << "the original takes its place again";
+    EXPECT_EQ(m_Clips[0], binding->animationSet->clips[0].clip);
     callback.Assign(ChangeCallback());
 }
 
@@ -153,7 +153,7 @@ TEST_F(OverrideControllerTest, AModifiedClipOrBaseDropsTheSetAndTellsTheControll
     top->SetController(m_Controller);
     top->AwakeFromLoad(kAwakeFromLoadFromFile);
     ASSERT_NE(nullptr, top->GetAnimationSetBinding());
-    EXPECT_EQ(m_Clips[3], top->GetAnimationSetBinding()->m_Clips[0]);
+    EXPECT_EQ(m_Clips[3], top->GetAnimationSetBinding()->animationSet->clips[0].clip);
     std::vector<int> events[2];
     const ChangeCallback::Function record = [](void* userData, int event)
     { static_cast<std::vector<int>*>(userData)->push_back(event); };
@@ -167,7 +167,7 @@ TEST_F(OverrideControllerTest, AModifiedClipOrBaseDropsTheSetAndTellsTheControll
     // Nothing is rebuilt eagerly; the next query does it (event 1 first).
     ASSERT_NE(nullptr, top->GetAnimationSetBinding());
     EXPECT_EQ((std::vector<int>{2, 1}), events[1]);
-    EXPECT_EQ(m_Clips[3], top->GetAnimationSetBinding()->m_Clips[0]);
+    EXPECT_EQ(m_Clips[3], top->GetAnimationSetBinding()->animationSet->clips[0].clip);
     // A change of the base controller reaches the override controller through its link.
     m_Base->GetControllerUsers().NotifyUsers(kOnDidModifyAnimatorController);
     EXPECT_EQ((std::vector<int>{2, 2}), events[0]); // its lists were refilled on the query, not rebuilt
