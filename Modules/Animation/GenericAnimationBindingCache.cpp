@@ -531,12 +531,6 @@ GenericAnimationBindingCache* GetGenericAnimationBindingCachePtr()
     return s_Cache;
 }
 
-GenericAnimationBindingCache& GetGenericAnimationBindingCache()
-{
-    CreateGenericAnimationBindingCache();
-    return *s_Cache;
-}
-
 void CreateGenericAnimationBindingCache()
 {
     if (s_Cache == nullptr)

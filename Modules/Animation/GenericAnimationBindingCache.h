@@ -6,7 +6,7 @@
 // and per script class, sorted by the CRC-32 of each field's dotted path, built the first time
 // an object of that class is bound. It also holds the custom bindings, by their index.
 //
-//   GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+//   GenericAnimationBindingCache& cache = *GetGenericAnimationBindingCachePtr();
 //   GenericBinding binding = cache.CreateGenericBinding("Arm", TypeOf<Light>(), 0, "m_Intensity", false);
 //   BoundCurve bound;
 //   if (cache.BindGeneric(binding, *armTransform, bound) != kGenericHandlerNone)
@@ -120,6 +120,5 @@ private:
 // The process-wide cache: created by the animation module at its start (null before it and
 // after its cleanup).
 GenericAnimationBindingCache* GetGenericAnimationBindingCachePtr();
-GenericAnimationBindingCache& GetGenericAnimationBindingCache();
 void CreateGenericAnimationBindingCache();
 void DestroyGenericAnimationBindingCache();
