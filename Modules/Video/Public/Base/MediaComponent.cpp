@@ -65,8 +65,6 @@ bool MediaComponent::PrepareTrackAudio(uint32_t track, uint16_t channels, uint32
     const uint32_t id = AudioSampleProvider::Create(channels, sampleRate);
     if (!AudioSampleProvider::Acquire(id, entry.provider))
         return false;
-    // The registry's first reference goes: the entry's own keeps the provider.
-    AudioSampleProvider::Release(id);
     entry.provider->SetSilencePadding(m_SilencePadding);
     if (entry.outputToAudioSource)
     {
@@ -83,6 +81,9 @@ bool MediaComponent::PrepareTrackAudio(uint32_t track, uint16_t channels, uint32
             entry.channel = AudioSampleProviderChannel::Create(id);
         entry.configured = entry.apiOnly || entry.channel != nullptr;
     }
+    // The registry's first reference goes only now: the channel finds the provider by its ID, and
+    // the entry's own reference (and the channel's) keep it.
+    AudioSampleProvider::Release(id);
     return entry.configured;
 }
 
