@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -8,6 +9,9 @@
 #include "Modules/Video/Public/Base/MediaComponent.h"
 #include "Modules/Video/Public/Media/AVFoundation/AVFoundationMediaLoader.h"
 #include "Modules/Video/Public/Media/AVFoundation/VideoReadBufferPool.h"
+#include "Platform/AVFoundation/AVAsset.h"
+#include "Platform/AVFoundation/AVPlayer.h"
+#include "Platform/AVFoundation/AVPlayerItem.h"
 #include "Platform/AVFoundation/MediaClock.h"
 #include "Runtime/Testing/TestMovies.h"
 
@@ -201,6 +205,71 @@ TEST_F(LoaderFixture, ATracksAudioReachesItsSampleProviderInStepWithTheClock)
     Advance(0.5);
     EXPECT_EQ(paused, provider->GetQueuedSampleFrameCount());
     provider->Release();
+}
+
+// A player of the shell's own (no loader) puts the same track tap on its item: the tap is
+// prepared in the turn that feeds it, and the track's samples reach its provider as the player's
+// clock reaches them, until the item's mix lets the tap go.
+TEST(TrackAudioTapTest, AnOwnerWithoutALoaderHearsItsTrackInStepWithThePlayersClock)
+{
+    TestMovieFolder folder;
+    const std::string movie = folder.WriteKnownFramesMovie("sound.mov", 60, 30, true);
+    s_LoaderClock = 10.0;
+    SetMediaClock(&LoaderTestClock, nullptr);
+    std::shared_ptr<AVURLAsset> asset = AVURLAsset::URLAssetWithURL(AVFileURLWithPath(movie));
+    asset->loadValuesAsynchronouslyForKeys({"tracks", "playable"}, nullptr);
+    asset->waitUntilLoaded();
+    std::shared_ptr<AVPlayerItem> item = AVPlayerItem::playerItemWithAsset(asset);
+    ASSERT_EQ(AVPlayerItemStatusReadyToPlay, item->status()) << item->error();
+    std::vector<const AVAssetTrack*> audio = asset->tracksWithMediaType(AVMediaTypeAudio);
+    ASSERT_EQ(1u, audio.size());
+
+    MediaComponent outputs;
+    outputs.SetTrackCount(1);
+    outputs.GetTrack(0)->enabled = true;
+    outputs.GetTrack(0)->apiOnly = true;
+    PlayerPriv owner;
+    owner.playback = &outputs;
+    MTAudioProcessingTapRef tap = AVFoundationMediaLoader::CreateTrackAudioTap(&owner, 0);
+    ASSERT_NE(nullptr, tap);
+    {
+        AVMutableAudioMix mix;
+        mix.inputParameters.emplace_back();
+        mix.inputParameters.back().trackID = audio[0]->trackID;
+        mix.inputParameters.back().setAudioTapProcessor(tap);
+        tap->release();
+        item->setAudioMix(&mix);
+    }
+    std::shared_ptr<AVPlayer> player = AVPlayer::playerWithPlayerItem(item);
+    player->play();
+    // The first turn prepares the tap: the track's provider is there at once, in the player's format.
+    player->Advance();
+    AudioSampleProvider* provider = outputs.GetAudioSampleProvider(0);
+    ASSERT_NE(nullptr, provider);
+    EXPECT_EQ(2, provider->GetChannelCount());
+    EXPECT_EQ(48000u, provider->GetSampleRate());
+    s_LoaderClock += 0.25;
+    player->Advance();
+    EXPECT_NEAR(12000.0, provider->GetQueuedSampleFrameCount(), 4096.0);
+    s_LoaderClock += 0.25;
+    player->Advance();
+    const uint32_t half = provider->GetQueuedSampleFrameCount();
+    EXPECT_NEAR(24000.0, half, 4096.0);
+    std::vector<float> block(2000);
+    ASSERT_EQ(1000u, provider->ConsumeSampleFrames(block.data(), block.size()));
+    float peak = 0.0f;
+    for (size_t i = 300; i < 1000; ++i)
+        peak = std::max(peak, std::fabs(block[i * 2]));
+    EXPECT_GT(peak, 0.49f);
+    // Without the mix the tap is gone: the clock goes on, nothing more is queued.
+    const uint32_t left = provider->GetQueuedSampleFrameCount();
+    EXPECT_LT(left, half);
+    item->setAudioMix(nullptr);
+    s_LoaderClock += 0.25;
+    player->Advance();
+    EXPECT_EQ(left, provider->GetQueuedSampleFrameCount());
+    player->pause();
+    SetMediaClock(nullptr, nullptr);
 }
 
 TEST_F(LoaderFixture, ASeekCompletesWithItsCallback)

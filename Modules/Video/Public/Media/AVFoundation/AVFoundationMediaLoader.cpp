@@ -408,19 +408,11 @@ bool AVFoundationMediaLoader::ConfigureAudioOutput()
             directNeeded = true;
             continue;
         }
-        MTAudioProcessingTapCallbacks callbacks;
-        callbacks.version = kMTAudioProcessingTapCallbacksVersion_0;
-        callbacks.clientInfo = m_PlayerPriv;
-        callbacks.init = &TapInit;
-        callbacks.prepare = &TapPrepare;
-        callbacks.process = &TapProcess;
-        callbacks.finalize = &TapFinalize;
-        MTAudioProcessingTapRef tap = nullptr;
-        if (MTAudioProcessingTapCreate(nullptr, &callbacks, kMTAudioProcessingTapCreationFlag_PostEffects, &tap) != 0 || tap == nullptr)
+        MTAudioProcessingTapRef tap = CreateTrackAudioTap(m_PlayerPriv, static_cast<uint16_t>(i));
+        if (tap == nullptr)
             return false;
         m_AudioTaps[i] = tap;
         ++m_PendingAudioTaps;
-        static_cast<VideoAudioTapStorage*>(MTAudioProcessingTapGetStorage(tap))->trackIndex = static_cast<uint16_t>(i);
         AVMutableAudioMixInputParameters parameters;
         parameters.trackID = audio[i]->trackID;
         parameters.setAudioTapProcessor(tap);
@@ -430,6 +422,22 @@ bool AVFoundationMediaLoader::ConfigureAudioOutput()
         m_DirectAudioInfos.resize(n);
     m_PlayerItem->setAudioMix(&mix);
     return true;
+}
+
+MTAudioProcessingTapRef AVFoundationMediaLoader::CreateTrackAudioTap(PlayerPriv* owner, uint16_t trackIndex)
+{
+    MTAudioProcessingTapCallbacks callbacks;
+    callbacks.version = kMTAudioProcessingTapCallbacksVersion_0;
+    callbacks.clientInfo = owner;
+    callbacks.init = &TapInit;
+    callbacks.prepare = &TapPrepare;
+    callbacks.process = &TapProcess;
+    callbacks.finalize = &TapFinalize;
+    MTAudioProcessingTapRef tap = nullptr;
+    if (MTAudioProcessingTapCreate(nullptr, &callbacks, kMTAudioProcessingTapCreationFlag_PostEffects, &tap) != 0 || tap == nullptr)
+        return nullptr;
+    static_cast<VideoAudioTapStorage*>(MTAudioProcessingTapGetStorage(tap))->trackIndex = trackIndex;
+    return tap;
 }
 
 void AVFoundationMediaLoader::TapInit(MTAudioProcessingTapRef, void* clientInfo, void** storageOut)
@@ -442,15 +450,15 @@ void AVFoundationMediaLoader::TapInit(MTAudioProcessingTapRef, void* clientInfo,
 void AVFoundationMediaLoader::TapPrepare(MTAudioProcessingTapRef tap, CMItemCount maxFrames, const AudioStreamBasicDescription* format)
 {
     VideoAudioTapStorage* storage = static_cast<VideoAudioTapStorage*>(MTAudioProcessingTapGetStorage(tap));
-    if (storage == nullptr || storage->owner == nullptr || storage->owner->loader == nullptr || format == nullptr)
+    if (storage == nullptr || storage->owner == nullptr || format == nullptr)
         return;
-    AVFoundationMediaLoader* loader = storage->owner->loader;
     const uint16_t channels = static_cast<uint16_t>(format->mChannelsPerFrame);
     const uint32_t rate = static_cast<uint32_t>(format->mSampleRate);
-    loader->UpdateQueueAdd([loader, storage, maxFrames, channels, rate] {
-        MediaComponent* table = loader->m_PlayerPriv != nullptr ? loader->m_PlayerPriv->playback : nullptr;
+    // The track's provider (and its channel into the mixer) for the format, and the tap's
+    // interleaving buffer; false when the table refuses the track.
+    auto prepare = [storage, maxFrames, channels, rate](MediaComponent* table) {
         if (table == nullptr || !table->PrepareTrackAudio(storage->trackIndex, channels, rate))
-            return;
+            return false;
         if (AudioSampleProvider* provider = table->GetAudioSampleProvider(storage->trackIndex))
         {
             provider->AddRef();
@@ -464,6 +472,17 @@ void AVFoundationMediaLoader::TapPrepare(MTAudioProcessingTapRef tap, CMItemCoun
             storage->buffer.reserve(size);
             storage->buffer.resize(size);
         }
+        return true;
+    };
+    AVFoundationMediaLoader* loader = storage->owner->loader;
+    if (loader == nullptr)
+    {
+        prepare(storage->owner->playback);
+        return;
+    }
+    loader->UpdateQueueAdd([loader, prepare] {
+        if (!prepare(loader->m_PlayerPriv != nullptr ? loader->m_PlayerPriv->playback : nullptr))
+            return;
         --loader->m_PendingAudioTaps;
         if (loader->m_PlayState == 0 && loader->m_PlayerPriv->playRequestedReady != nullptr)
             loader->m_PlayerPriv->playRequestedReady(loader->m_PlayerPriv->playRequestedTarget);

@@ -147,6 +147,12 @@ public:
     // The read size for a data rate per frame: the nearer power of two, from 128 KiB to 16 MiB.
     static uint64_t ReadChunkSizeFor(double bytesPerFrame);
 
+    // A tap on one audio track whose samples go to that track's sample provider in the owner's
+    // output table (owner->playback); the caller holds the reference it answers (null when the
+    // layer refuses it). Without a loader in the owner the owner feeds its item on its own thread,
+    // and the tap is prepared there at once rather than through the loader's update queue.
+    static MTAudioProcessingTapRef CreateTrackAudioTap(PlayerPriv* owner, uint16_t trackIndex);
+
     // The taps' callbacks.
     static void TapInit(MTAudioProcessingTapRef tap, void* clientInfo, void** storageOut);
     static void TapPrepare(MTAudioProcessingTapRef tap, CMItemCount maxFrames, const AudioStreamBasicDescription* format);
