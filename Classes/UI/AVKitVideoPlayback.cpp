@@ -6,6 +6,8 @@
 #include "Classes/TevraAppController.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Runtime/BaseClasses/IAudio.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
@@ -182,6 +184,10 @@ void AVKitVideoPlayback::Draw()
 {
     if (m_VideoPlayer)
         m_VideoPlayer->Update();
+    // The engine's loop stands still: the movie's sound, just fed to its track providers, is
+    // mixed to the output here.
+    if (IAudio* audio = GetIAudio())
+        audio->UpdateOutput();
     // The player's turn may have ended the playback.
     if (!m_Presented || !m_VideoPlayer || !IsGfxDevice())
         return;

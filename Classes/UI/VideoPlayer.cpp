@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include "Modules/Video/Public/Base/MediaComponent.h"
+#include "Modules/Video/Public/Media/AVFoundation/AVFoundationMediaLoader.h"
 #include "Platform/AVFoundation/AVAsset.h"
 #include "Platform/AVFoundation/AVAssetReader.h"
 #include "Platform/AVFoundation/AVPlayer.h"
@@ -19,7 +21,7 @@ void VideoPlayer::SetAudioRouteChanged(bool changed)
     s_AudioRouteChanged = changed;
 }
 
-VideoPlayer::VideoPlayer()
+VideoPlayer::VideoPlayer() : m_AudioOwner(new PlayerPriv())
 {
     VideoSamplingInit(&m_VideoSampling);
 }
@@ -100,6 +102,7 @@ void VideoPlayer::prepareAsset(const std::vector<std::string>& keys)
     }
     if (m_PlayerItem)
     {
+        releaseAudioOutputs();
         m_PlayerItem->setStatusObserver(nullptr);
         m_PlayerItem->didPlayToEndTime = nullptr;
         m_PlayerItem.reset();
@@ -172,6 +175,7 @@ bool VideoPlayer::playToView(VideoPlayerView* view)
         return false;
     view->setPlayer(m_Player);
     m_CurFrameTimestamp = m_LastFrameTimestamp = kCMTimeZero;
+    prepareAudioOutputs();
     m_Player->play();
     return true;
 }
@@ -181,6 +185,7 @@ bool VideoPlayer::playToTexture()
     if (!m_PlayerReady || !prepareReader())
         return false;
     m_CurFrameTimestamp = m_LastFrameTimestamp = kCMTimeZero;
+    prepareAudioOutputs();
     m_Player->play();
     return true;
 }
@@ -190,6 +195,7 @@ bool VideoPlayer::playVideoPlayer()
     if (!m_PlayerReady)
         return false;
     m_CurFrameTimestamp = m_LastFrameTimestamp = kCMTimeZero;
+    prepareAudioOutputs();
     m_Player->play();
     return true;
 }
@@ -364,8 +370,60 @@ Texture2D* VideoPlayer::curFrameTexture()
     return texture;
 }
 
+void VideoPlayer::prepareAudioOutputs()
+{
+    if (m_AudioOutputs || !m_PlayerItem || !m_Asset)
+        return;
+    std::vector<const AVAssetTrack*> audio = m_Asset->tracksWithMediaType(AVMediaTypeAudio);
+    if (audio.empty())
+        return;
+    m_AudioOutputs.reset(new MediaComponent());
+    m_AudioOutputs->SetTrackCount(static_cast<uint32_t>(audio.size()));
+    m_AudioOwner->loader = nullptr;
+    m_AudioOwner->playback = m_AudioOutputs.get();
+    // The volumes already set stay with their tracks.
+    AVMutableAudioMix mix = m_PlayerItem->audioMix();
+    for (size_t i = 0; i < audio.size(); ++i)
+    {
+        if (!audio[i]->playable)
+            continue;
+        MTAudioProcessingTapRef tap = AVFoundationMediaLoader::CreateTrackAudioTap(m_AudioOwner.get(), static_cast<uint16_t>(i));
+        if (tap == nullptr)
+            continue;
+        // Each track's entry plays its provider through a channel into the mixer.
+        m_AudioOutputs->GetTrack(static_cast<uint32_t>(i))->enabled = true;
+        for (AVPlayerItemTrack& track : m_PlayerItem->tracks())
+            if (track.assetTrack == audio[i])
+                track.enabled = true;
+        AVMutableAudioMixInputParameters* input = nullptr;
+        for (AVMutableAudioMixInputParameters& existing : mix.inputParameters)
+            if (existing.trackID == audio[i]->trackID)
+                input = &existing;
+        if (input == nullptr)
+        {
+            mix.inputParameters.emplace_back();
+            input = &mix.inputParameters.back();
+            input->trackID = audio[i]->trackID;
+        }
+        input->setAudioTapProcessor(tap);
+        tap->release();
+    }
+    m_PlayerItem->setAudioMix(&mix);
+}
+
+void VideoPlayer::releaseAudioOutputs()
+{
+    // The taps go with the item's mix first, so that none feeds the table as it goes; the
+    // table's channels then stop and free the track providers.
+    if (m_PlayerItem && m_AudioOutputs)
+        m_PlayerItem->setAudioMix(nullptr);
+    m_AudioOwner->playback = nullptr;
+    m_AudioOutputs.reset();
+}
+
 void VideoPlayer::unloadPlayer()
 {
+    releaseAudioOutputs();
     releaseTextureState();
     if (m_Reader)
         m_Reader->cancelReading();

@@ -2,8 +2,11 @@
 // Wraps the media layer's player for one movie URL: loads the asset in the background, reports
 // readiness, the end and errors to its delegate, and plays either to a view or to a texture. For
 // a texture an asset reader decodes the video track in step with the player's clock and each
-// new picture becomes the engine texture of CMVideoSampling. Main thread only; the asset's
-// background completion is moved to the main thread (Update).
+// new picture becomes the engine texture of CMVideoSampling. The movie's audio tracks are heard
+// through the engine's mixer: a tap on each track feeds its samples, as the player's clock
+// reaches them, to a sample provider played by a channel of its own, until the player is
+// unloaded. Main thread only; the asset's background completion is moved to the main thread
+// (Update).
 //
 //   VideoPlayer player;
 //   player.delegate = &me;                  // onPlayerReady, onPlayerDidFinishPlayingVideo, onPlayerError
@@ -23,7 +26,9 @@ class AVPlayer;
 class AVPlayerItem;
 class AVURLAsset;
 class CMSampleBuffer;
+class MediaComponent;
 class Texture2D;
+struct PlayerPriv;
 
 class VideoPlayerDelegate
 {
@@ -95,6 +100,10 @@ private:
     void itemStatusChanged();
     void currentItemChanged();
     void releaseTextureState();
+    // Taps on the item's audio tracks into a table of track outputs that play through the mixer
+    // (once per item); released with the item.
+    void prepareAudioOutputs();
+    void releaseAudioOutputs();
 
     std::shared_ptr<AVURLAsset> m_Asset;
     std::shared_ptr<AVPlayerItem> m_PlayerItem;
@@ -104,6 +113,9 @@ private:
     CMSampleBuffer* m_SampleBuffer = nullptr;
     CMVideoSampling m_VideoSampling;
     bool m_SamplingReady = false;
+    std::unique_ptr<MediaComponent> m_AudioOutputs;
+    // The taps' owner record (kept for the player's life; its table goes with the item).
+    std::unique_ptr<PlayerPriv> m_AudioOwner;
     CMTime m_Duration = kCMTimeZero;
     CMTime m_CurTime = kCMTimeZero;
     CMTime m_CurFrameTimestamp = kCMTimeZero;

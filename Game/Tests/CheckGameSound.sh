@@ -4,14 +4,20 @@
 # through its listener: the file must not be silent. With a scene (the bot match) the battle's
 # weapons, impacts and engines play in 3D around the battle camera's listener, so the two channels
 # must also differ: their correlation over the whole run below 0.99 (sounds that all play in 2D
-# give both channels the same samples).
+# give both channels the same samples). With "intro" in place of a scene the launch plays the
+# bundle's intro movie, the engine (and the menu's music) paused: for fewer frames than the movie
+# lasts, all the file holds is the movie's sound track.
 #
-#   CheckGameSound.sh <bundles> <TevraPlayer> <frames> [scene]
+#   CheckGameSound.sh <bundles> <TevraPlayer> <frames> [scene | intro]
 #
 # bundles: the folder WriteTestBundles.sh wrote. Fails unless the player exits 0 and the WAV's
 # 16-bit samples reach a peak of at least 1000 (silence is all zeros).
 set -u
 bundles=$1 player=$2 frames=$3 scene=${4:-}
+skip=--shell-skip-intro
+if [ "$scene" = intro ]; then
+  scene= skip=
+fi
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 if [ ! -f "$bundles/sample/Data/globalgamemanagers" ]; then
@@ -19,7 +25,7 @@ if [ ! -f "$bundles/sample/Data/globalgamemanagers" ]; then
   exit 1
 fi
 "$player" --shell-bundle "$bundles/sample" --shell-home "$work/home" ${scene:+--shell-scene "$scene"} \
-  --shell-virtual-clock --shell-skip-intro --shell-frames "$frames" --shell-audio-wav "$work/sound.wav" >"$work/out.txt" 2>&1
+  --shell-virtual-clock $skip --shell-frames "$frames" --shell-audio-wav "$work/sound.wav" >"$work/out.txt" 2>&1
 status=$?
 if [ "$status" -ne 0 ]; then
   cat "$work/out.txt"

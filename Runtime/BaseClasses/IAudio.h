@@ -22,6 +22,9 @@ public:
     virtual void SetApplicationPause(bool paused) = 0;
     virtual void FixedUpdate() = 0;
     virtual void Update() = 0;
+    // The output's turn alone: mixes what the clock has made due, while the player loop stands
+    // still (a full-screen movie plays over the paused engine and is heard through the mixer).
+    virtual void UpdateOutput() = 0;
     virtual uint64_t GetDSPClock() = 0;
     virtual int GetOutputSampleRate() = 0;
     virtual int GetDSPBufferSize() = 0;

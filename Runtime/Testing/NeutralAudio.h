@@ -10,6 +10,7 @@ public:
     void SetApplicationPause(bool) override {}
     void FixedUpdate() override {}
     void Update() override {}
+    void UpdateOutput() override {}
     uint64_t GetDSPClock() override { return 0; }
     int GetOutputSampleRate() override { return 0; }
     int GetDSPBufferSize() override { return 0; }

@@ -757,6 +757,12 @@ void AudioManager::Update()
     DispatchConfigurationChanged();
 }
 
+void AudioManager::UpdateOutput()
+{
+    if (m_FMODSystem != nullptr)
+        AUDIO_CHECK(m_FMODSystem->update(), 760);
+}
+
 void AudioManager::FixedUpdate()
 {
     AudioObjectList* lists[] = {&m_Listeners, &m_Sources};

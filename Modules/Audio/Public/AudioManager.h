@@ -159,6 +159,8 @@ public:
     void MainThreadCleanup();
 
     void Update();
+    // The kit's turn only (its output mixes what is due); the sources and mixers wait.
+    void UpdateOutput();
     void FixedUpdate();
     void SetPause(bool paused);
     void SetApplicationPause(bool paused);

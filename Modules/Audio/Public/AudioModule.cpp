@@ -150,6 +150,12 @@ int AudioModule::GetDSPBufferSize()
 }
 
 void AudioModule::PrepareVideoTextures() {}
+void AudioModule::UpdateOutput()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->UpdateOutput();
+}
+
 void AudioModule::UpdateVideoTextures() {}
 void AudioModule::VideoTextureStepA() {}
 void AudioModule::VideoTextureStepB() {}

@@ -11,6 +11,7 @@ public:
     void SetApplicationPause(bool paused) override;
     void FixedUpdate() override;
     void Update() override;
+    void UpdateOutput() override;
     uint64_t GetDSPClock() override;
     int GetOutputSampleRate() override;
     int GetDSPBufferSize() override;
