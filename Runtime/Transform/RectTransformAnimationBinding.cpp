@@ -1,8 +1,8 @@
 #include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Animation/PropertyTableBinding.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Transform/RectTransform.h"
 
@@ -67,7 +67,8 @@ void RegisterStoredVector(GenericPropertyBindingT<16ul>& table, const char* name
     table.Register(nameY, kGenericPropertyFloat, &GetStoredAxis<kGetter, 1>, &SetStoredAxis<kGetter, kSetter, 1>);
 }
 
-class RectTransformPropertyBinding : public IAnimationBinding
+// Layout values are floats of rect transforms: object-reference curves never bind here.
+class RectTransformPropertyBinding : public PropertyTableBinding<RectTransform>
 {
 public:
     RectTransformPropertyBinding()
@@ -85,46 +86,6 @@ public:
                                                                                          "m_SizeDelta.y");
         RegisterStoredVector<&RectTransform::GetPivot, &RectTransform::SetPivot>(m_Table, "m_Pivot.x", "m_Pivot.y");
     }
-
-    float ReadFloat(const BoundCurve& bound) const override
-    {
-        return bound.targetObject != nullptr ? m_Table.ReadFloat(*bound.targetObject, bound.propertyIndex) : 0.0f;
-    }
-    void WriteFloat(const BoundCurve& bound, float value) const override
-    {
-        if (bound.targetObject != nullptr)
-            m_Table.WriteFloat(*bound.targetObject, bound.propertyIndex, value);
-    }
-    void WriteObjectReference(const BoundCurve&, int32_t) const override {}
-    int32_t ReadObjectReference(const BoundCurve&) const override { return 0; }
-    bool CreateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& outBinding) const override
-    {
-        // Layout values are floats: an object-reference curve never binds here.
-        if (isPPtrCurve || m_Table.FindPropertyIndex(attribute) < 0)
-            return false;
-        outBinding.attribute = GenericPropertyNameHash(attribute);
-        return true;
-    }
-    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
-    {
-        const int index = m_Table.FindPropertyIndex(binding.attribute);
-        if (index < 0)
-            return -1;
-        outBound.targetObject = &target;
-        outBound.propertyIndex = index;
-        return index;
-    }
-    core::string NameQuery(Object&, const char*) const override
-    {
-        return core::string(kMemAnimation);
-    }
-    core::string PathQuery(const BoundCurve&) const override
-    {
-        return core::string(kMemAnimation);
-    }
-
-private:
-    GenericPropertyBindingT<16ul> m_Table;
 };
 
 RectTransformPropertyBinding* s_Binding = nullptr;
