@@ -204,6 +204,34 @@ float EvaluateCurveParticle(const MinMaxCurve& curve, float t, uint32_t randomSe
     return curve.Evaluate(t, ParticleRandom01(randomSeed + randomKey));
 }
 
+namespace
+{
+// Integrates a built pair of curves (polynomial or segmented) once or twice and evaluates both
+// integrals over the particles.
+template <class Pair>
+void IntegratePairLoop(Pair& pair, const ParticleCurveInputs& in, size_t first, size_t end, uint32_t key, bool two,
+                       bool doubleIntegral, float* out)
+{
+    doubleIntegral ? pair.DoubleIntegrate() : pair.Integrate();
+    IntegralLoop(
+        in, first, end, key, two,
+        [&pair, doubleIntegral](const float* t, float* a, float* b)
+        {
+            if (doubleIntegral)
+            {
+                pair.min.EvaluateDoubleIntegrated4(t, a);
+                pair.max.EvaluateDoubleIntegrated4(t, b);
+            }
+            else
+            {
+                pair.min.EvaluateIntegrated4(t, a);
+                pair.max.EvaluateIntegrated4(t, b);
+            }
+        },
+        out);
+}
+} // namespace
+
 bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
                           uint32_t key, bool doubleIntegral, float* out)
 {
@@ -231,44 +259,12 @@ bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& i
     {
         MinMaxPolynomialCurves pair;
         pair.Build(curve);
-        doubleIntegral ? pair.DoubleIntegrate() : pair.Integrate();
-        IntegralLoop(
-            in, first, end, key, two,
-            [&pair, doubleIntegral](const float* t, float* a, float* b)
-            {
-                if (doubleIntegral)
-                {
-                    pair.min.EvaluateDoubleIntegrated4(t, a);
-                    pair.max.EvaluateDoubleIntegrated4(t, b);
-                }
-                else
-                {
-                    pair.min.EvaluateIntegrated4(t, a);
-                    pair.max.EvaluateIntegrated4(t, b);
-                }
-            },
-            out);
+        IntegratePairLoop(pair, in, first, end, key, two, doubleIntegral, out);
         return true;
     }
     MinMaxSegmentedCurves pair;
     if (!pair.Build(curve))
         return false;
-    doubleIntegral ? pair.DoubleIntegrate() : pair.Integrate();
-    IntegralLoop(
-        in, first, end, key, two,
-        [&pair, doubleIntegral](const float* t, float* a, float* b)
-        {
-            if (doubleIntegral)
-            {
-                pair.min.EvaluateDoubleIntegrated4(t, a);
-                pair.max.EvaluateDoubleIntegrated4(t, b);
-            }
-            else
-            {
-                pair.min.EvaluateIntegrated4(t, a);
-                pair.max.EvaluateIntegrated4(t, b);
-            }
-        },
-        out);
+    IntegratePairLoop(pair, in, first, end, key, two, doubleIntegral, out);
     return true;
 }
