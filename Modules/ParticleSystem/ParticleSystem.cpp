@@ -75,6 +75,7 @@ ParticleSystem::~ParticleSystem()
         SyncFence(updateFence);
     }
     RemoveFromManager();
+    m_Modules.lights.ReleaseAllLights();
     ParticleBuffer::Release(m_Particles);
 }
 
@@ -114,6 +115,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     if (GetGameObjectPtr() == nullptr || !IsActiveObject(*this))
         return;
     m_Modules.initial.ResetSeed(m_ReadOnlyState.randomSeed);
+    m_Modules.lights.SeedRandom(m_ReadOnlyState.randomSeed);
     m_State.maxExternalSize = 0.0f;
     m_State.settingsDirty = m_State.external3DRotation = m_State.external3DSize = false;
     if (IsWorldPlayingThisFrame() && m_ReadOnlyState.playOnAwake)
@@ -231,7 +233,10 @@ void ParticleSystem::ClearSelf()
 {
     ClearParticles();
     if (m_State.stopEmitting)
+    {
         m_State.playState = kParticlePlayStateStopped;
+        m_Modules.lights.RecycleReleasedLights();
+    }
     m_State.procedural = CanSimulateProcedurally();
     UpdateBounds();
 }
@@ -320,6 +325,7 @@ void ParticleSystem::SeedRandomStates()
         system->m_State.emission.Reset(0);
         system->m_State.emission.random.SetSeed(settings.randomSeed);
         system->m_Modules.initial.ResetSeed(settings.randomSeed);
+        system->m_Modules.lights.SeedRandom(settings.randomSeed);
         const SubModule& sub = system->m_Modules.sub;
         if (!sub.enabled)
             continue;
@@ -451,8 +457,10 @@ void ParticleSystem::SyncJobs(ParticleSystem& system, bool)
 
 void ParticleSystem::FinishUpdate()
 {
-    // Without a renderer there is nothing to cull or refresh; the lights and script callbacks of
-    // the collision and trigger modules wait for those modules.
+    // Without a renderer there is nothing to cull or refresh; the script callbacks of the
+    // collision and trigger modules wait for those modules.
+    if (m_Modules.lights.enabled)
+        RegisterLightsCallback();
     m_State.previousPosition = m_State.emitterToSimulation.GetPosition();
 }
 
@@ -460,6 +468,7 @@ void ParticleSystem::FinishStopped()
 {
     m_State.playState = kParticlePlayStateStopped;
     RemoveFromManager();
+    m_Modules.lights.RecycleReleasedLights();
     if (m_ReadOnlyState.stopAction == kParticleSystemStopActionNone || m_State.isSubEmitter ||
         !IsWorldPlayingThisFrame())
         return;

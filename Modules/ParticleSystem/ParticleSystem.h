@@ -20,6 +20,8 @@
 #include "Runtime/Math/Vector3.h"
 
 class Transform;
+struct ActiveLight;
+struct LightCullingListenerState;
 struct ParticleUpdateJob;
 
 // The (lowest, highest) value a setting takes over its whole range.
@@ -52,6 +54,15 @@ struct ParticleRendererBoundsSettings
     Vector3f meshMin{0.0f, 0.0f, 0.0f};
     Vector3f meshMax{0.0f, 0.0f, 0.0f};
     bool hasMesh = false;
+};
+
+// What the render-time pass fills for the renderer: one colour (ColorRGBA32 bits) and, when the
+// renderer asks for them, one frame value per particle, each with room for the particle count
+// rounded up to a multiple of four.
+struct ParticleRenderTimeOutput
+{
+    uint32_t* colors = nullptr;
+    float* frameValues = nullptr;
 };
 
 class ParticleSystem : public Component
@@ -137,6 +148,11 @@ class ParticleSystem : public Component
     static void SyncJobs(ParticleSystem& system, bool syncShared);
     // One frame of the simulation (inside the job, or on the caller's thread).
     static void Update(ParticleUpdateJob& job, int32_t raycastBudget);
+    // The render-time modules over a copy of the particles' colours, with the conversion to
+    // linear colours when asked, then the texture sheet's frame values. Run by the renderer
+    // before it builds geometry, after the system's update; writes only the output.
+    static void RenderTimePass(const ParticleSystemModules& modules, const ParticleBuffer& particles,
+                               const ParticleRenderTimeOutput& output, bool linear, int32_t meshCount);
     static void UpdateImmediate(ParticleSystem& system, int32_t flags, int32_t raycastBudget, float deltaTime);
     static float GetMaxSubStep(bool fixed, bool unscaled, float deltaTime);
     // The same with the frame's values given (a job's, taken on the main thread).
@@ -161,6 +177,14 @@ class ParticleSystem : public Component
     static void PlaceNewParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t start, size_t old,
                                   size_t count, int32_t maxParticles);
     static void QueueEmission(ParticleSystem& system, uint64_t rateCount, uint64_t count, float time, float step);
+
+    // The light-culling listener of the lights modules: every listed system with its module on
+    // offers the lights of its last update to the camera. Registered once, by the first such
+    // system to finish an update; removed when the update manager goes.
+    static void LightsCallback(const LightCullingListenerState& state, dynamic_array<ActiveLight>& lights,
+                               uint64_t& counter, int32_t type);
+    static void RegisterLightsCallback();
+    static void UnregisterLightsCallback();
 
     // Scheduling support for the update manager.
     void AddToManager();

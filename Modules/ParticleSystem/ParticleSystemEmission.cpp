@@ -200,6 +200,8 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
     ParticleSystem& system = *job.system;
     const size_t end = buffer.GetParticleCount();
     StartValuesKernel(system.m_Modules.initial, buffer, emitterTransform, start, t1);
+    if (system.m_Modules.lights.enabled)
+        system.m_Modules.lights.FlagNewParticles(buffer, start, n);
     const float speed = system.m_ReadOnlyState.simulationSpeed;
     for (size_t group = start; group < end; group += 4)
     {
@@ -492,6 +494,8 @@ void ParticleSystem::EmitParticlesExternal(const ParticleEmitParams& params, int
         buffer.WriteRecords(records.data(), n, start);
         for (size_t i = start + n; i < buffer.GetParticleCount(); ++i)
             buffer.WriteRecords(records.data(), 1, i);
+        if (m_Modules.lights.enabled)
+            m_Modules.lights.FlagNewParticles(buffer, start, n);
         float u[4];
         std::fill(u, u + 4, t);
         for (size_t group = start; group < buffer.GetParticleCount(); group += 4)
@@ -544,6 +548,8 @@ void ParticleSystem::EmitParticleExternal(const ParticleSystemParticle& given)
     buffer.Resize(RoundUp4(a + 1));
     for (size_t i = a; i < buffer.GetParticleCount(); ++i)
         buffer.WriteRecords(&record, 1, i);
+    if (m_Modules.lights.enabled)
+        m_Modules.lights.FlagNewParticles(buffer, a, 1);
     buffer.Resize(a + 1);
     if (!IsPlaying())
         UpdateBounds();

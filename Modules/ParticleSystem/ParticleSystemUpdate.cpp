@@ -57,10 +57,11 @@ ParticleUpdateJob* ParticleSystem::CreateUpdateJob(ParticleSystem& system, int32
 
 void ParticleSystem::PrepareUpdate(ParticleUpdateJob& job)
 {
-    // The rigidbody, external forces, collision, shape and lights preparations belong to those
-    // modules; only the sub-emitters are prepared here.
+    // The rigidbody, external forces, collision and shape preparations belong to those modules.
     if (m_Modules.sub.enabled)
         PrepareSubEmitters(job);
+    if (m_Modules.lights.enabled)
+        m_Modules.lights.RefreshTemplate();
 }
 
 void ParticleSystem::PrepareSubEmitters(ParticleUpdateJob& job)
@@ -241,6 +242,10 @@ void ParticleSystem::UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buf
     const float steps[4] = {dt, dt, dt, dt};
     VelocityPass(job, buffer, first, end, steps);
     UpdateAgesAndPositions(job, buffer, first, end, steps, count);
+    // The post pass: the modules that follow the integrated particles.
+    LightsModule& lights = job.system->m_Modules.lights;
+    if (lights.enabled)
+        lights.UpdateLights(*job.system, buffer, first, end);
 }
 
 void ParticleSystem::VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,

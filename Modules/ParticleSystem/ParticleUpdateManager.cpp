@@ -59,6 +59,7 @@ void DestroyParticleUpdateManager()
     if (s_Manager == nullptr)
         return;
     s_Manager->SyncAllSystems();
+    ParticleSystem::UnregisterLightsCallback();
     for (ParticleSystem* system : s_Manager->GetSystems())
         system->managerIndex = -1;
     TEVRA_DELETE(s_Manager, kMemManager);

@@ -6,6 +6,7 @@
 //
 // Members not named yet are events whose owners have not joined the engine; each takes its
 // name and argument list when its owner arrives. The count and the place of every member stay.
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CallbackArray.h"
 
@@ -14,6 +15,8 @@ struct CullingVisibleLists;
 struct ScriptAssetCache;
 class TevraScene;
 struct GarbageCollectorThreadState;
+struct ActiveLight;
+struct LightCullingListenerState;
 
 struct GlobalCallbacks
 {
@@ -34,7 +37,9 @@ struct GlobalCallbacks
     // 14: a scene culling pass finished (its visible lists, the pass's per-list scene data)
     CallbackArray2<const CullingVisibleLists&, const void*> afterSceneCulled;
     CallbackArray beforeGfxDeviceCreated; // 15: the graphics device is about to be created
-    CallbackArray event16;
+    // 16: a camera's light culling asks for extra lights of one type, 0 spot then 2 point (the
+    // camera's state, the lights to append to, the count of those appended, the type)
+    CallbackArrayN<const LightCullingListenerState&, dynamic_array<ActiveLight>&, uint64_t&, int32_t> lightCullingListeners;
     CallbackArray event17;
     CallbackArray event18;
     CallbackArray event19;

@@ -1,14 +1,29 @@
 #pragma once
-// The texture-sheet animation module's settings: each particle shows one frame of a grid of
-// tilesX by tilesY tiles, or of a list of sprites, driven by its age, its speed or a frame rate.
-// The per-particle frame kernels and the sprite table belong to the renderer's side, which is
-// not built yet.
+// The texture-sheet animation module: each particle shows one frame of a grid of tilesX by
+// tilesY tiles, or of a list of sprites, driven by its age, its speed or a frame rate. Once per
+// rendered frame Update fills one float per particle, its position in the sheet in [0, 1): the
+// renderer multiplies it by the frame count to get the frame and the blend towards the next.
+//
+//   module.Update(particles, frameValues, meshCount); // frameValues: count rounded up to 4
+//
+// Update runs on the thread that builds the system's geometry; it reads the settings and the
+// particles and writes only the frame values.
 #include <cstdint>
+#include <array>
 #include "Modules/ParticleSystem/MinMaxCurve.h"
 #include "Modules/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector2.h"
+
+class ParticleBuffer;
+
+// The largest frame value below 1: a value that rounds up to 1 is kept on the last frame.
+inline constexpr float kUVLastFrameValue = 0.99999994f;
+
+// The mesh indices of particles first to first + 3 for a renderer with meshCount (at least 1)
+// meshes: a particle's own index clamped into the list, else one drawn from its seed.
+std::array<int32_t, 4> GetParticleMeshIndices4(int32_t meshCount, const ParticleBuffer& particles, size_t first);
 
 class UVModule : public ParticleSystemModule
 {
@@ -29,6 +44,13 @@ public:
     void SetDefaults() override;
     // The row shown stays inside the grid.
     void CheckConsistency();
+
+    // Every particle's frame value, by the time mode: the particle's age over its lifetime, its
+    // speed, or a frame rate. Writes the particle count rounded up to a multiple of four.
+    void Update(const ParticleBuffer& particles, float* frameValues, int32_t meshCount) const;
+    void UpdateLifetime(const ParticleBuffer& particles, float* frameValues, int32_t meshCount) const;
+    void UpdateSpeed(const ParticleBuffer& particles, float* frameValues, int32_t meshCount) const;
+    void UpdateFrameRate(const ParticleBuffer& particles, float* frameValues, int32_t meshCount) const;
 
     static const char* GetTypeString() { return "UVModule"; }
     template <class TransferFunction>

@@ -20,6 +20,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/MinMaxAABB.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -94,6 +95,10 @@ struct LightCullingJobData
     bool directionalShadowSetup;
     uint32_t eyeCount;
     uint32_t gatheredCount;
+    // The listeners' visible lights, spot then point, each holding a reference until the
+    // finishing job moves it into the active lights.
+    dynamic_array<ActiveLight> listenerLights{kMemTempJobAlloc};
+    uint64_t listenerCounts[2] = {0, 0};
     // Per gathered light, in gathering order.
     SharedLightData** lights;
     Sphere* spheres;
@@ -112,6 +117,7 @@ void FreeLightCullingJobData(LightCullingJobData* data)
 {
     for (uint32_t i = 0; i < data->gatheredCount; ++i)
         data->lights[i]->Release();
+    ReleaseActiveLightReferences(data->listenerLights.data(), data->listenerLights.size());
     FreeIndexList(data->onScreen);
     FreeIndexList(data->offScreen);
     if (data->lights != nullptr)
@@ -234,6 +240,18 @@ void BuildActiveLightsJob(void* userData)
                 active.localShadowmaskLights = true;
             array.push_back(record);
             ++count;
+        }
+        // The listeners' lights of the type join the on-screen ones, their references moving
+        // with them.
+        if (g < 2)
+        {
+            const size_t first = g == 0 ? 0 : size_t(data->listenerCounts[0]);
+            for (size_t k = first; k < first + size_t(data->listenerCounts[g]); ++k)
+            {
+                array.push_back(data->listenerLights[k]);
+                data->listenerLights[k].data = nullptr;
+                ++count;
+            }
         }
         active.counts[kActiveSpot + g] = count;
     }
@@ -463,19 +481,63 @@ void FillActiveLight(const LightCullingCameraData& camera, const ShadowCullData&
     }
 }
 
+bool AppendListenerLight(const LightCullingListenerState& state, SharedLightData& light,
+                         dynamic_array<ActiveLight>& lights)
+{
+    const int32_t type = light.m_Type;
+    if ((type != kLightSpot && type != kLightPoint) || state.shadowData == nullptr || state.camera == nullptr)
+        return false;
+    Sphere sphere;
+    if (light.m_UseBoundingSphereOverride)
+    {
+        const Vector4f& o = light.m_BoundingSphereOverride;
+        sphere.center = light.GetWorldMatrix().MultiplyPoint3(Vector3f(o.x, o.y, o.z));
+        sphere.radius = o.w;
+    }
+    else
+    {
+        sphere.center = light.GetWorldMatrix().GetPosition();
+        sphere.radius = type == kLightSpot ? light.m_Range * light.GetSpotSecant() : light.m_Range;
+    }
+    const float d = SmallestPlaneViolation(sphere.center, state.planes, state.planeCount);
+    if (!(d < sphere.radius))
+        return false;
+    Rectf rectangles[2] = {Rectf(0, 0, 0, 0), Rectf(0, 0, 0, 0)};
+    uint32_t eyeMask = 0;
+    if (state.shadowData->fullScreenLightRects)
+    {
+        for (uint32_t e = 0; e < state.eyeCount; ++e)
+        {
+            rectangles[e] = Rectf(0, 0, 1, 1);
+            eyeMask |= 1u << e;
+        }
+    }
+    else
+        CalculateLightScreenRect(*state.shadowData, sphere, light, rectangles, eyeMask);
+    if (eyeMask == 0)
+        return false;
+    ActiveLight record;
+    FillActiveLight(*state.camera, *state.shadowData, sphere, rectangles, state.eyeCount == 2, true, light, record,
+                    1.0f);
+    lights.push_back(record);
+    return true;
+}
+
 void CullLights(CullResults& results)
 {
     ActiveLights& active = results.activeLights;
     LightManager* manager = GetLightManager();
     const size_t lightCount = manager != nullptr ? manager->GetLightCount() : 0;
-    if (lightCount == 0 || results.shadowCullData == nullptr)
+    if ((lightCount == 0 && GlobalCallbacks::Get().lightCullingListeners.GetCount() == 0) ||
+        results.shadowCullData == nullptr)
     {
         active.hasMainLight = false;
         active.directionalShadows = false;
         return;
     }
     // Lights that moved since their last refresh bring their shared data up to date first.
-    manager->HandleTransformChanges();
+    if (manager != nullptr)
+        manager->HandleTransformChanges();
     const SceneCullingParameters& parameters = results.sceneCullingParameters;
     const ShadowCullData& shadowData = *results.shadowCullData;
     const uint32_t eyeCount = shadowData.stereo ? 2u : 1u;
@@ -486,11 +548,38 @@ void CullLights(CullResults& results)
     data->shadowData = &shadowData;
     data->planeCount = std::min(parameters.cullingPlaneCount, kMaxCullingPlanes);
     std::copy(parameters.cullingPlanes, parameters.cullingPlanes + data->planeCount, data->planes);
+    data->camera.viewDirection = shadowData.viewDirection;
+    data->camera.viewPlaneDistance = -Dot(shadowData.viewDirection, shadowData.cameraPosition);
+    data->camera.farClip = shadowData.farClip;
+    data->camera.shadowsEnabled = shadowData.shadowDistance > shadowData.nearClip;
+    data->camera.cullingMask = shadowData.cullingMask;
+
+    // The listeners offer their spot lights, then their point lights.
+    {
+        LightCullingListenerState state;
+        state.results = &results;
+        state.camera = &data->camera;
+        state.shadowData = &shadowData;
+        state.planes = data->planes;
+        state.planeCount = data->planeCount;
+        state.eyeCount = eyeCount;
+        state.cullingMask = shadowData.cullingMask;
+        const int32_t types[2] = {kLightSpot, kLightPoint};
+        for (int k = 0; k < 2; ++k)
+        {
+            const size_t before = data->listenerLights.size();
+            uint64_t counted = 0;
+            GlobalCallbacks::Get().lightCullingListeners.Invoke(state, data->listenerLights, counted, types[k]);
+            // The list is the count's truth: a listener that miscounts cannot unbalance the groups.
+            data->listenerCounts[k] = data->listenerLights.size() - before;
+        }
+    }
+    const size_t listenerCount = data->listenerLights.size();
     data->renderingPath = parameters.renderingPath;
     data->directionalShadowSetup = parameters.directionalShadowSetup != 0;
     data->eyeCount = eyeCount;
     // One block carved into the per-light arrays.
-    const size_t bytes = lightCount * (sizeof(SharedLightData*) + sizeof(Sphere) + sizeof(float) +
+    const size_t bytes = std::max<size_t>(lightCount, 1) * (sizeof(SharedLightData*) + sizeof(Sphere) + sizeof(float) +
                                        sizeof(Rectf) * eyeCount + sizeof(uint32_t));
     uint8_t* block = static_cast<uint8_t*>(TEVRA_MALLOC(kMemTempJobAlloc, bytes));
     data->lights = reinterpret_cast<SharedLightData**>(block);
@@ -504,7 +593,8 @@ void CullLights(CullResults& results)
     dynamic_array<SharedLightData*> directional(kMemTempAlloc);
     results.lightShadowBytes.clear();
     uint32_t gathered = 0;
-    for (Light* light = manager->GetFirstLight(); light != nullptr; light = light->GetNextLight())
+    for (Light* light = manager != nullptr ? manager->GetFirstLight() : nullptr; light != nullptr;
+         light = light->GetNextLight())
     {
         SharedLightData* shared = light->GetSharedLightData();
         if (shared == nullptr || !IsLightRelevant(*shared, shadowData.cullingMask))
@@ -566,7 +656,7 @@ void CullLights(CullResults& results)
     }
 
     // The active lights' room: nothing reallocates once the finishing job appends.
-    const size_t total = directional.size() + gathered;
+    const size_t total = directional.size() + gathered + listenerCount;
     for (ActiveLight& stale : results.activeLightArray)
         if (stale.data != nullptr)
             stale.data->Release();
@@ -625,11 +715,6 @@ void CullLights(CullResults& results)
 
     AllocateIndexList(data->onScreen, gathered);
     AllocateIndexList(data->offScreen, gathered);
-    data->camera.viewDirection = shadowData.viewDirection;
-    data->camera.viewPlaneDistance = -Dot(shadowData.viewDirection, shadowData.cameraPosition);
-    data->camera.farClip = shadowData.farClip;
-    data->camera.shadowsEnabled = shadowData.shadowDistance > shadowData.nearClip;
-    data->camera.cullingMask = shadowData.cullingMask;
 
     if (gathered != 0)
     {

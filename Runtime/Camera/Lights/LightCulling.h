@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Camera/Culling/Intersection.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Rect.h"
 
 class CullResults;
@@ -32,6 +33,25 @@ struct LightCullingCameraData
     bool shadowsEnabled = false;
     uint32_t cullingMask = 0xFFFFFFFFu;
 };
+
+// What light culling hands its listeners (GlobalCallbacks::lightCullingListeners), which offer
+// lights of their own to the camera: particle lights, for instance.
+struct LightCullingListenerState
+{
+    const CullResults* results = nullptr;
+    const LightCullingCameraData* camera = nullptr;
+    const ShadowCullData* shadowData = nullptr;
+    const Plane* planes = nullptr;
+    int planeCount = 0;
+    uint32_t eyeCount = 1;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+};
+
+// A listener's spot or point light, tested against the camera's view like a gathered light: when
+// its volume meets the view and projects to some eye, appends its visible record (holding a
+// reference) to lights and answers true. The light's render data must be current.
+bool AppendListenerLight(const LightCullingListenerState& state, SharedLightData& light,
+                         dynamic_array<ActiveLight>& lights);
 
 // Fewer lights than this are not split over jobs.
 constexpr uint64_t kLightCullingMinimumLightsPerJob = 16;

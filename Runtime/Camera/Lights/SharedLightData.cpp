@@ -58,7 +58,11 @@ SharedLightData::SharedLightData(MemLabelId label)
     m_InnerSpotAngle = DefaultInnerSpotAngle(m_SpotAngle);
 }
 
-SharedLightData::SharedLightData(const SharedLightData& other)
+SharedLightData::SharedLightData(const SharedLightData& other) : SharedLightData(other, other.m_Label)
+{
+}
+
+SharedLightData::SharedLightData(const SharedLightData& other, MemLabelId label)
     : m_LightInstanceID(other.m_LightInstanceID),
       m_Color(other.m_Color),
       m_CullingMask(other.m_CullingMask),
@@ -84,7 +88,7 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       m_UseBoundingSphereOverride(other.m_UseBoundingSphereOverride),
       m_BoundingSphereOverride(other.m_BoundingSphereOverride),
       m_BounceIntensity(other.m_BounceIntensity),
-      m_Label(other.m_Label),
+      m_Label(label),
       m_RefCount(1),
       m_SpotCotangent(other.m_SpotCotangent),
       m_SpotSecant(other.m_SpotSecant),
@@ -93,7 +97,7 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       m_AreaRange(other.m_AreaRange),
       m_WorldMatrix(other.m_WorldMatrix),
       m_InverseWorldMatrix(other.m_InverseWorldMatrix),
-      m_LightEvents(TEVRA_NEW(RenderEventsContext, other.m_Label)(*other.m_LightEvents, ShareCommandBuffers{}))
+      m_LightEvents(TEVRA_NEW(RenderEventsContext, label)(*other.m_LightEvents, ShareCommandBuffers{}))
 {
     if (other.m_ShadowCullDistances != nullptr)
     {

@@ -93,6 +93,8 @@ public:
 
     explicit SharedLightData(MemLabelId label);
     SharedLightData(const SharedLightData& other);
+    // A copy whose own blocks (and the record itself, when freed by Release) carry label.
+    SharedLightData(const SharedLightData& other, MemLabelId label);
     SharedLightData& operator=(const SharedLightData&) = delete;
     ~SharedLightData();
 
