@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
+#include "Modules/ParticleSystem/Modules/LightsModulePropertyBindings.h"
+#include "Modules/ParticleSystem/Modules/UVModulePropertyBindings.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinding.h"
@@ -28,6 +31,8 @@ enum class Field : uint8_t
     kBurstRepeatInterval,
     kBurstProbability,
     kBurstCount,
+    kUVModule,     // target: the texture-sheet table's row
+    kLightsModule, // target: the lights table's row
 };
 
 struct Row
@@ -115,11 +120,20 @@ public:
             Add(burst + "repeatInterval", Field::kBurstRepeatInterval, slot, 0, 0.0001f, kNoLimit);
             Add(burst + "probability", Field::kBurstProbability, slot, 0, 0.0f, 1.0f);
         }
-        // Every module's switch but the main module's, which is always on.
+        for (int row = 0; row < UVModulePropertyBindings::kCount; ++row)
+            Add(UVModulePropertyBindings::GetName(row), Field::kUVModule, row, 0, 0, 0,
+                UVModulePropertyBindings::IsBool(row));
+        for (int row = 0; row < LightsModulePropertyBindings::kCount; ++row)
+            Add(LightsModulePropertyBindings::GetName(row), Field::kLightsModule, row, 0, 0, 0,
+                LightsModulePropertyBindings::IsBool(row));
+        // Every other module's switch but the main module's, which is always on; the modules with
+        // tables of their own bind theirs there.
         ParticleSystemModules names(kMemParticles);
         int module = 0;
         names.ForEachInStoredOrder([&](auto& each) {
-            if (module > 0)
+            using Module = std::decay_t<decltype(each)>;
+            constexpr bool kHasTable = std::is_same_v<Module, UVModule> || std::is_same_v<Module, LightsModule>;
+            if (module > 0 && !kHasTable)
                 Add(std::string(each.GetTypeString()) + ".enabled", Field::kEnabled, module, 0, 0, 0, true);
             ++module;
         });
@@ -219,6 +233,8 @@ private:
         case Field::kBurstRepeatInterval: return emission.m_Bursts[row.target].repeatInterval;
         case Field::kBurstProbability: return emission.m_Bursts[row.target].probability;
         case Field::kBurstCount: return static_cast<float>(emission.m_BurstCount);
+        case Field::kUVModule: return UVModulePropertyBindings::GetValue(system, row.target);
+        case Field::kLightsModule: return LightsModulePropertyBindings::GetValue(system, row.target);
         }
         return 0.0f;
     }
@@ -271,6 +287,8 @@ private:
         case Field::kBurstRepeatInterval: emission.m_Bursts[row.target].repeatInterval = clamped; break;
         case Field::kBurstProbability: emission.m_Bursts[row.target].probability = clamped; break;
         case Field::kBurstCount: emission.m_BurstCount = std::clamp(toInt(value), 0, 8); break;
+        case Field::kUVModule: UVModulePropertyBindings::SetValue(system, row.target, value); break;
+        case Field::kLightsModule: LightsModulePropertyBindings::SetValue(system, row.target, value); break;
         }
     }
 

@@ -103,3 +103,44 @@ TEST_F(ParticlePropertyBindingTest, UnknownNamesAndObjectReferenceCurvesAreNotBo
     ASSERT_TRUE(m_Binding->CreateBinding("InitialModule.startSpeed.scalar", false, known));
     EXPECT_LT(m_Binding->ResolveBinding(*m_Object, known, bound), 0);
 }
+
+TEST_F(ParticlePropertyBindingTest, TheTextureSheetAndLightsTablesKeepTheirRanges)
+{
+    ASSERT_NE(m_Binding, nullptr);
+    struct Case
+    {
+        const char* name;
+        float written;
+        float read;
+    };
+    const Case cases[] = {
+        {"UVModule.enabled", 1.0f, 1.0f},
+        {"UVModule.fps", 0.0f, 0.0001f},
+        {"UVModule.fps", 1e6f, 100000.0f},
+        {"UVModule.frameOverTime.scalar", 1.5f, 0.9999f},
+        {"UVModule.startFrame.minScalar", -0.5f, 0.0f},
+        {"UVModule.speedRange.y", -2.0f, 0.0f},
+        {"LightsModule.enabled", 0.5f, 1.0f},
+        {"LightsModule.ratio", 1.5f, 1.0f},
+        {"LightsModule.ratio", -1.0f, 0.0f},
+        {"LightsModule.useParticleColor", 0.0f, 0.0f},
+        {"LightsModule.sizeAffectsRange", 0.0005f, 0.0f},
+        {"LightsModule.alphaAffectsIntensity", -1.0f, 1.0f},
+        {"LightsModule.rangeCurve.scalar", -3.0f, 0.0f},
+        {"LightsModule.intensityCurve.minScalar", 2.5f, 2.5f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Write(c.name, c.written), c.read) << c.name << " " << c.written;
+    const LightsModule& lights = m_System->GetModules().lights;
+    EXPECT_TRUE(lights.enabled);
+    EXPECT_FALSE(lights.color);
+    EXPECT_FALSE(lights.range);
+    EXPECT_EQ(0.0f, lights.ratio);
+    EXPECT_TRUE(m_System->GetModules().uv.enabled);
+    // The range write raised both scalars of its curve and rebuilt it.
+    EXPECT_FLOAT_EQ(0.0f, lights.rangeCurve.Evaluate(0.5f, 0.5f));
+    // The old stored names of the switches are not properties.
+    BoundCurve bound;
+    EXPECT_FALSE(Bind("LightsModule.color", bound));
+    EXPECT_FALSE(Bind("LightsModule.light", bound));
+}
