@@ -330,6 +330,20 @@ bool ReadTextureSheet(Reader& r, const Json& o, UVModule& m)
         return r.m_Read.Fail("UVModule.rowIndex", "is not a row of the " + std::to_string(m.tilesY) + " rows");
     return true;
 }
+// The template light is not described: systems take it from the scene that holds them.
+bool ReadLights(Reader& r, const Json& o, LightsModule& m)
+{
+    const std::string at = "LightsModule";
+    return r.m_Read.OnlyKnown(o, at,
+                              {"enabled", "ratio", "randomDistribution", "color", "range", "intensity", "rangeCurve",
+                               "intensityCurve", "maxLights"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Float(o, at, "ratio", 0.0, 1.0, m.ratio) &&
+           r.Bool(o, at, "randomDistribution", m.randomDistribution) && r.Bool(o, at, "color", m.color) &&
+           r.Bool(o, at, "range", m.range) && r.Bool(o, at, "intensity", m.intensity) &&
+           r.Curve(o, at, "rangeCurve", 0.0, 100000.0, m.rangeCurve) &&
+           r.Curve(o, at, "intensityCurve", 0.0, 100000.0, m.intensityCurve) &&
+           r.Int(o, at, "maxLights", 0, 100000, m.maxLights);
+}
 } // namespace
 
 bool ReadParticleSystemDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
@@ -350,12 +364,12 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         "ShapeModule",        "SizeModule",          "RotationModule",  "ColorModule",      "VelocityModule",
         "InheritVelocityModule", "ForceModule",      "ExternalForcesModule", "ClampVelocityModule", "NoiseModule",
         "SizeBySpeedModule",  "RotationBySpeedModule", "ColorBySpeedModule", "CollisionModule", "TriggerModule",
-        "SubModule",          "LightsModule",        "TrailModule",     "CustomDataModule"};
+        "SubModule",          "TrailModule",     "CustomDataModule"};
     for (const auto& member : static_cast<const Json&>(document).GetObject())
     {
         const std::string key = member.name.GetString();
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
-                     key == "UVModule";
+                     key == "UVModule" || key == "LightsModule";
         for (const char* module : kSwitchOnly)
             known = known || key == module;
         if (!known)
@@ -377,6 +391,8 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         (section != nullptr && !ReadEmission(r, *section, modules.emission)))
         return false;
     if (!r.Section(document, "", "UVModule", section) || (section != nullptr && !ReadTextureSheet(r, *section, modules.uv)))
+        return false;
+    if (!r.Section(document, "", "LightsModule", section) || (section != nullptr && !ReadLights(r, *section, modules.lights)))
         return false;
     bool failed = false;
     modules.ForEachInStoredOrder([&](auto& module) {

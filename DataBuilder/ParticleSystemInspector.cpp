@@ -248,6 +248,19 @@ void TextureSheet(Account& a, const UVModule& m)
     a.Number("flipV", "flip v", m.flipV);
 }
 
+void Lights(Account& a, const LightsModule& m)
+{
+    a.Number("ratio", "ratio", m.ratio);
+    a.Flag("randomDistribution", "at random", "at intervals", m.randomDistribution);
+    a.Flag("color", "particle colour", "light colour", m.color);
+    a.Flag("range", "size scales range", "fixed range", m.range);
+    a.Flag("intensity", "alpha dims", "alpha ignored", m.intensity);
+    a.Curve("rangeCurve", "range", m.rangeCurve);
+    a.Curve("intensityCurve", "intensity", m.intensityCurve);
+    a.Int("maxLights", "at most", m.maxLights);
+    a.Int("light", "template", m.light.GetInstanceID());
+}
+
 void Describe(const ParticleSystem& system, std::string& text, std::string& json)
 {
     rapidjson::StringBuffer buffer;
@@ -276,6 +289,8 @@ void Describe(const ParticleSystem& system, std::string& text, std::string& json
             Emission(a, module);
         else if constexpr (std::is_same_v<Module, UVModule>)
             TextureSheet(a, module);
+        else if constexpr (std::is_same_v<Module, LightsModule>)
+            Lights(a, module);
         writer.EndObject();
     });
     writer.EndArray();

@@ -4,7 +4,8 @@
 // the system's own tree. Every setting must then lie in its range, no curve may hold more keys
 // than the input could, the consistency checks run and the system is written back. With
 // TEVRA_FUZZ_SEED_DIR set it writes seeds there at start-up: a system with bursts, curves and a
-// gradient for each reader, and one behind its stored tree.
+// gradient for each reader, and one behind its stored tree. The texture sheet's frame values of
+// the read settings must stay inside the sheet.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,11 @@ ParticleSystem* SeedSystem()
     modules.uv.enabled = true;
     modules.uv.tilesY = 4;
     modules.noise.enabled = true;
+    modules.uv.timeMode = 1;
+    modules.uv.startFrame.Reset(kMinMaxStateTwoCurves, 0.5f);
+    modules.lights.enabled = true;
+    modules.lights.ratio = 0.5f;
+    modules.lights.rangeCurve.Reset(kMinMaxStateCurve, 2.0f);
     return system;
 }
 
@@ -97,8 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ParticleSystemEmissionData& emission = modules.emission.GetEmissionData();
     if (emission.m_BurstCount < 0 || emission.m_BurstCount > ParticleSystemEmissionData::kMaxBurstCount)
         std::abort();
-    if (modules.uv.tilesX < 1 || modules.uv.tilesY < 1)
+    if (modules.uv.tilesX < 1 || modules.uv.tilesY < 1 || modules.uv.timeMode < 0 || modules.uv.timeMode > 2 ||
+        modules.uv.rowMode < 0 || modules.uv.rowMode > 2 || modules.uv.fps < 0.0001f)
         std::abort();
+    const LightsModule& lights = modules.lights;
+    if (lights.ratio < 0.0f || lights.ratio > 1.0f || lights.maxLights < 0 || lights.rangeCurve.scalar < 0.0f ||
+        lights.intensityCurve.minScalar < 0.0f)
+        std::abort();
+    CheckCurve(modules.uv.startFrame, size);
+    CheckCurve(lights.rangeCurve, size);
+    CheckCurve(lights.intensityCurve, size);
     CheckCurve(main.startDelay, size);
     CheckCurve(emission.rateOverTime, size);
     for (const ParticleSystemEmissionBurst& burst : emission.m_Bursts)
@@ -109,6 +123,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     system->CheckConsistency();
     if (modules.uv.rowIndex < 0 || modules.uv.rowIndex >= modules.uv.tilesY)
         std::abort();
+    // The frame kernels over a few particles keep every value in the sheet, whatever was read.
+    {
+        ParticleBuffer particles;
+        particles.Reserve(32);
+        particles.Resize(5);
+        for (size_t i = 0; i < 8; ++i)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+                particles.velocity[axis].data()[i] = particles.animatedVelocity[axis].data()[i] = float(i);
+            particles.agePercent.data()[i] = float(i) * 14.0f;
+            particles.invStartLifetime.data()[i] = 0.5f;
+            particles.randomSeed.data()[i] = uint32_t(i * 2654435761u);
+        }
+        float frames[8];
+        for (int32_t timeMode = 0; timeMode < 3; ++timeMode)
+        {
+            modules.uv.timeMode = timeMode;
+            modules.uv.Update(particles, frames, 3);
+            for (float f : frames)
+                if (!(f >= 0.0f && f < 1.0f))
+                    std::abort();
+        }
+    }
     BinaryWrite writer;
     system->VirtualTransfer(writer);
     DestroySingleObject(system);

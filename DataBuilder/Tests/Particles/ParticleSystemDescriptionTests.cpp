@@ -74,7 +74,9 @@ const char* const kFlash = R"({"name": "Flash",
                        "m_Bursts": [{"time": 0, "countCurve": 12}, {"time": 0.25, "countCurve": 4, "cycleCount": 3,
                                      "repeatInterval": 0.05, "probability": 0.5}]},
     "UVModule": {"enabled": true, "tilesX": 4, "tilesY": 2, "rowIndex": 1, "animationType": 1, "rowMode": 0},
-    "NoiseModule": {"enabled": true}, "ShapeModule": {"enabled": false}})";
+    "NoiseModule": {"enabled": true}, "ShapeModule": {"enabled": false},
+    "LightsModule": {"enabled": true, "ratio": 0.25, "randomDistribution": false, "intensity": false,
+                     "rangeCurve": {"minMaxState": "twoConstants", "scalar": 3, "minScalar": 1}, "maxLights": 4}})";
 } // namespace
 
 TEST_F(ParticleSystemDescriptionTest, TheSettingsOfEveryModuleAreRead)
@@ -104,6 +106,13 @@ TEST_F(ParticleSystemDescriptionTest, TheSettingsOfEveryModuleAreRead)
     EXPECT_EQ(modules.uv.rowIndex, 1);
     EXPECT_TRUE(modules.noise.enabled);
     EXPECT_FALSE(modules.shape.enabled);
+    EXPECT_TRUE(modules.lights.enabled);
+    EXPECT_EQ(modules.lights.ratio, 0.25f);
+    EXPECT_FALSE(modules.lights.randomDistribution);
+    EXPECT_FALSE(modules.lights.intensity);
+    EXPECT_TRUE(modules.lights.color);
+    EXPECT_EQ(modules.lights.rangeCurve.minScalar, 1.0f);
+    EXPECT_EQ(modules.lights.maxLights, 4);
 }
 
 TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
@@ -122,6 +131,10 @@ TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
         EXPECT_NE(text.find("ShapeModule off"), std::string::npos) << text;
         EXPECT_NE(text.find("NoiseModule on"), std::string::npos) << text;
         EXPECT_NE(text.find("tiles 4, by 2, animation 1, row 1, row mode 0"), std::string::npos) << text;
+        EXPECT_NE(text.find("LightsModule on: ratio 0.25, at intervals, particle colour, size scales range, alpha "
+                            "ignored, range twoConstants 1..3, intensity constant 1, at most 4"),
+                  std::string::npos)
+            << text;
 
         rapidjson::Document document;
         document.Parse(json.c_str());
@@ -141,6 +154,9 @@ TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
         EXPECT_EQ(modules[0]["startColor"]["maxGradient"]["alphaKeys"].GetInt(), 3);
         EXPECT_FALSE(modules[1]["enabled"].GetBool());
         EXPECT_EQ(modules[6]["rowIndex"].GetInt64(), 1);
+        EXPECT_STREQ(modules[19]["module"].GetString(), "LightsModule");
+        EXPECT_EQ(modules[19]["maxLights"].GetInt64(), 4);
+        EXPECT_FALSE(modules[19]["randomDistribution"].GetBool());
     }
 }
 
@@ -175,6 +191,9 @@ TEST_F(ParticleSystemDescriptionTest, MalformedDescriptionsAreRefusedNamingTheFi
         {R"({"EmissionModule": {"m_Bursts": [{}, {}, {}, {}, {}, {}, {}, {}, {}]}})", "\"EmissionModule.m_Bursts\""},
         {R"({"UVModule": {"tilesY": 4, "rowIndex": 9}})", "\"UVModule.rowIndex\""},
         {R"({"NoiseModule": {"enabled": true, "strength": 2}})", "strength"},
+        {R"({"LightsModule": {"ratio": 1.5}})", "\"LightsModule.ratio\""},
+        {R"({"LightsModule": {"maxLights": -1}})", "\"LightsModule.maxLights\""},
+        {R"({"LightsModule": {"light": 3}})", "light"},
         {R"({"main": {"lengthInSec": 1)", "is not JSON"},
     };
     for (const Case& c : cases)

@@ -2,6 +2,7 @@
 // with more than eight keys and a stream cut at every byte are refused or kept in range, never
 // read past their bytes.
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -100,6 +101,53 @@ TEST(ParticleSystemCorruption, DamagedStreamsAreRefusedOrKeptInRange)
                     EXPECT_FALSE(std::isnan(curve->curve.GetKey(k).value)) << c.what;
                 }
             }
+        }
+    }
+}
+
+TEST(ParticleSystemCorruption, DamagedTextureSheetAndLightsValuesReadBackInRange)
+{
+    // Marker values, found in the stream and overwritten with values outside their settings.
+    SettingsNode source;
+    source.modules.uv.fps = 12.5f;
+    source.modules.uv.tilesY = 777;
+    source.modules.uv.rowMode = 2;
+    source.modules.lights.ratio = 0.375f;
+    source.modules.lights.maxLights = 12345;
+    const Bytes good = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    struct Case
+    {
+        const char* what;
+        uint32_t marker;
+        uint32_t damaged;
+    };
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const Case cases[] = {
+        {"fps", bits(12.5f), bits(-40.0f)},
+        {"tilesY", 777u, uint32_t(-3)},
+        {"ratio", bits(0.375f), bits(7.0f)},
+        {"maxLights", 12345u, uint32_t(-9)},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t at = Find(good, &c.marker, 4);
+        ASSERT_LT(at, good.size()) << c.what;
+        Bytes bytes = good;
+        std::memcpy(bytes.data() + at, &c.damaged, 4);
+        for (int checked = 0; checked < 2; ++checked)
+        {
+            LogCapture capture;
+            SettingsNode read;
+            ASSERT_TRUE(checked ? ReadChecked(tree, bytes, read) : ReadBinary(bytes, read)) << c.what;
+            const UVModule& uv = read.modules.uv;
+            const LightsModule& lights = read.modules.lights;
+            EXPECT_GE(uv.fps, 0.0001f) << c.what;
+            EXPECT_GE(uv.tilesY, 1) << c.what;
+            EXPECT_GE(lights.ratio, 0.0f) << c.what;
+            EXPECT_LE(lights.ratio, 1.0f) << c.what;
+            EXPECT_GE(lights.maxLights, 0) << c.what;
         }
     }
 }
