@@ -1,7 +1,7 @@
 // A camera's light culling through the whole cull: the fade band just outside the view, lights
 // that project to nothing, the main light choice among directional lights, the group layout of
-// the active lights, shadowed-light records per rendering path, unsupported types, and the same
-// lights and per-object lists with and without job workers.
+// the active lights, shadowed-light records per rendering path, unsupported types, the same
+// lights and per-object lists with and without job workers, and the lights listeners offer.
 #include <gtest/gtest.h>
 #include "Runtime/Camera/Shadows/ShadowCullData.h"
 #include <cmath>
@@ -13,6 +13,9 @@
 #include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/Lights/LightManager.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -433,4 +436,85 @@ TEST_F(LightCullingTest, TheRealtimeGIRuntimeIsHandedTheGatheredLights)
     Cull(results);
     EXPECT_EQ(gi->GetLights().GetExplicitCount(), 2u);
     gi->SetLights(nullptr, 0);
+}
+
+namespace
+{
+// A light-culling listener offering lights of its own: one spot light, two point lights (one
+// far outside the view), as particle systems offer theirs.
+struct OfferedLights
+{
+    OfferedLights()
+    {
+        const Vector3f places[3] = {Vector3f(0, 1, -15), Vector3f(2, 0, -12), Vector3f(0, 0, 400)};
+        const int32_t types[3] = {kLightSpot, kLightPoint, kLightPoint};
+        for (int i = 0; i < 3; ++i)
+        {
+            SharedLightData* light = TEVRA_NEW(SharedLightData, kMemDefault)(kMemDefault);
+            light->m_Type = types[i];
+            light->m_Range = 5.0f;
+            Matrix4x4f world, inverse;
+            world.SetTranslate(places[i]);
+            InvertAffineMatrix(world, inverse);
+            light->SetTransform(world, inverse);
+            light->UpdateRenderData();
+            lights[i] = light;
+        }
+        GlobalCallbacks::Get().lightCullingListeners.Register(&Offer, this);
+    }
+    ~OfferedLights()
+    {
+        GlobalCallbacks::Get().lightCullingListeners.Unregister(&Offer, this);
+        for (SharedLightData* light : lights)
+            light->Release();
+    }
+    static void Offer(void* self, const LightCullingListenerState& state, dynamic_array<ActiveLight>& out,
+                      uint64_t& counter, int32_t type)
+    {
+        for (SharedLightData* light : static_cast<OfferedLights*>(self)->lights)
+            if (light->m_Type == type && AppendListenerLight(state, *light, out))
+                ++counter;
+    }
+    SharedLightData* lights[3] = {};
+};
+} // namespace
+
+TEST_F(LightCullingTest, ListenersLightsJoinTheOnScreenGroupsOfTheirTypes)
+{
+    for (bool withSceneLight : {false, true})
+    {
+        OfferedLights offered;
+        Light* scene = nullptr;
+        if (withSceneLight)
+        {
+            CulledLightSpec point;
+            point.position = Vector3f(-2, 0, -20);
+            scene = &AddCulledLight(point);
+        }
+        {
+            CullResults results;
+            Cull(results);
+            const ActiveLights& active = results.activeLights;
+            const size_t points = withSceneLight ? 2 : 1;
+            ASSERT_EQ(active.count, 1 + points) << withSceneLight;
+            EXPECT_EQ(active.counts[kActiveSpot], 1u);
+            EXPECT_EQ(active.counts[kActivePoint], points);
+            EXPECT_EQ(active.lights[0].data, offered.lights[0]);
+            // The gathered lights of a type come first, the listener's after them.
+            if (withSceneLight)
+            {
+                EXPECT_EQ(active.lights[1].data, scene->GetSharedLightData());
+            }
+            EXPECT_EQ(active.lights[points].data, offered.lights[1]);
+            EXPECT_TRUE(active.lights[points].visible);
+            EXPECT_EQ(results.lightIndexList.size(), active.count);
+            // Each record the results keep holds a reference; the light out of view got none.
+            EXPECT_EQ(offered.lights[1]->GetRefCount(), 2);
+            EXPECT_EQ(offered.lights[2]->GetRefCount(), 1);
+        }
+        EXPECT_EQ(offered.lights[0]->GetRefCount(), 1);
+        EXPECT_EQ(offered.lights[1]->GetRefCount(), 1);
+        if (scene != nullptr)
+            DestroyObjectHighLevel(scene->GetGameObjectPtr());
+    }
 }
