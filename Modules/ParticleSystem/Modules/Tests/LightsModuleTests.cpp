@@ -398,8 +398,11 @@ TEST_F(LightsModuleTest, APlayingSystemsParticlesLightTheCamerasThroughTheListen
     GetParticleUpdateManager().EndUpdateAll();
     ASSERT_EQ(4, system().GetParticleCount());
     EXPECT_EQ(2u, module().GetActiveLightCount());
-    // The listener the module's systems register walks the listed systems.
-    ParticleSystem::RegisterLightsCallback();
+    // Finishing an update with the module on registers the listener, once; it walks the listed
+    // systems.
+    ParticleSystem::UnregisterLightsCallback();
+    system().FinishUpdate();
+    system().FinishUpdate();
     EXPECT_TRUE(GlobalCallbacks::Get().lightCullingListeners.Contains(&ParticleSystem::LightsCallback));
     Camera camera;
     uint64_t counter = 0;
@@ -407,6 +410,7 @@ TEST_F(LightsModuleTest, APlayingSystemsParticlesLightTheCamerasThroughTheListen
     EXPECT_EQ(2u, counter);
     EXPECT_EQ(2u, camera.lights.size());
     ParticleSystem::UnregisterLightsCallback();
+    EXPECT_FALSE(GlobalCallbacks::Get().lightCullingListeners.Contains(&ParticleSystem::LightsCallback));
     system().Stop(false, ParticleSystem::kStopEmittingAndClear);
 }
 } // namespace
