@@ -71,6 +71,7 @@ void LightsModule::SetDefaults()
     m_TemplateLightID = 0;
     ReleaseLightList(m_Active);
     ReleaseLightList(m_Free);
+    m_FirstBuilt = 0;
 }
 
 template <class TransferFunction>
@@ -151,6 +152,7 @@ void LightsModule::RefreshTemplate()
         // Records copied from another light are of no further use.
         ReleaseLightList(m_Active);
         ReleaseLightList(m_Free);
+        m_FirstBuilt = 0;
         m_TemplateLightID = source->GetInstanceID();
     }
 }
@@ -263,8 +265,10 @@ void LightsModule::AppendVisibleLights(const LightCullingListenerState& state, d
     if (m_Template == nullptr || m_Template->m_Type != type || !IsLightRelevant(*m_Template, state.cullingMask))
         return;
     int32_t walked = 0;
-    for (SharedLightData* record : m_Active)
+    // Records of earlier updates that a camera still holds show where their particles were.
+    for (size_t i = m_FirstBuilt; i < m_Active.size(); ++i)
     {
+        SharedLightData* record = m_Active[i];
         if (walked >= maxLights)
             break;
         ++walked;
@@ -289,6 +293,7 @@ void LightsModule::RecycleReleasedLights()
             m_Active[kept++] = record;
     }
     m_Active.resize_uninitialized(kept);
+    m_FirstBuilt = kept;
 }
 
 void LightsModule::ReleaseAllLights()
@@ -300,6 +305,7 @@ void LightsModule::ReleaseAllLights()
     }
     ReleaseLightList(m_Active);
     ReleaseLightList(m_Free);
+    m_FirstBuilt = 0;
 }
 
 void LightsModule::ReleaseLightList(dynamic_array<SharedLightData*>& list)

@@ -50,10 +50,11 @@ public:
     void RefreshTemplate();
     // Builds one light per flagged particle of [begin, end) (inside the update).
     void UpdateLights(const ParticleSystem& system, const ParticleBuffer& particles, size_t begin, size_t end);
-    // Offers the built lights of the type (0 spot, 2 point) to a camera's light culling.
+    // Offers the lights the latest update built, of the type (0 spot, 2 point), to a camera's
+    // light culling.
     void AppendVisibleLights(const LightCullingListenerState& state, dynamic_array<ActiveLight>& lights,
                              uint64_t& counter, int32_t type);
-    // Moves the records no camera holds to the free list.
+    // Moves the records no camera holds to the free list; those held are no longer offered.
     void RecycleReleasedLights();
     // Drops the template and every record.
     void ReleaseAllLights();
@@ -81,7 +82,10 @@ private:
     static void ReleaseLightList(dynamic_array<SharedLightData*>& list);
 
     MemLabelId m_Label;
+    // The active list: records cameras still hold from earlier updates first, then from
+    // m_FirstBuilt on those the latest update built, the only ones offered.
     dynamic_array<SharedLightData*> m_Active;
+    size_t m_FirstBuilt = 0;
     dynamic_array<SharedLightData*> m_Free;
     SharedLightData* m_Template = nullptr;
     int32_t m_TemplateLightID = 0;

@@ -331,8 +331,14 @@ TEST_F(LightsModuleTest, CamerasAreOfferedAtMostMaxLightsOfTheTemplatesType)
         Build();
         EXPECT_EQ(19u + 30u, module().GetActiveLightCount());
         EXPECT_EQ(0u, module().GetFreeLightCount());
+        // Another camera is offered the new lights only, never the held ones of the last update.
+        Camera next;
+        EXPECT_EQ(20u, next.Offer(module(), kLightPoint));
+        for (const ActiveLight& offered : next.lights)
+            for (const ActiveLight& held : camera.lights)
+                EXPECT_NE(offered.data, held.data);
     }
-    // Released by the camera, they are reused.
+    // Released by the cameras, they are reused.
     Build();
     EXPECT_EQ(30u, module().GetActiveLightCount());
     EXPECT_EQ(19u, module().GetFreeLightCount());
