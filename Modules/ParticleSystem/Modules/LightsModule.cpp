@@ -185,8 +185,8 @@ void LightsModule::UpdateLights(const ParticleSystem& system, const ParticleBuff
         SharedLightData* record = nullptr;
         if (!m_Free.empty())
         {
-            record = m_Free.front();
-            m_Free.erase(m_Free.begin());
+            record = m_Free.back();
+            m_Free.pop_back();
         }
         else
         {
