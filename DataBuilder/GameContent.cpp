@@ -905,7 +905,8 @@ namespace
 //    (every renderer setting as a mesh renderer's, and every stored field of their own,
 //    LineRendererContent.h)
 //   {"class": "Light", "type": 1, "color": [r, g, b, a], "intensity": 1.2, "range": 20,
-//    "spotAngle": 40, "renderMode": 1, "drawHalo": false, "shadows": 2}   (0 none, 1 hard, 2 soft)
+//    "spotAngle": 40, "renderMode": 1, "drawHalo": false, "shadows": 2,   (0 none, 1 hard, 2 soft)
+//    "enabled": false}   (a switched-off light lights nothing: a particle system's template)
 //   {"class": "MeshFilter", "mesh": "cube"}   (a generated shape or a model: "Models/Crate.gltf";
 //    ContentLook.h)
 //   {"class": "AudioListener"}   (no settings)
@@ -1048,6 +1049,8 @@ bool SetLightValue(Light& light, const std::string& name, const Json& value)
         light.SetSpotAngle(number);
     else if (name == "drawHalo" && value.IsBool())
         light.SetDrawHalo(value.GetBool());
+    else if (name == "enabled" && value.IsBool())
+        light.SetEnabled(value.GetBool());
     else if (name == "color" && value.IsArray() && (value.GetArray().Size() == 3 || value.GetArray().Size() == 4))
     {
         float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -1186,16 +1189,30 @@ bool CheckAudioSourceSettings(const AudioSource& source, std::string& error)
 }
 
 // {"class": "ParticleSystem", "system": "Smoke"}: the system of Particles/Smoke.json, its settings
-// read as DataBuilder particles reads them.
+// read as DataBuilder particles reads them. "light": "@<the object's own name>" makes the Light
+// listed before it on the same object its lights module's template.
 Object* AddContentParticleSystem(GameObject& gameObject, const Json& description, ContentLookBuilder& look,
                                  std::string& error)
 {
     for (const auto& member : description.GetObject())
     {
         const std::string name = member.name.GetString();
-        if (name != "class" && name != "system")
+        if (name != "class" && name != "system" && name != "light")
         {
-            error = "ParticleSystem " + name + ": not a setting of a placed particle system (it takes \"system\")";
+            error = "ParticleSystem " + name + ": not a setting of a placed particle system (it takes \"system\" and "
+                    "\"light\")";
+            return nullptr;
+        }
+    }
+    Light* template_ = nullptr;
+    if (description.HasMember("light"))
+    {
+        const Json& light = description["light"];
+        const std::string own = std::string("@") + gameObject.GetName();
+        template_ = gameObject.QueryComponent<Light>();
+        if (!light.IsString() || light.GetString() != own || template_ == nullptr)
+        {
+            error = "ParticleSystem light: not \"" + own + "\" with a Light listed before it on the object";
             return nullptr;
         }
     }
@@ -1225,6 +1242,8 @@ Object* AddContentParticleSystem(GameObject& gameObject, const Json& description
     std::string name;
     if (!ReadParticleSystemDescription(text, path, stem, *component, name, error))
         return nullptr;
+    if (template_ != nullptr)
+        component->GetModules().lights.light = PPtr<Light>(template_);
     return component;
 }
 

@@ -601,6 +601,11 @@ fresh; sed -i 's/"system": "Smoke"/"system": "..\/Units\/Headquarters"/' "$work/
 refuse "a particle system named by a path" 'ParticleSystem system: not the name of a description in Particles'
 fresh; sed -i 's/{"class": "ParticleSystem", "system": "Smoke"}/{"class": "ParticleSystem", "system": "Smoke", "looping": true}/' "$work/bad/Units/Headquarters.json"
 refuse "a particle system setting beside its description" 'ParticleSystem looping: not a setting of a placed particle system'
+# Its lights module's template is the switched-off Light listed before it on its own object.
+fresh; sed -i 's/"light": "@Explosion"/"light": "@Shell"/' "$work/bad/Units/Explosion.json"
+refuse "a particle light template of another object" 'ParticleSystem light: not "@Explosion" with a Light listed before it'
+fresh; sed -i 's/{"class": "Light", "type": 2, "color": \[1, 0.7, 0.4\], "intensity": 2.5, "range": 7, "renderMode": 1,/{"class": "SphereCollider",/; s/^ *"enabled": false},$/ "radius": 1},/' "$work/bad/Units/Explosion.json"
+refuse "a particle light template without a light" 'ParticleSystem light: not "@Explosion" with a Light listed before it'
 fresh; sed -i 's/"maxNumParticles": 80/"maxNumParticles": -80/' "$work/bad/Particles/Smoke.json"
 refuse "a placed particle system's damaged description" 'Smoke.json.*maxNumParticles'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
