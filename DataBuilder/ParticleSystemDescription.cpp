@@ -1,4 +1,5 @@
 #include "DataBuilder/ParticleSystemDescription.h"
+#include <algorithm>
 #include <limits>
 #include <vector>
 #include "DataBuilder/JsonCurveKeys.h"
@@ -330,6 +331,149 @@ bool ReadTextureSheet(Reader& r, const Json& o, UVModule& m)
         return r.m_Read.Fail("UVModule.rowIndex", "is not a row of the " + std::to_string(m.tilesY) + " rows");
     return true;
 }
+// The over-lifetime and by-speed modules: every field under its stored name.
+bool ReadColor(Reader& r, const Json& o, ColorModule& m)
+{
+    const std::string at = "ColorModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "gradient"}) && r.Bool(o, at, "enabled", m.enabled) &&
+           r.ColorSetting(o, at, "gradient", m.gradient);
+}
+
+bool ReadColorBySpeed(Reader& r, const Json& o, ColorBySpeedModule& m)
+{
+    const std::string at = "ColorBySpeedModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "gradient", "range"}) && r.Bool(o, at, "enabled", m.enabled) &&
+           r.ColorSetting(o, at, "gradient", m.gradient) && r.Pair(o, at, "range", 0.0, 100000.0, m.range);
+}
+
+bool ReadClampVelocity(Reader& r, const Json& o, ClampVelocityModule& m)
+{
+    const std::string at = "ClampVelocityModule";
+    return r.m_Read.OnlyKnown(o, at,
+                              {"enabled", "x", "y", "z", "magnitude", "drag", "inWorldSpace", "separateAxis",
+                               "multiplyDragByParticleSize", "multiplyDragByParticleVelocity", "dampen"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "x", 0.0, 100000.0, m.x) &&
+           r.Curve(o, at, "y", 0.0, 100000.0, m.y) && r.Curve(o, at, "z", 0.0, 100000.0, m.z) &&
+           r.Curve(o, at, "magnitude", 0.0, 100000.0, m.magnitude) && r.Curve(o, at, "drag", 0.0, 100000.0, m.drag) &&
+           r.Bool(o, at, "inWorldSpace", m.inWorldSpace) && r.Bool(o, at, "separateAxis", m.separateAxis) &&
+           r.Bool(o, at, "multiplyDragByParticleSize", m.multiplyDragByParticleSize) &&
+           r.Bool(o, at, "multiplyDragByParticleVelocity", m.multiplyDragByParticleVelocity) &&
+           r.Float(o, at, "dampen", 0.0, 1.0, m.dampen);
+}
+
+bool ReadInheritVelocity(Reader& r, const Json& o, InheritVelocityModule& m)
+{
+    const std::string at = "InheritVelocityModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "m_Mode", "m_Curve"}) && r.Bool(o, at, "enabled", m.enabled) &&
+           r.Int(o, at, "m_Mode", 0, 1, m.m_Mode) && r.Curve(o, at, "m_Curve", -100000.0, 100000.0, m.m_Curve);
+}
+
+// Three curves of one vector: x, y and z (or curve, y, z) must share one mode.
+bool SameMode(Reader& r, const std::string& at, const char* names, const MinMaxCurve& a, const MinMaxCurve& b,
+              const MinMaxCurve& c)
+{
+    if (a.GetMode() == b.GetMode() && a.GetMode() == c.GetMode())
+        return true;
+    return r.m_Read.Fail(at, std::string("has ") + names + " in different modes");
+}
+
+bool ReadSize(Reader& r, const Json& o, SizeModule& m)
+{
+    const std::string at = "SizeModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "curve", "y", "z", "separateAxes"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "curve", -100000.0, 100000.0, m.curve) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "z", -100000.0, 100000.0, m.z) &&
+           r.Bool(o, at, "separateAxes", m.separateAxes);
+}
+
+bool ReadSizeBySpeed(Reader& r, const Json& o, SizeBySpeedModule& m)
+{
+    const std::string at = "SizeBySpeedModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "curve", "y", "z", "range", "separateAxes"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "curve", -100000.0, 100000.0, m.curve) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "z", -100000.0, 100000.0, m.z) &&
+           r.Pair(o, at, "range", 0.0, 100000.0, m.range) && r.Bool(o, at, "separateAxes", m.separateAxes);
+}
+
+bool ReadRotation(Reader& r, const Json& o, RotationModule& m)
+{
+    const std::string at = "RotationModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "x", "y", "curve", "separateAxes"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "x", -100000.0, 100000.0, m.x) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "curve", -100000.0, 100000.0, m.curve) &&
+           r.Bool(o, at, "separateAxes", m.separateAxes);
+}
+
+bool ReadRotationBySpeed(Reader& r, const Json& o, RotationBySpeedModule& m)
+{
+    const std::string at = "RotationBySpeedModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "x", "y", "curve", "range", "separateAxes"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "x", -100000.0, 100000.0, m.x) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "curve", -100000.0, 100000.0, m.curve) &&
+           r.Pair(o, at, "range", 0.0, 100000.0, m.range) && r.Bool(o, at, "separateAxes", m.separateAxes);
+}
+
+bool ReadForce(Reader& r, const Json& o, ForceModule& m)
+{
+    const std::string at = "ForceModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "x", "y", "z", "inWorldSpace", "randomizePerFrame"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "x", -100000.0, 100000.0, m.x) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "z", -100000.0, 100000.0, m.z) &&
+           r.Bool(o, at, "inWorldSpace", m.inWorldSpace) && r.Bool(o, at, "randomizePerFrame", m.randomizePerFrame) &&
+           SameMode(r, at, "x, y and z", m.x, m.y, m.z);
+}
+
+bool ReadVelocity(Reader& r, const Json& o, VelocityModule& m)
+{
+    const std::string at = "VelocityModule";
+    if (!r.m_Read.OnlyKnown(o, at,
+                            {"enabled", "x", "y", "z", "orbitalX", "orbitalY", "orbitalZ", "orbitalOffsetX",
+                             "orbitalOffsetY", "orbitalOffsetZ", "radial", "speedModifier", "inWorldSpace"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) || !r.Bool(o, at, "inWorldSpace", m.inWorldSpace))
+        return false;
+    const std::pair<const char*, MinMaxCurve*> curves[] = {
+        {"x", &m.x}, {"y", &m.y}, {"z", &m.z}, {"orbitalX", &m.orbitalX}, {"orbitalY", &m.orbitalY},
+        {"orbitalZ", &m.orbitalZ}, {"orbitalOffsetX", &m.orbitalOffsetX}, {"orbitalOffsetY", &m.orbitalOffsetY},
+        {"orbitalOffsetZ", &m.orbitalOffsetZ}, {"radial", &m.radial}, {"speedModifier", &m.speedModifier}};
+    for (const auto& [name, curve] : curves)
+        if (!r.Curve(o, at, name, -100000.0, 100000.0, *curve))
+            return false;
+    return SameMode(r, at, "x, y and z", m.x, m.y, m.z) &&
+           SameMode(r, at, "orbitalX, orbitalY and orbitalZ", m.orbitalX, m.orbitalY, m.orbitalZ) &&
+           SameMode(r, at, "orbitalOffsetX, orbitalOffsetY and orbitalOffsetZ", m.orbitalOffsetX, m.orbitalOffsetY,
+                    m.orbitalOffsetZ);
+}
+
+bool ReadCustomData(Reader& r, const Json& o, CustomDataModule& m)
+{
+    const std::string at = "CustomDataModule";
+    std::vector<std::string> names = {"enabled"};
+    for (int s = 0; s < 2; ++s)
+    {
+        const std::string n = std::to_string(s);
+        names.insert(names.end(), {"mode" + n, "vectorComponentCount" + n, "color" + n});
+        for (int c = 0; c < 4; ++c)
+            names.push_back("vector" + n + "_" + std::to_string(c));
+    }
+    for (const auto& member : o.GetObject())
+        if (std::find(names.begin(), names.end(), member.name.GetString()) == names.end())
+            return r.m_Read.Fail(JsonFieldReader::Join(at, member.name.GetString()), "is not a field of this module");
+    if (!r.Bool(o, at, "enabled", m.enabled))
+        return false;
+    for (int s = 0; s < 2; ++s)
+    {
+        const std::string n = std::to_string(s);
+        if (!r.Int(o, at, ("mode" + n).c_str(), 0, 2, m.mode[s]) ||
+            !r.Int(o, at, ("vectorComponentCount" + n).c_str(), 1, 4, m.vectorComponentCount[s]) ||
+            !r.ColorSetting(o, at, ("color" + n).c_str(), m.color[s]))
+            return false;
+        for (int c = 0; c < 4; ++c)
+            if (!r.Curve(o, at, ("vector" + n + "_" + std::to_string(c)).c_str(), -kLargest, kLargest, m.vector[s][c]))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReadParticleSystemDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
@@ -346,17 +490,21 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
     JsonFieldReader read(shown, error);
     if (!document.IsObject())
         return read.Fail("", "does not hold an object");
-    static const char* const kSwitchOnly[] = {
-        "ShapeModule",        "SizeModule",          "RotationModule",  "ColorModule",      "VelocityModule",
-        "InheritVelocityModule", "ForceModule",      "ExternalForcesModule", "ClampVelocityModule", "NoiseModule",
-        "SizeBySpeedModule",  "RotationBySpeedModule", "ColorBySpeedModule", "CollisionModule", "TriggerModule",
-        "SubModule",          "LightsModule",        "TrailModule",     "CustomDataModule"};
+    static const char* const kSwitchOnly[] = {"ShapeModule",  "ExternalForcesModule", "NoiseModule",
+                                              "CollisionModule", "TriggerModule",     "SubModule",
+                                              "LightsModule", "TrailModule"};
+    static const char* const kBuilt[] = {"ColorModule",       "ColorBySpeedModule",    "ClampVelocityModule",
+                                         "InheritVelocityModule", "SizeModule",        "SizeBySpeedModule",
+                                         "RotationModule",    "RotationBySpeedModule", "ForceModule",
+                                         "VelocityModule",    "CustomDataModule"};
     for (const auto& member : static_cast<const Json&>(document).GetObject())
     {
         const std::string key = member.name.GetString();
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
                      key == "UVModule";
         for (const char* module : kSwitchOnly)
+            known = known || key == module;
+        for (const char* module : kBuilt)
             known = known || key == module;
         if (!known)
             return read.Fail(key, "is not a field of a particle system description");
@@ -377,6 +525,23 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         (section != nullptr && !ReadEmission(r, *section, modules.emission)))
         return false;
     if (!r.Section(document, "", "UVModule", section) || (section != nullptr && !ReadTextureSheet(r, *section, modules.uv)))
+        return false;
+    const auto readSection = [&](const char* stored, auto&& readModule) {
+        return r.Section(document, "", stored, section) && (section == nullptr || readModule(*section));
+    };
+    if (!readSection("ColorModule", [&](const Json& o) { return ReadColor(r, o, modules.color); }) ||
+        !readSection("ColorBySpeedModule", [&](const Json& o) { return ReadColorBySpeed(r, o, modules.colorBySpeed); }) ||
+        !readSection("ClampVelocityModule", [&](const Json& o) { return ReadClampVelocity(r, o, modules.clampVelocity); }) ||
+        !readSection("InheritVelocityModule",
+              [&](const Json& o) { return ReadInheritVelocity(r, o, modules.inheritVelocity); }) ||
+        !readSection("SizeModule", [&](const Json& o) { return ReadSize(r, o, modules.size); }) ||
+        !readSection("SizeBySpeedModule", [&](const Json& o) { return ReadSizeBySpeed(r, o, modules.sizeBySpeed); }) ||
+        !readSection("RotationModule", [&](const Json& o) { return ReadRotation(r, o, modules.rotation); }) ||
+        !readSection("RotationBySpeedModule",
+              [&](const Json& o) { return ReadRotationBySpeed(r, o, modules.rotationBySpeed); }) ||
+        !readSection("ForceModule", [&](const Json& o) { return ReadForce(r, o, modules.force); }) ||
+        !readSection("VelocityModule", [&](const Json& o) { return ReadVelocity(r, o, modules.velocity); }) ||
+        !readSection("CustomDataModule", [&](const Json& o) { return ReadCustomData(r, o, modules.customData); }))
         return false;
     bool failed = false;
     modules.ForEachInStoredOrder([&](auto& module) {

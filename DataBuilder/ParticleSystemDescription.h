@@ -14,6 +14,9 @@
 //                       "m_Bursts": [{"time": 0, "countCurve": 20, "cycleCount": 1,
 //                                     "repeatInterval": 0.01, "probability": 1}]},
 //    "UVModule": {"enabled": true, "tilesX": 2, "tilesY": 2, ...},
+//    "SizeModule": {"enabled": true, "curve": {"minMaxState": "curve", "scalar": 2, "maxCurve": [...]}},
+//    "ColorModule": {"enabled": true, "gradient": {"minMaxState": "gradient", "maxGradient": {...}}},
+//    "ClampVelocityModule": {"enabled": true, "magnitude": 2, "dampen": 0.5}, ...
 //    "ShapeModule": {"enabled": true}, "NoiseModule": {"enabled": false}, ...}
 //
 // A curve setting is a number (a constant) or {"minMaxState": "constant" | "curve" | "twoCurves" |

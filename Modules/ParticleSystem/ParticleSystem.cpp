@@ -114,6 +114,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     if (GetGameObjectPtr() == nullptr || !IsActiveObject(*this))
         return;
     m_Modules.initial.ResetSeed(m_ReadOnlyState.randomSeed);
+    m_Modules.force.ResetSeed(m_ReadOnlyState.randomSeed);
     m_State.maxExternalSize = 0.0f;
     m_State.settingsDirty = m_State.external3DRotation = m_State.external3DSize = false;
     if (IsWorldPlayingThisFrame() && m_ReadOnlyState.playOnAwake)
@@ -320,6 +321,7 @@ void ParticleSystem::SeedRandomStates()
         system->m_State.emission.Reset(0);
         system->m_State.emission.random.SetSeed(settings.randomSeed);
         system->m_Modules.initial.ResetSeed(settings.randomSeed);
+        system->m_Modules.force.ResetSeed(settings.randomSeed);
         const SubModule& sub = system->m_Modules.sub;
         if (!sub.enabled)
             continue;
@@ -392,10 +394,35 @@ void ParticleSystem::EnsureArrays()
         buffer.Enable3DSize();
         want3DSize = true;
     }
+    // Modules that set each axis on its own need the three-component arrays.
+    if ((m_Modules.size.enabled && m_Modules.size.separateAxes) ||
+        (m_Modules.sizeBySpeed.enabled && m_Modules.sizeBySpeed.separateAxes))
+    {
+        buffer.Enable3DSize();
+        want3DSize = true;
+    }
+    if ((m_Modules.rotation.enabled && m_Modules.rotation.separateAxes) ||
+        (m_Modules.rotationBySpeed.enabled && m_Modules.rotationBySpeed.separateAxes))
+    {
+        buffer.Enable3DRotation();
+        want3DRotation = true;
+    }
     if (m_Modules.size.enabled || m_Modules.sizeBySpeed.enabled)
         buffer.EnableSize();
     if (m_Modules.rotation.enabled || m_Modules.rotationBySpeed.enabled)
         buffer.EnableRotationalSpeed();
+    // A speed modifier left over from settings since changed would keep scaling the motion: the
+    // flag follows the settings, and a new array starts at 1.
+    if (m_Modules.velocity.enabled && m_Modules.velocity.NeedsSpeedModifier())
+        buffer.EnableSpeedModifier();
+    else
+        buffer.hasSpeedModifier = false;
+    if (m_Modules.inheritVelocity.enabled && m_Modules.inheritVelocity.NeedsEmitterVelocity())
+        buffer.EnableEmitterVelocity();
+    if (m_Modules.customData.enabled)
+        for (int s = 0; s < CustomDataModule::kStreamCount; ++s)
+            if (m_Modules.customData.mode[s] != kCustomDataDisabled)
+                buffer.EnableCustomData(s);
     if (m_Modules.lights.enabled && !buffer.hasLightBits)
         buffer.EnableLightBits();
     if (!want3DSize && !m_State.external3DSize)

@@ -101,6 +101,10 @@ class ParticleSystem : public Component
     int GetParticleCount() const { return static_cast<int>(m_Particles->GetParticleCount()); }
     // A live particle as a record (remaining lifetime in seconds).
     ParticleSystemParticle GetParticle(int index) const;
+    // The colours the renderer draws: each particle's own colour tinted by colour over lifetime
+    // and then colour by speed. colors has room for the particle count rounded up to four.
+    static void ApplyRenderTimeModules(const ParticleSystemModules& modules, const ParticleBuffer& buffer,
+                                       ColorRGBA32* colors);
 
     const MinMaxCurve& GetStartLifetime() const { return m_Modules.initial.startLifetime; }
     const MinMaxCurve& GetStartSize() const { return m_Modules.initial.startSize; }
@@ -182,8 +186,12 @@ private:
     static void StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, float step);
     static void UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
                                 size_t* count, float dt);
+    // newParticles: the range was just born, and the velocity module's linear term is left to
+    // its new-particle step.
     static void VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
-                             const float dt[4]);
+                             const float dt[4], bool newParticles = false);
+    // The size pass: size over lifetime, then size by speed.
+    static void UpdateSizes(ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end);
     static void UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t& end,
                                        const float dt[4], size_t* count);
     static void KillDeadParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,

@@ -216,7 +216,7 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
         const size_t groupEnd = std::min(group + 4, end);
         ApplyStartSpeed(system, buffer, group, groupEnd, emitterVelocity, u, true, notLocal);
         const size_t e = std::min(start + n, group + 4);
-        VelocityPass(job, buffer, group, e, h);
+        VelocityPass(job, buffer, group, e, h, true);
         for (size_t i = group; i < groupEnd; ++i)
         {
             const size_t k = i - group;
@@ -238,6 +238,10 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
                     buffer.rotation[axis][i] += buffer.rotationalSpeed[axis][i] * h[k];
         }
     }
+    // The velocity module's linear term of the new particles: its integral over their age.
+    if (system.m_Modules.velocity.enabled)
+        system.m_Modules.velocity.UpdateNewParticles(system.m_ReadOnlyState, system.m_State, buffer, start,
+                                                     std::min(start + n, end));
     // Particles born already dead (their share of the step outlasts their lifetime).
     size_t live = buffer.GetParticleCount();
     for (size_t i = start; i < live;)
@@ -254,21 +258,26 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
         }
         ++i;
     }
+    UpdateSizes(system, buffer, start, std::min(start + n, buffer.GetParticleCount()));
 }
 
 void ParticleSystem::ApplyStartSpeed(ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end,
-                                     const Vector3f&, const float* u, bool applySpeed, bool)
+                                     const Vector3f& emitterVelocity, const float* u, bool applySpeed, bool notLocal)
 {
-    // The velocity inherited at birth waits for the inherit-velocity module's settings.
-    if (!applySpeed)
-        return;
-    const MinMaxCurve& speed = system.m_Modules.initial.startSpeed;
-    for (size_t i = first; i < end; ++i)
+    if (applySpeed)
     {
-        const float s = speed.Evaluate(u[(i - first) & 3], ParticleRandom01(buffer.randomSeed[i] + 0x96AA4DE3u));
-        for (int axis = 0; axis < 3; ++axis)
-            buffer.velocity[axis][i] *= s;
+        const MinMaxCurve& speed = system.m_Modules.initial.startSpeed;
+        for (size_t i = first; i < end; ++i)
+        {
+            const float s = speed.Evaluate(u[(i - first) & 3], ParticleRandom01(buffer.randomSeed[i] + 0x96AA4DE3u));
+            for (int axis = 0; axis < 3; ++axis)
+                buffer.velocity[axis][i] *= s;
+        }
     }
+    // A system's own emissions inherit the emitter's motion unless it simulates in local space.
+    const InheritVelocityModule& inherit = system.m_Modules.inheritVelocity;
+    if (inherit.enabled && notLocal)
+        InheritVelocityAtBirth(inherit, buffer, first, end, emitterVelocity, u);
 }
 
 void ParticleSystem::PlaceNewParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t s, size_t a, size_t n,

@@ -241,16 +241,18 @@ void ParticleSystem::UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buf
     const float steps[4] = {dt, dt, dt, dt};
     VelocityPass(job, buffer, first, end, steps);
     UpdateAgesAndPositions(job, buffer, first, end, steps, count);
+    UpdateSizes(*job.system, buffer, first, end);
 }
 
 void ParticleSystem::VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
-                                  const float dt[4])
+                                  const float dt[4], bool newParticles)
 {
     if (first >= end)
         return;
-    // The gravity kernel opens every velocity pass; the other velocity modules are not built.
+    // The gravity kernel opens every velocity pass.
     ParticleSystem& system = *job.system;
-    const InitialModule& initial = system.m_Modules.initial;
+    ParticleSystemModules& modules = system.m_Modules;
+    const InitialModule& initial = modules.initial;
     const ParticleRuntimeState& state = system.m_State;
     const ParticleSystemReadOnlyState& settings = system.m_ReadOnlyState;
     const Vector3f g = initial.GetGravity();
@@ -274,6 +276,43 @@ void ParticleSystem::VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer
     }
     for (int axis = 0; axis < 3; ++axis)
         std::fill(buffer.animatedVelocity[axis].begin() + first, buffer.animatedVelocity[axis].begin() + end, 0.0f);
+    // The angular speed of this step is what the rotation modules add to it.
+    if (buffer.hasRotationalSpeed && (modules.rotation.enabled || modules.rotationBySpeed.enabled))
+        for (int axis = buffer.has3DRotation ? 0 : 2; axis < 3; ++axis)
+            std::fill(buffer.rotationalSpeed[axis].begin() + first, buffer.rotationalSpeed[axis].begin() + end, 0.0f);
+
+    // The modules in their order; external forces and noise belong to their own modules.
+    const float direction = initial.randomizeRotationDirection;
+    if (modules.rotation.enabled)
+        RotationKernel(modules.rotation, buffer, direction, first, end);
+    if (modules.velocity.enabled)
+        modules.velocity.Update(settings, state, buffer, first, end, dt, newParticles);
+    if (modules.inheritVelocity.enabled)
+        InheritVelocityKernel(modules.inheritVelocity, settings, state, buffer, first, end);
+    if (modules.force.enabled)
+        ForceKernel(modules.force, settings, state, buffer, first, end, dt);
+    if (modules.clampVelocity.enabled)
+        ClampVelocityKernel(modules.clampVelocity, settings, state, buffer, first, end, dt);
+    if (modules.rotationBySpeed.enabled)
+        RotationBySpeedKernel(modules.rotationBySpeed, buffer, direction, first, end);
+    if (modules.customData.enabled)
+        CustomDataKernel(modules.customData, buffer, first, end);
+}
+
+void ParticleSystem::UpdateSizes(ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end)
+{
+    const ParticleSystemModules& modules = system.m_Modules;
+    end = std::min(end, buffer.GetParticleCount());
+    if (first >= end)
+        return;
+    bool written = false;
+    if (modules.size.enabled)
+    {
+        SizeKernel(modules.size, buffer, first, end);
+        written = true;
+    }
+    if (modules.sizeBySpeed.enabled)
+        SizeBySpeedKernel(modules.sizeBySpeed, buffer, first, end, written);
 }
 
 void ParticleSystem::UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first,
