@@ -33,6 +33,20 @@ ParticleSystem* SeedSystem()
     modules.uv.enabled = true;
     modules.uv.tilesY = 4;
     modules.noise.enabled = true;
+    modules.size.enabled = true;
+    modules.size.separateAxes = true;
+    modules.color.enabled = true;
+    modules.color.gradient.Reset(kMinMaxGradientTwoGradients);
+    modules.clampVelocity.enabled = true;
+    modules.clampVelocity.dampen = 0.5f;
+    modules.velocity.enabled = true;
+    modules.velocity.orbitalY.Reset(kMinMaxStateCurve, 2.0f);
+    modules.customData.enabled = true;
+    modules.customData.mode[0] = kCustomDataVector;
+    modules.customData.mode[1] = kCustomDataColor;
+    modules.customData.color[1].Reset(kMinMaxGradientGradient);
+    modules.force.enabled = true;
+    modules.force.x.Reset(kMinMaxStateTwoCurves, 1.0f);
     return system;
 }
 
@@ -99,6 +113,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (modules.uv.tilesX < 1 || modules.uv.tilesY < 1)
         std::abort();
+    // The lifetime modules' fields (NaN passes the float clamps unchanged).
+    const ClampVelocityModule& clamp = modules.clampVelocity;
+    if (clamp.dampen < 0.0f || clamp.dampen > 1.0f || clamp.drag.scalar > 100000.0f || clamp.magnitude.scalar < 0.0f ||
+        clamp.x.minScalar < 0.0f)
+        std::abort();
+    if (modules.inheritVelocity.m_Mode < 0 || modules.inheritVelocity.m_Mode > 1 ||
+        modules.inheritVelocity.m_Curve.scalar > 100000.0f)
+        std::abort();
+    for (const Vector2f& range : {modules.colorBySpeed.range, modules.sizeBySpeed.range, modules.rotationBySpeed.range})
+        if (range.x < 0.0f || range.y < 0.0f)
+            std::abort();
+    for (int s = 0; s < CustomDataModule::kStreamCount; ++s)
+    {
+        const CustomDataModule& custom = modules.customData;
+        if (custom.mode[s] < 0 || custom.mode[s] > 2 || custom.vectorComponentCount[s] < 1 ||
+            custom.vectorComponentCount[s] > 4)
+            std::abort();
+        for (const MinMaxCurve& curve : custom.vector[s])
+            CheckCurve(curve, size);
+        CheckGradient(custom.color[s]);
+    }
+    for (const MinMaxCurve* curve : {&modules.size.curve, &modules.size.y, &modules.size.z, &modules.rotation.curve,
+                                     &modules.sizeBySpeed.curve, &modules.rotationBySpeed.curve, &modules.force.x,
+                                     &modules.velocity.x, &modules.velocity.orbitalY, &modules.velocity.radial,
+                                     &modules.velocity.speedModifier, &clamp.magnitude, &clamp.drag,
+                                     &modules.inheritVelocity.m_Curve})
+        CheckCurve(*curve, size);
+    CheckGradient(modules.color.gradient);
+    CheckGradient(modules.colorBySpeed.gradient);
     CheckCurve(main.startDelay, size);
     CheckCurve(emission.rateOverTime, size);
     for (const ParticleSystemEmissionBurst& burst : emission.m_Bursts)

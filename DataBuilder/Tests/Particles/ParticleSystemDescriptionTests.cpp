@@ -204,3 +204,77 @@ TEST_F(ParticleSystemDescriptionTest, TheGamesParticleSystemsBuildAsPrefabs)
     for (size_t i = 1; i < built.size(); ++i)
         EXPECT_EQ(built[i].localID, built[i - 1].localID + 3);
 }
+
+TEST_F(ParticleSystemDescriptionTest, TheLifetimeModulesAreReadAndInspected)
+{
+    const char* const kSmoke = R"({"name": "Smoke",
+        "SizeModule": {"enabled": true, "curve": {"minMaxState": "curve", "scalar": 3,
+                       "maxCurve": [{"time": 0, "value": 0.5}, {"time": 1, "value": 1}]}},
+        "ColorModule": {"enabled": true, "gradient": {"minMaxState": "gradient", "maxGradient": {
+            "colorKeys": [{"time": 0, "color": [1, 1, 1]}, {"time": 1, "color": [0.5, 0.5, 0.5]}],
+            "alphaKeys": [{"time": 0, "alpha": 1}, {"time": 1, "alpha": 0}]}}},
+        "ClampVelocityModule": {"enabled": true, "magnitude": 2, "dampen": 0.5, "drag": 0.25},
+        "VelocityModule": {"enabled": true, "y": 1, "radial": 0.5, "speedModifier": 2},
+        "ForceModule": {"enabled": true, "x": {"minMaxState": "twoConstants", "minScalar": -1, "scalar": 1},
+                        "y": {"minMaxState": "twoConstants", "minScalar": 0, "scalar": 2},
+                        "z": {"minMaxState": "twoConstants", "minScalar": 0, "scalar": 0},
+                        "randomizePerFrame": true},
+        "InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": 0.5},
+        "RotationModule": {"enabled": true, "curve": 1.5},
+        "SizeBySpeedModule": {"enabled": false, "range": [1, 4]},
+        "RotationBySpeedModule": {"enabled": false, "range": [0, 2]},
+        "ColorBySpeedModule": {"enabled": true, "range": [0, 8], "gradient": [1, 0.5, 0.25, 1]},
+        "CustomDataModule": {"enabled": true, "mode0": 1, "vectorComponentCount0": 2, "vector0_1": 4,
+                             "mode1": 2, "color1": [0, 1, 0, 1]}})";
+    ASSERT_TRUE(Read(kSmoke)) << m_Error;
+    const ParticleSystemModules& modules = m_System->GetModules();
+    EXPECT_TRUE(modules.size.curve.IsOptimized());
+    EXPECT_EQ(modules.clampVelocity.dampen, 0.5f);
+    EXPECT_EQ(modules.velocity.speedModifier.scalar, 2.0f);
+    EXPECT_TRUE(modules.force.randomizePerFrame);
+    EXPECT_EQ(modules.inheritVelocity.m_Mode, 1);
+    EXPECT_EQ(modules.colorBySpeed.range, Vector2f(0.0f, 8.0f));
+    EXPECT_EQ(modules.customData.vector[0][1].scalar, 4.0f);
+    EXPECT_EQ(modules.customData.mode[1], kCustomDataColor);
+    for (bool bigEndian : {false, true})
+    {
+        std::string text, json;
+        Inspect(text, json, bigEndian);
+        EXPECT_NE(text.find("SizeModule on: one curve, curve curve x3 (2 keys)"), std::string::npos) << text;
+        EXPECT_NE(text.find("ClampVelocityModule on: speed, limit constant 2, local space, dampen 0.5, drag constant 0.25"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("InheritVelocityModule on: mode 1, share constant 0.5"), std::string::npos) << text;
+        EXPECT_NE(text.find("stream 1: colour, components 4, colour color (0, 1, 0, 1)"), std::string::npos) << text;
+        rapidjson::Document document;
+        document.Parse(json.c_str());
+        ASSERT_FALSE(document.HasParseError()) << json;
+        const rapidjson::Value& m = document["modules"];
+        EXPECT_STREQ(m[5]["module"].GetString(), "ColorModule");
+        EXPECT_EQ(m[5]["gradient"]["maxGradient"]["alphaKeys"].GetInt(), 2);
+        EXPECT_EQ(m[7]["speedModifier"]["scalar"].GetDouble(), 2.0);
+        EXPECT_EQ(m[9]["randomizePerFrame"].GetBool(), true);
+        EXPECT_EQ(m[15]["rangeMax"].GetDouble(), 8.0);
+        EXPECT_EQ(m[21]["streams"][0]["vectorComponentCount"].GetInt64(), 2);
+    }
+    struct Case
+    {
+        const char* text;
+        const char* field;
+    };
+    const Case refused[] = {
+        {R"({"ClampVelocityModule": {"dampen": 2}})", "\"ClampVelocityModule.dampen\""},
+        {R"({"ClampVelocityModule": {"magnitude": -1}})", "\"ClampVelocityModule.magnitude\""},
+        {R"({"InheritVelocityModule": {"m_Mode": 3}})", "\"InheritVelocityModule.m_Mode\""},
+        {R"({"ColorBySpeedModule": {"range": [-1, 1]}})", "\"ColorBySpeedModule.range\""},
+        {R"({"CustomDataModule": {"vectorComponentCount1": 5}})", "\"CustomDataModule.vectorComponentCount1\""},
+        {R"({"CustomDataModule": {"vector2_0": 1}})", "\"CustomDataModule.vector2_0\""},
+        {R"({"VelocityModule": {"x": 1, "y": {"minMaxState": "twoConstants", "scalar": 1}}})", "\"VelocityModule\""},
+        {R"({"SizeModule": {"separateAxis": true}})", "separateAxis"},
+    };
+    for (const Case& c : refused)
+    {
+        EXPECT_FALSE(Read(c.text)) << c.text;
+        EXPECT_NE(m_Error.find(c.field), std::string::npos) << c.text << "\n" << m_Error;
+    }
+}

@@ -154,3 +154,59 @@ TEST(ParticleSystemCorruption, AStreamCutAtEveryByteIsRefused)
     }
 }
 } // namespace
+
+TEST(ParticleSystemCorruption, OutOfRangeLifetimeModuleFieldsReadBackInRange)
+{
+    // Each case puts one stored value out of its range; the writer stores it as it was and both
+    // readers keep it in range.
+    struct Case
+    {
+        const char* what;
+        void (*damage)(ParticleSystemModules&);
+        bool (*inRange)(const ParticleSystemModules&);
+    };
+    const Case cases[] = {
+        {"dampen above 1", [](ParticleSystemModules& m) { m.clampVelocity.dampen = 5.0f; },
+         [](const ParticleSystemModules& m) { return m.clampVelocity.dampen == 1.0f; }},
+        {"dampen below 0", [](ParticleSystemModules& m) { m.clampVelocity.dampen = -1.0f; },
+         [](const ParticleSystemModules& m) { return m.clampVelocity.dampen == 0.0f; }},
+        {"negative speed limit", [](ParticleSystemModules& m) { m.clampVelocity.magnitude.Reset(kMinMaxStateTwoScalars, -2.0f); },
+         [](const ParticleSystemModules& m) {
+             return m.clampVelocity.magnitude.scalar == 0.0f && m.clampVelocity.magnitude.minScalar == 0.0f;
+         }},
+        {"huge drag", [](ParticleSystemModules& m) { m.clampVelocity.drag.Reset(kMinMaxStateScalar, 2e5f); },
+         [](const ParticleSystemModules& m) { return m.clampVelocity.drag.scalar == 100000.0f; }},
+        {"colour-by-speed range below 0", [](ParticleSystemModules& m) { m.colorBySpeed.range = Vector2f(-3.0f, 5.0f); },
+         [](const ParticleSystemModules& m) { return m.colorBySpeed.range == Vector2f(0.0f, 5.0f); }},
+        {"size-by-speed range below 0", [](ParticleSystemModules& m) { m.sizeBySpeed.range = Vector2f(-3.0f, 5.0f); },
+         [](const ParticleSystemModules& m) { return m.sizeBySpeed.range == Vector2f(0.0f, 5.0f); }},
+        {"rotation-by-speed range below 0", [](ParticleSystemModules& m) { m.rotationBySpeed.range = Vector2f(1.0f, -5.0f); },
+         [](const ParticleSystemModules& m) { return m.rotationBySpeed.range == Vector2f(1.0f, 0.0f); }},
+        {"inherit mode 7", [](ParticleSystemModules& m) { m.inheritVelocity.m_Mode = 7; },
+         [](const ParticleSystemModules& m) { return m.inheritVelocity.m_Mode == 1; }},
+        {"huge inherited share", [](ParticleSystemModules& m) { m.inheritVelocity.m_Curve.Reset(kMinMaxStateScalar, -3e5f); },
+         [](const ParticleSystemModules& m) { return m.inheritVelocity.m_Curve.scalar == -100000.0f; }},
+        {"custom data count 0 and mode 9", [](ParticleSystemModules& m) {
+             m.customData.vectorComponentCount[1] = 0;
+             m.customData.mode[0] = 9;
+         },
+         [](const ParticleSystemModules& m) {
+             return m.customData.vectorComponentCount[1] == 1 && m.customData.mode[0] == 2;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SettingsNode source;
+        c.damage(source.modules);
+        TypeTree tree;
+        Generate(source, tree);
+        c.damage(source.modules);
+        const Bytes bytes = Write(source);
+        for (int checked = 0; checked < 2; ++checked)
+        {
+            SettingsNode read;
+            ASSERT_TRUE(checked ? ReadChecked(tree, bytes, read) : ReadBinary(bytes, read)) << c.what;
+            EXPECT_TRUE(c.inRange(read.modules)) << c.what << (checked ? " (checked)" : " (plain)");
+        }
+    }
+}
