@@ -576,7 +576,10 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
         {
             // The first versions kept the inherited velocity in the main module.
             if (transfer.IsVersionSmallerOrEqual(1) && m_Modules.initial.inheritVelocity > 0.0f)
+            {
                 m_Modules.inheritVelocity.enabled = true;
+                m_Modules.inheritVelocity.m_Curve.Reset(kMinMaxStateScalar, m_Modules.initial.inheritVelocity);
+            }
             if (transfer.IsVersionSmallerOrEqual(5))
                 m_ReadOnlyState.cullingMode = m_State.procedural ? 1 : 3;
         }

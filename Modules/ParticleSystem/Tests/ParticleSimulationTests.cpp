@@ -400,6 +400,9 @@ TEST_F(ParticleSimulationTest, FirstVersionInheritedVelocityEnablesItsModule)
         ASSERT_TRUE(ReadChecked(tree, Write(old), node));
         EXPECT_EQ(system.GetModules().inheritVelocity.enabled, inherit > 0.0f) << inherit;
         EXPECT_EQ(system.GetModules().initial.inheritVelocity, inherit);
+        // The old value becomes the module's constant share; with 0 the module keeps its state.
+        EXPECT_EQ(system.GetModules().inheritVelocity.m_Curve.GetMode(), kMinMaxStateScalar);
+        EXPECT_EQ(system.GetModules().inheritVelocity.m_Curve.scalar, inherit);
         EXPECT_TRUE(system.GetRuntimeState().settingsDirty);
     }
 }
