@@ -134,11 +134,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CheckCurve(curve, size);
         CheckGradient(custom.color[s]);
     }
-    for (const MinMaxCurve* curve : {&modules.size.curve, &modules.size.y, &modules.size.z, &modules.rotation.curve,
-                                     &modules.sizeBySpeed.curve, &modules.rotationBySpeed.curve, &modules.force.x,
-                                     &modules.velocity.x, &modules.velocity.orbitalY, &modules.velocity.radial,
-                                     &modules.velocity.speedModifier, &clamp.magnitude, &clamp.drag,
-                                     &modules.inheritVelocity.m_Curve})
+    const MinMaxCurve* lifetimeCurves[] = {&modules.size.curve,           &modules.size.y,
+                                           &modules.size.z,               &modules.rotation.curve,
+                                           &modules.sizeBySpeed.curve,    &modules.rotationBySpeed.curve,
+                                           &modules.force.x,              &modules.velocity.x,
+                                           &modules.velocity.orbitalY,    &modules.velocity.radial,
+                                           &modules.velocity.speedModifier, &clamp.magnitude,
+                                           &clamp.drag,                   &modules.inheritVelocity.m_Curve};
+    for (const MinMaxCurve* curve : lifetimeCurves)
         CheckCurve(*curve, size);
     CheckGradient(modules.color.gradient);
     CheckGradient(modules.colorBySpeed.gradient);
