@@ -216,7 +216,7 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
         const size_t groupEnd = std::min(group + 4, end);
         ApplyStartSpeed(system, buffer, group, groupEnd, emitterVelocity, u, true, notLocal);
         const size_t e = std::min(start + n, group + 4);
-        VelocityPass(job, buffer, group, e, h);
+        VelocityPass(job, buffer, group, e, h, false);
         for (size_t i = group; i < groupEnd; ++i)
         {
             const size_t k = i - group;
