@@ -124,6 +124,12 @@ void StartValuesKernel(InitialModule& initial, ParticleBuffer& buffer, const Mat
             if (buffer.hasEmitterVelocity)
                 for (int axis = 0; axis < 3; ++axis)
                     buffer.emitterVelocity[axis][i] = 0.0f;
+            if (buffer.hasNoiseSum)
+                for (int axis = 0; axis < 3; ++axis)
+                    buffer.noiseSum[axis][i] = 0.0f;
+            if (buffer.hasNoiseSample)
+                for (int axis = 0; axis < 3; ++axis)
+                    buffer.noiseSample[axis][i] = 0.0f;
             if (buffer.hasSpeedModifier)
                 buffer.speedModifier[i] = 1.0f;
             if (buffer.hasAxisOfRotation)
@@ -543,7 +549,17 @@ void ParticleSystem::EmitParticleExternal(const ParticleSystemParticle& given)
     record.emitterVelocity = world ? state.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
     buffer.Resize(RoundUp4(a + 1));
     for (size_t i = a; i < buffer.GetParticleCount(); ++i)
+    {
         buffer.WriteRecords(&record, 1, i);
+        // A record carries no noise: the particle starts without any, as emitted ones do.
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (buffer.hasNoiseSum)
+                buffer.noiseSum[axis][i] = 0.0f;
+            if (buffer.hasNoiseSample)
+                buffer.noiseSample[axis][i] = 0.0f;
+        }
+    }
     buffer.Resize(a + 1);
     if (!IsPlaying())
         UpdateBounds();

@@ -142,3 +142,25 @@ TEST_F(NoiseSystemTest, AForceFieldPullsTheParticlesOfASystemThatTakesIt)
     // Nothing holds the field's record after the frames.
     EXPECT_EQ(field.GetParameters().GetRefCount(), 1);
 }
+
+TEST_F(NoiseSystemTest, NewParticlesStartWithoutNoise)
+{
+    ParticleSystem& system = MakeNoisySystem("Calm", 300.0f);
+    system.GetModules().noise.strength.Reset(kMinMaxStateScalar, 0.0f);
+    system.GetParticleBuffer().EnableNoiseSum();
+    system.Play(false);
+    Frame(0.05f);
+    ParticleSystemParticle record{};
+    record.startLifetime = record.lifetime = 2.0f;
+    record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
+    system.EmitParticleExternal(record);
+    Frame(0.05f);
+    const ParticleBuffer& buffer = system.GetParticleBuffer();
+    ASSERT_EQ(buffer.GetParticleCount(), 301u);
+    for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            ASSERT_EQ(buffer.noiseSum[axis][i], 0.0f) << i;
+            ASSERT_EQ(buffer.noiseSample[axis][i], 0.0f) << i;
+        }
+}
