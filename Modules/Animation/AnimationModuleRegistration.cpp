@@ -10,6 +10,7 @@
 #include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Modules/Animation/ScriptBindings/AnimationBindings.h"
 #include "Modules/Animation/SkelvorAnimation.h"
+#include "Modules/Animation/human/HumanModelInfo.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh/SkinMatrixJob.h"
@@ -81,6 +82,7 @@ void CleanupAnimationModule()
     SetAnimationInterface(nullptr);
     TEVRA_DELETE(animation, kMemAnimation);
     DestroyGenericAnimationBindingCache();
+    HumanModelInfo::ReleaseExtraBoneNames();
 }
 
 bool IsAnimationModuleInitialized()
