@@ -3,6 +3,7 @@
 // animation and constraint managers and installs their steps in their player-loop systems, and
 // installs the network state provider; cleanup undoes it.
 #include "Modules/Animation/AnimationModuleRegistration.h"
+#include "Modules/Animation/AnimationBinder.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationManager.h"
 #include "Modules/Animation/AnimationState.h"
@@ -91,6 +92,7 @@ void CleanupAnimationModule()
     TEVRA_DELETE(animation, kMemAnimation);
     DestroyGenericAnimationBindingCache();
     HumanModelInfo::ReleaseExtraBoneNames();
+    AnimationBinder::ReleaseTypeTrees();
 }
 
 bool IsAnimationModuleInitialized()

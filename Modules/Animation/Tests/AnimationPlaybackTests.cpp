@@ -10,6 +10,7 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationModuleRegistration.h"
 #include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/IAnimationStateNetworkProvider.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
@@ -427,6 +428,45 @@ TEST_F(AnimationPlaybackTest, MaterialAttributesBindByTheTable)
     ASSERT_TRUE(AnimationBinder::ResolveTarget(TypeOf<Material>(), *renderer, "[3]._Glossiness", beyond));
     EXPECT_FALSE(AnimationBinder::ApplyMaterialValue(beyond, 1.0f));
     DestroyObjectHighLevel(body);
+}
+
+// The binder's own search of stored fields: a Transform's other attributes and a GameObject's
+// bind only a float, bool or int field kept in the object (never a transform channel's staging
+// copy, an unsigned or string field); the same search finds such fields of any class, and a
+// value written through the record lands in the object.
+TEST_F(AnimationPlaybackTest, StoredFieldsBindByTheirTypeAndOffset)
+{
+    BoundCurve bound;
+    for (const char* attribute :
+         {"m_LocalPosition.x", "m_LocalScale.y", "m_LocalRotation.w", "m_Children", "m_Nothing", ""})
+        EXPECT_FALSE(AnimationBinder::ResolveTarget(TypeOf<Transform>(), *m_Transform, attribute, bound))
+            << attribute;
+    for (const char* attribute : {"m_Layer", "m_Tag", "m_Name", "m_Name.x", "m_Component"})
+        EXPECT_FALSE(AnimationBinder::ResolveTarget(TypeOf<GameObject>(), *m_Root, attribute, bound)) << attribute;
+    ASSERT_TRUE(AnimationBinder::ResolveTarget(TypeOf<GameObject>(), *m_Root, "m_IsActive", bound));
+    EXPECT_EQ(bound.kind, kBindGameObjectActive);
+
+    const struct
+    {
+        const char* attribute;
+        int32_t kind;
+        float value;
+    } fields[] = {
+        {"m_WrapMode", kBindInt, 2.0f}, {"m_PlayAutomatically", kBindBool, 0.0f}, {"m_Enabled", kBindBool, 1.0f}};
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE(field.attribute);
+        BoundCurve record;
+        ASSERT_TRUE(AnimationBinder::ResolveStoredField(*m_Animation, field.attribute, record));
+        EXPECT_EQ(record.kind, field.kind);
+        EXPECT_EQ(record.targetObject, m_Animation);
+        GenericAnimationBindingCache::SetValue(record, field.value);
+    }
+    EXPECT_EQ(m_Animation->GetWrapMode(), kWrapLoop);
+    EXPECT_FALSE(m_Animation->GetPlayAutomatically());
+    BoundCurve none;
+    EXPECT_FALSE(AnimationBinder::ResolveStoredField(*m_Animation, "m_Animations", none));
+    EXPECT_FALSE(AnimationBinder::ResolveStoredField(*m_Animation, "m_WrapMode.x", none));
 }
 
 TEST_F(AnimationPlaybackTest, KeyHashesAvoidTheValuesThatMeanNotComputed)
