@@ -200,7 +200,14 @@ struct GameContent::Data
     ContentLookPlaces places;
     // What AddPrefabs wrote of the resource prefabs, for the maps' resource references.
     ResourceBehaviours resourceBehaviours;
+    // The script assets the resources' clips name, which the prefabs' behaviours share.
+    std::vector<ScriptAsset*> resourceScripts;
 };
+
+void GameContent::ShareResourceScripts(const std::vector<ScriptAsset*>& scripts)
+{
+    m_Data->resourceScripts = scripts;
+}
 
 void GameContent::SetLookPlaces(const ContentLookPlaces& places)
 {
@@ -1388,6 +1395,15 @@ public:
     {
     }
 
+    // Script assets made elsewhere for this file (its clips'), which behaviours of their class
+    // share and the file holds once; the caller owns them.
+    void ShareScripts(const std::vector<ScriptAsset*>& scripts)
+    {
+        for (ScriptAsset* script : scripts)
+            if (std::find(m_Scripts.begin(), m_Scripts.end(), script) == m_Scripts.end())
+                m_Scripts.push_back(script);
+    }
+
     MadeObject* Make(const std::string& name, std::string& error)
     {
         // References find objects by name: a second object of a name would take the first's place.
@@ -1924,6 +1940,7 @@ bool GameContent::AddPrefabs(SerializedFileWriter& assets, const std::string& as
     // "units/<name in lower case>"; then the project's further resources under their own paths.
     ContentLookBuilder look(m_Data->materials, m_Data->places, assets, made.objects);
     ObjectBuilder builder(made, look);
+    builder.ShareScripts(m_Data->resourceScripts);
     const auto addPrefab = [&](const std::string& path, const std::string& prefabName, const Json& prefab)
     {
         const std::string name = Text(Member(prefab, "name"));
