@@ -278,7 +278,7 @@ GenericValueHandler GenericAnimationBindingCache::BindCustom(const GenericBindin
     bound.customBinding = custom;
     bound.targetObject = &target;
     bound.targetAddress = nullptr;
-    if (custom->ResolveBinding(target, binding, bound) < 0)
+    if (custom->ResolveBinding(target, binding, bound) == nullptr)
         return kGenericHandlerNone;
     bound.kind = binding.customType;
     bound.customBinding = custom;

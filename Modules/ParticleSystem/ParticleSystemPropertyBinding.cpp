@@ -59,16 +59,17 @@ public:
         const int index = Find(outBinding.attribute);
         return index >= 0 && m_Entries[static_cast<size_t>(index)].valueType != nullptr;
     }
-    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
+                                            BoundCurve& outBound) const override
     {
         if (binding.isPPtrCurve != 0 || !target.Is<ParticleSystem>())
-            return -1;
+            return nullptr;
         const int index = Find(binding.attribute);
         if (index < 0)
-            return -1;
+            return nullptr;
         outBound.targetObject = &target;
         outBound.propertyIndex = index;
-        return index;
+        return GetAnimatedValueKind(IsBool(index) ? kAnimatedBool : kAnimatedFloat);
     }
     core::string NameQuery(Object&, const char*) const override { return core::string(kMemAnimation); }
     core::string PathQuery(const BoundCurve&) const override { return core::string(kMemAnimation); }

@@ -37,7 +37,7 @@ protected:
         if (!m_Binding->CreateBinding(name, objectReference, binding))
             return false;
         binding.isPPtrCurve = objectReference ? 1 : 0;
-        return m_Binding->ResolveBinding(*m_System, binding, bound) >= 0;
+        return m_Binding->ResolveBinding(*m_System, binding, bound) != nullptr;
     }
     float Write(const char* name, float value)
     {
@@ -103,7 +103,7 @@ TEST_F(ParticlePropertyBindingTest, UnknownNamesAndObjectReferenceCurvesAreNotBo
     // A curve bound to something else than a particle system is refused.
     GenericBinding known;
     ASSERT_TRUE(m_Binding->CreateBinding("InitialModule.startSpeed.scalar", false, known));
-    EXPECT_LT(m_Binding->ResolveBinding(*m_Object, known, bound), 0);
+    EXPECT_EQ(m_Binding->ResolveBinding(*m_Object, known, bound), nullptr);
 }
 
 TEST_F(ParticlePropertyBindingTest, NoiseExternalForcesAndTextureSheetPropertiesFollowTheirRules)
