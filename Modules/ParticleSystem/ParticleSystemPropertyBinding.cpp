@@ -69,7 +69,8 @@ public:
             return nullptr;
         outBound.targetObject = &target;
         outBound.propertyIndex = index;
-        return GetAnimatedValueKind(IsBool(index) ? kAnimatedBool : kAnimatedFloat);
+        const bool isBool = m_Entries[static_cast<size_t>(index)].valueType == TypeOf<bool>();
+        return GetAnimatedValueKind(isBool ? kAnimatedBool : kAnimatedFloat);
     }
     core::string NameQuery(Object&, const char*) const override { return core::string(kMemAnimation); }
     core::string PathQuery(const BoundCurve&) const override { return core::string(kMemAnimation); }
