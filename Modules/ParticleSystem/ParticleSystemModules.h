@@ -4,11 +4,14 @@
 //
 //   modules.ForEachInStoredOrder([&](auto& module) { transfer.Transfer(module, module.GetTypeString()); });
 #include "Modules/ParticleSystem/EmissionModule.h"
+#include "Modules/ParticleSystem/Modules/CollisionModule.h"
 #include "Modules/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
 #include "Modules/ParticleSystem/Modules/NoiseModule.h"
 #include "Modules/ParticleSystem/Modules/SubModule.h"
 #include "Modules/ParticleSystem/Modules/SwitchOnlyModules.h"
+#include "Modules/ParticleSystem/Modules/TrailModule.h"
+#include "Modules/ParticleSystem/Modules/TriggerModule.h"
 #include "Modules/ParticleSystem/Modules/UVModule.h"
 
 struct ParticleSystemModules

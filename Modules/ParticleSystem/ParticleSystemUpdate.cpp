@@ -6,6 +6,7 @@
 #include <cmath>
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleClock.h"
+#include "Modules/ParticleSystem/ParticleSubEmitters.h"
 #include "Modules/ParticleSystem/ParticleSystemEmissionState.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
@@ -46,6 +47,7 @@ void ParticleUpdateJob::Destroy(ParticleUpdateJob* job)
     if (job->subEmitters != nullptr)
         TEVRA_FREE(kMemTempJobAlloc, job->subEmitters);
     ReleaseForceRecords(*job);
+    ReleaseCollisionPlanes(*job);
     TEVRA_DELETE(job, kMemTempJobAlloc);
 }
 
@@ -58,42 +60,36 @@ ParticleUpdateJob* ParticleSystem::CreateUpdateJob(ParticleSystem& system, int32
 
 void ParticleSystem::PrepareUpdate(ParticleUpdateJob& job)
 {
-    // The rigidbody, collision, shape and lights preparations belong to those modules.
+    // The rigidbody, shape and lights preparations belong to those modules.
     if (m_Modules.externalForces.enabled)
         m_Modules.externalForces.CollectForces(job);
+    if (m_Modules.collision.enabled)
+        m_Modules.collision.PrepareStep(job, *this);
+    if (m_Modules.trigger.enabled)
+        m_Modules.trigger.PrepareStep(job);
     if (m_Modules.sub.enabled)
         PrepareSubEmitters(job);
 }
 
 void ParticleSystem::PrepareSubEmitters(ParticleUpdateJob& job)
 {
-    const std::vector<SubEmitterData>& list = m_Modules.sub.subEmitters;
-    if (list.empty())
-        return;
-    // Entries grouped by type, in type order; unresolved references and the system itself are
-    // left out.
+    // Entries grouped by type, in type order, then by system; unresolved references, inactive
+    // systems and the system itself are left out.
+    dynamic_array<SubModule::Collected> collected(kMemTempAlloc);
+    uint64_t counts[kSubEmitterTypeCount];
+    m_Modules.sub.CollectSubEmitters(this, collected, counts);
     dynamic_array<SubEmitterEntry> entries(kMemTempJobAlloc);
-    for (int type = 0; type < kSubEmitterTypeCount; ++type)
+    for (const SubModule::Collected& data : collected)
     {
-        for (const SubEmitterData& data : list)
-        {
-            if (data.type != type)
-                continue;
-            ParticleSystem* resolved[1] = {nullptr};
-            SubModule one;
-            one.subEmitters.push_back(data);
-            if (one.GetSubEmitters(this, resolved, 1) != 1)
-                continue;
-            ParticleSystem& sub = *resolved[0];
-            // A reference that closes a cycle was refused by this frame's walk.
-            const ParticleUpdateManager* manager = GetParticleUpdateManagerPtr();
-            if (manager != nullptr && manager->IsRefused(this, &sub))
-                continue;
-            sub.EnsureArrays();
-            sub.m_State.stopEmitting = sub.m_State.settingsDirty = sub.m_State.isSubEmitter = true;
-            entries.push_back(SubEmitterEntry{data.properties, data.emitProbability, &sub, nullptr});
-            ++job.subEmitterTypeCount[type];
-        }
+        ParticleSystem& sub = *data.system;
+        // A reference that closes a cycle was refused by this frame's walk.
+        const ParticleUpdateManager* manager = GetParticleUpdateManagerPtr();
+        if (manager != nullptr && manager->IsRefused(this, &sub))
+            continue;
+        sub.EnsureArrays();
+        sub.m_State.stopEmitting = sub.m_State.settingsDirty = sub.m_State.isSubEmitter = true;
+        entries.push_back(SubEmitterEntry{data.properties, data.emitProbability, &sub, nullptr});
+        ++job.subEmitterTypeCount[data.type];
     }
     if (entries.empty())
         return;
@@ -243,16 +239,28 @@ void ParticleSystem::UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buf
     const float steps[4] = {dt, dt, dt, dt};
     VelocityPass(job, buffer, first, end, steps, true);
     UpdateAgesAndPositions(job, buffer, first, end, steps, count);
-    PostPass(job, buffer, first, end);
+    PostPass(job, buffer, first, end, steps);
 }
 
-void ParticleSystem::PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end)
+void ParticleSystem::PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
+                              const float dt[4])
 {
-    // Collisions, triggers, lights, trails and birth sub-emitters are not built; the sizes are
-    // computed here only for modules that read them during the step.
     end = std::min(end, buffer.GetParticleCount());
+    // Sizes first: the collision radius and the trigger's shape tests read them.
     if (first < end && job.system->NeedsSizesDuringStep())
         UpdateSizes(job, buffer, first, end);
+    ParticleSystemModules& modules = job.system->m_Modules;
+    if (modules.collision.enabled)
+        CollisionModule::Update(job, buffer, first, end, dt);
+    if (modules.trigger.enabled)
+        TriggerModule::Update(job, buffer, first, end, dt);
+    end = std::min(end, buffer.GetParticleCount());
+    if (modules.trail.RecordsPoints())
+        TrailPointKernel(modules.trail, job, buffer, first, end, dt);
+    else if (buffer.hasTrails)
+        EmptyTrailRings(buffer);
+    if (modules.sub.enabled)
+        EmitBirthSubEmitters(job, buffer, first, end, dt);
 }
 
 bool ParticleSystem::NeedsSizesDuringStep() const
@@ -365,10 +373,7 @@ void ParticleSystem::KillDeadParticles(ParticleUpdateJob& job, ParticleBuffer& b
                 continue;
             if (ringKind && i < maxParticles)
                 continue;
-            // Death sub-emitters fire here once their emission is built.
-            --live;
-            if (i != live)
-                buffer.CopyParticle(i, live);
+            KillParticleWithSubEmitters(job, buffer, i, live);
             if (count != nullptr && *count > 0)
                 --*count;
             removed = true;
