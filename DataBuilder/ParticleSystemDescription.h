@@ -17,7 +17,6 @@
 //    "NoiseModule": {"enabled": true, "strength": 0.5, "frequency": 0.8, "octaves": 2, "quality": 2,
 //                    "scrollSpeed": 0.3, "sizeAmount": 0.2, ...},
 //    "ExternalForcesModule": {"enabled": true, "multiplierCurve": 1, "influenceMask": -1},
-//    "ShapeModule": {"enabled": true}, ...}
 //    "CollisionModule": {"enabled": true, "type": "planes" | "world", "quality": "high" | "medium" | "low",
 //                        "m_Bounce": 0.5, "collisionMessages": false, "collidesWith": -1, ...},
 //    "TriggerModule": {"inside": "ignore" | "kill" | "callback", "outside", "enter", "exit", ...},
@@ -25,7 +24,7 @@
 //                  "death" | "trigger" | "manual", "inherit": ["color", "size", "rotation", "lifetime",
 //                  "duration"], "emitProbability": 1}]},
 //    "TrailModule": {"mode": "particles" | "ribbon", "ratio", "lifetime", "minVertexDistance", ...},
-//    "ShapeModule": {"enabled": true}, "NoiseModule": {"enabled": false}, ...}
+//    "ShapeModule": {"enabled": true}, ...}
 //
 // A curve setting is a number (a constant) or {"minMaxState": "constant" | "curve" | "twoCurves" |
 // "twoConstants", "scalar", "minScalar", "maxCurve": [keys], "minCurve": [keys]} with keys

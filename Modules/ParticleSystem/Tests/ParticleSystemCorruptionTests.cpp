@@ -213,4 +213,70 @@ TEST(ParticleSystemCorruption, DamagedNoiseAndForceSettingsAreKeptInRange)
         }
     }
 }
+
+TEST(ParticleSystemCorruption, SubEmitterListsAndModuleValuesOutOfRangeAreRefusedOrClamped)
+{
+    SettingsNode source;
+    SubModule& sub = source.modules.sub;
+    sub.enabled = true;
+    sub.ResizeSubEmitters(2);
+    // Markers that find the list's count and the entries' type and probability in the stream.
+    sub.subEmitters[0].properties = 0x5EB0;
+    source.modules.trigger.inside = kParticleTriggerCallback;
+    source.modules.trail.ribbonCount = 0x7A11;
+    const Bytes good = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    const int32_t marker = 0x5EB0;
+    const size_t properties = Find(good, &marker, 4);
+    ASSERT_LT(properties, good.size());
+    // Entry: file ID, path ID (8), type, properties, probability; the count comes before it.
+    const size_t count = properties - 4 - 8 - 4 - 4;
+    const size_t type = properties - 4;
+    const size_t probability = properties + 4;
+    const int32_t ribbons = 0x7A11;
+    const size_t ribbonCount = Find(good, &ribbons, 4);
+    ASSERT_LT(ribbonCount, good.size());
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        int32_t value;
+        bool refused;
+    };
+    const float high = 7.5f;
+    int32_t highBits;
+    std::memcpy(&highBits, &high, 4);
+    const Case cases[] = {
+        {"entry count past the data", count, 1000000, true},
+        {"negative entry count", count, -2, true},
+        {"type out of range", type, 9, false},
+        {"probability above 1", probability, highBits, false},
+        {"no ribbons", ribbonCount, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes bytes = good;
+        std::memcpy(bytes.data() + c.at, &c.value, 4);
+        for (int checked = 0; checked < 2; ++checked)
+        {
+            LogCapture capture;
+            SettingsNode read;
+            const bool ok = checked ? ReadChecked(tree, bytes, read) : ReadBinary(bytes, read);
+            if (c.refused)
+            {
+                EXPECT_FALSE(ok) << c.what;
+            }
+            EXPECT_LE(read.modules.sub.subEmitters.size(), bytes.size() / 24) << c.what;
+            for (const SubEmitterData& entry : read.modules.sub.subEmitters)
+            {
+                EXPECT_GE(entry.type, 0) << c.what;
+                EXPECT_LE(entry.type, 4) << c.what;
+                EXPECT_LE(entry.emitProbability, 1.0f) << c.what;
+            }
+            EXPECT_GE(read.modules.trail.ribbonCount, 1) << c.what;
+            EXPECT_LE(read.modules.trigger.inside, 2) << c.what;
+        }
+    }
+}
 } // namespace
