@@ -153,6 +153,54 @@ TEST_F(ParticlePhysicsSceneTest, AThousandParticlesFallingOnABoxBounceAndNonePas
     EXPECT_LE(systemListener.heardFrom.size(), 60u);
 }
 
+TEST_F(ParticlePhysicsSceneTest, SeveralSystemsQueryTheSceneAtOnceOnTheJobWorkers)
+{
+    ScopedTestJobWorkers workers(3);
+    MakeBox(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(20.0f, 1.0f, 20.0f));
+    BoxCollider& wall = MakeBox(Vector3f(0.0f, 1.0f, 3.0f), Vector3f(20.0f, 2.0f, 0.5f));
+    std::vector<ParticleSystem*> systems;
+    for (int s = 0; s < 4; ++s)
+    {
+        ParticleSystem& system = MakeSystem(s % 2 == 0 ? "Colliding" : "Triggered");
+        if (s % 2 == 0)
+        {
+            CollisionModule& collision = system.GetModules().collision;
+            collision.enabled = true;
+            collision.type = kParticleCollisionWorld;
+            collision.quality = kParticleCollisionHigh;
+        }
+        else
+        {
+            system.GetModules().trigger.enabled = true;
+            system.GetModules().trigger.collisionShapes[0] = PPtr<Component>(&wall);
+        }
+        system.GetModules().initial.gravityModifier.Reset(kMinMaxStateScalar, 1.0f);
+        system.PlaySelf(false);
+        std::vector<TestParticle> particles;
+        for (int i = 0; i < 200; ++i)
+            particles.push_back({Vector3f(float(i % 20) * 0.5f - 5.0f, 1.0f, float(i / 20) * 0.5f), Vector3f(0, -4, 0),
+                                 0.2f, 0.0f, 20.0f, uint32_t(i + 7)});
+        SetParticles(system, particles);
+        systems.push_back(&system);
+    }
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(0.02f);
+    // Triggered systems lost the particles inside the wall (z from 2.75 to 3.25); the colliding
+    // ones kept all theirs above the ground.
+    for (int s = 0; s < 4; ++s)
+    {
+        const ParticleBuffer& buffer = systems[s]->GetParticleBuffer();
+        if (s % 2 == 1)
+        {
+            EXPECT_LT(systems[s]->GetParticleCount(), 200) << s;
+            continue;
+        }
+        ASSERT_EQ(systems[s]->GetParticleCount(), 200) << s;
+        for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+            ASSERT_GE(buffer.position[1][i], 0.0f) << s << " particle " << i;
+    }
+}
+
 TEST_F(ParticlePhysicsSceneTest, TheTriggerModuleActsOnTheParticlesInsideItsColliders)
 {
     BoxCollider& box = MakeBox(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(2.0f, 2.0f, 2.0f));
