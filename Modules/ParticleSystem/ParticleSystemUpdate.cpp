@@ -12,6 +12,8 @@
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/IRaycast.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -391,6 +393,15 @@ void ParticleSystem::UpdateImmediate(ParticleSystem& system, int32_t flags, int3
     system.UpdateEmitterMatrices();
     system.PrepareUpdate(*job);
     Update(*job, budget);
+    // The pushes of world collisions reach their bodies as after a scheduled update.
+    dynamic_array<ParticleColliderForce>& pushes = system.m_State.raycastBatch;
+    if (!pushes.empty())
+    {
+        IRaycast* raycast = GetRaycastInterface();
+        if (raycast != nullptr && system.m_Modules.collision.collisionMode == kParticleCollision3D)
+            raycast->BatchAddForceAtPosition(pushes);
+        pushes.clear();
+    }
     system.FinishUpdate();
     ParticleUpdateJob::Destroy(job);
 }
