@@ -27,6 +27,9 @@ struct SubEmitterData
     int32_t type = kSubEmitterBirth; // kept within 0..4
     int32_t properties = 0;          // inherit flags
     float emitProbability = 1.0f;    // kept within 0..1
+    // A stored entry: the reference (file ID 4, path ID 8 bytes), type, properties, probability.
+    // Readers bound a stored count by it before the list is sized.
+    static constexpr size_t kMinStoredSize = 24;
 
     static const char* GetTypeString() { return "SubEmitterData"; }
     template <class TransferFunction>

@@ -249,6 +249,9 @@ TEST(ParticleSystemCorruption, SubEmitterListsAndModuleValuesOutOfRangeAreRefuse
     std::memcpy(&highBits, &high, 4);
     const Case cases[] = {
         {"entry count past the data", count, 1000000, true},
+        // The bytes after it could hold that many entries only at a byte or two each.
+        {"entry count the rest holds only at two bytes an entry", count,
+         static_cast<int32_t>((good.size() - count - 4) / 2), true},
         {"negative entry count", count, -2, true},
         {"type out of range", type, 9, false},
         {"probability above 1", probability, highBits, false},

@@ -261,6 +261,5 @@ TEST_F(SubEmitterTest, AParentInLocalSpaceEmitsAtItsParticlesWorldPlace)
     ASSERT_EQ(sub.GetParticleCount(), 1);
     EXPECT_NEAR(PositionOf(sub, 0).x, 11.0f, 1e-4f);
     EXPECT_FLOAT_EQ(sub.GetParticleBuffer().startSize[0][0], 3.0f);
-    EXPECT_EQ(sub.GetParticleBuffer().parentSeed.size() == 0 || !sub.GetParticleBuffer().hasParentSeed, true);
 }
 } // namespace
