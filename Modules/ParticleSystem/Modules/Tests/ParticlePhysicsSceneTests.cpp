@@ -7,6 +7,8 @@
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicsPlayerLoop.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Tests/PhysicsObjectTestFixture.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -199,6 +201,31 @@ TEST_F(ParticlePhysicsSceneTest, SeveralSystemsQueryTheSceneAtOnceOnTheJobWorker
         for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
             ASSERT_GE(buffer.position[1][i], 0.0f) << s << " particle " << i;
     }
+}
+
+TEST_F(ParticlePhysicsSceneTest, ParticlesPushTheBodiesTheyHitWithTheColliderForce)
+{
+    BoxCollider& crate = MakeBox(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(4.0f, 1.0f, 4.0f));
+    Rigidbody& body = Add<Rigidbody>(crate.GetGameObject());
+    body.SetUseGravity(false);
+    ParticleSystem& system = MakeSystem("Hail");
+    CollisionModule& collision = system.GetModules().collision;
+    collision.enabled = true;
+    collision.type = kParticleCollisionWorld;
+    collision.colliderForce = 50.0f;
+    system.PlaySelf(false);
+    std::vector<TestParticle> hail;
+    for (int i = 0; i < 16; ++i)
+        hail.push_back({Vector3f(float(i % 4) - 1.5f, 0.7f, float(i / 4) - 1.5f), Vector3f(0.0f, -10.0f, 0.0f), 0.2f,
+                        0.0f, 5.0f, uint32_t(i + 3)});
+    SetParticles(system, hail);
+    Frame(0.02f);
+    // Applied at the end of the begin pass: the queue is empty and the body moves down at the next
+    // physics step.
+    EXPECT_TRUE(system.GetRuntimeState().raycastBatch.empty());
+    m_Time.Get()->SetFixedDeltaTime(0.02f);
+    PhysicsFixedUpdate();
+    EXPECT_LT(body.GetVelocity().y, -0.01f);
 }
 
 TEST_F(ParticlePhysicsSceneTest, TheTriggerModuleActsOnTheParticlesInsideItsColliders)
