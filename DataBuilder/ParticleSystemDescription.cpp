@@ -474,11 +474,202 @@ bool ReadCustomData(Reader& r, const Json& o, CustomDataModule& m)
     return true;
 }
 
+bool ReadNoise(Reader& r, const Json& o, NoiseModule& m)
+{
+    const std::string at = "NoiseModule";
+    constexpr double kLimit = 100000.0;
+    return r.m_Read.OnlyKnown(o, at,
+                              {"enabled", "strength", "strengthY", "strengthZ", "separateAxes", "frequency", "damping",
+                               "octaves", "octaveMultiplier", "octaveScale", "quality", "scrollSpeed", "remap",
+                               "remapY", "remapZ", "remapEnabled", "positionAmount", "rotationAmount",
+                               "sizeAmount"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "strength", -kLimit, kLimit, m.strength) &&
+           r.Curve(o, at, "strengthY", -kLimit, kLimit, m.strengthY) &&
+           r.Curve(o, at, "strengthZ", -kLimit, kLimit, m.strengthZ) && r.Bool(o, at, "separateAxes", m.separateAxes) &&
+           r.Float(o, at, "frequency", 0.0001, kLimit, m.frequency) && r.Bool(o, at, "damping", m.damping) &&
+           r.Int(o, at, "octaves", 1, 4, m.octaves) && r.Float(o, at, "octaveMultiplier", 0.0, 1.0, m.octaveMultiplier) &&
+           r.Float(o, at, "octaveScale", 1.0, 4.0, m.octaveScale) && r.Int(o, at, "quality", 0, 2, m.quality) &&
+           r.Curve(o, at, "scrollSpeed", -kLimit, kLimit, m.scrollSpeed) &&
+           r.Curve(o, at, "remap", -kLimit, kLimit, m.remap) && r.Curve(o, at, "remapY", -kLimit, kLimit, m.remapY) &&
+           r.Curve(o, at, "remapZ", -kLimit, kLimit, m.remapZ) && r.Bool(o, at, "remapEnabled", m.remapEnabled) &&
+           r.Curve(o, at, "positionAmount", -kLimit, kLimit, m.positionAmount) &&
+           r.Curve(o, at, "rotationAmount", -kLimit, kLimit, m.rotationAmount) &&
+           r.Curve(o, at, "sizeAmount", -kLimit, kLimit, m.sizeAmount);
+}
+
+// Force fields are placed by code, never by content: a description names the layers whose
+// fields it takes, not fields.
+bool ReadExternalForces(Reader& r, const Json& o, ExternalForcesModule& m)
+{
+    const std::string at = "ExternalForcesModule";
+    int mask = int(m.influenceMask.m_Bits);
+    if (!r.m_Read.OnlyKnown(o, at, {"enabled", "multiplierCurve", "influenceFilter", "influenceMask"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) || !r.Curve(o, at, "multiplierCurve", 0.0, 100000.0, m.multiplierCurve) ||
+        !r.Int(o, at, "influenceFilter", 0, 2, m.influenceFilter) ||
+        !r.m_Read.Integer(o, at, "influenceMask", false, std::numeric_limits<int>::min(),
+                          std::numeric_limits<int>::max(), mask))
+        return false;
+    m.influenceMask.m_Bits = uint32_t(mask);
+    return true;
+}
+
+bool ReadCollision(Reader& r, const Json& o, CollisionModule& m)
+{
+    const std::string at = "CollisionModule";
+    JsonFieldReader& read = r.m_Read;
+    int type = m.type, mode = m.collisionMode, quality = m.quality;
+    int mask = int(m.collidesWith.m_Bits);
+    if (!read.OnlyKnown(o, at,
+                        {"enabled", "type", "collisionMode", "colliderForce", "multiplyColliderForceByCollisionAngle",
+                         "multiplyColliderForceByParticleSpeed", "multiplyColliderForceByParticleSize", "m_Dampen",
+                         "m_Bounce", "m_EnergyLossOnCollision", "minKillSpeed", "maxKillSpeed", "radiusScale",
+                         "collidesWithDynamic", "maxCollisionShapes", "interiorCollisions", "collidesWith", "quality",
+                         "voxelSize", "collisionMessages"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) ||
+        !read.Choice(o, at, "type", false, {"planes", "world"}, "collision type", type) ||
+        !read.Choice(o, at, "collisionMode", false, {"3D", "2D"}, "collision mode", mode) ||
+        !r.Float(o, at, "colliderForce", 0.0, 100000.0, m.colliderForce) ||
+        !r.Bool(o, at, "multiplyColliderForceByCollisionAngle", m.multiplyColliderForceByCollisionAngle) ||
+        !r.Bool(o, at, "multiplyColliderForceByParticleSpeed", m.multiplyColliderForceByParticleSpeed) ||
+        !r.Bool(o, at, "multiplyColliderForceByParticleSize", m.multiplyColliderForceByParticleSize) ||
+        !r.Curve(o, at, "m_Dampen", 0.0, 1.0, m.m_Dampen) || !r.Curve(o, at, "m_Bounce", 0.0, 2.0, m.m_Bounce) ||
+        !r.Curve(o, at, "m_EnergyLossOnCollision", 0.0, 1.0, m.m_EnergyLossOnCollision) ||
+        !r.Float(o, at, "minKillSpeed", 0.0, 100000.0, m.minKillSpeed) ||
+        !r.Float(o, at, "maxKillSpeed", 0.0, 100000.0, m.maxKillSpeed) ||
+        !r.Float(o, at, "radiusScale", 0.0001, 100000.0, m.radiusScale) ||
+        !r.Bool(o, at, "collidesWithDynamic", m.collidesWithDynamic) ||
+        !r.Int(o, at, "maxCollisionShapes", 0, 1000000, m.maxCollisionShapes) ||
+        !r.Bool(o, at, "interiorCollisions", m.interiorCollisions) ||
+        !read.Integer(o, at, "collidesWith", false, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                      mask) ||
+        !read.Choice(o, at, "quality", false, {"high", "medium", "low"}, "collision quality", quality) ||
+        !r.Float(o, at, "voxelSize", 0.0001, 100000.0, m.voxelSize) ||
+        !r.Bool(o, at, "collisionMessages", m.collisionMessages))
+        return false;
+    m.type = type;
+    m.collisionMode = mode;
+    m.quality = quality;
+    m.collidesWith.m_Bits = uint32_t(mask);
+    return true;
+}
+
+bool ReadTrigger(Reader& r, const Json& o, TriggerModule& m)
+{
+    const std::string at = "TriggerModule";
+    JsonFieldReader& read = r.m_Read;
+    const std::initializer_list<const char*> actions = {"ignore", "kill", "callback"};
+    int inside = m.inside, outside = m.outside, enter = m.enter, exit = m.exit;
+    if (!read.OnlyKnown(o, at, {"enabled", "inside", "outside", "enter", "exit", "radiusScale"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) || !read.Choice(o, at, "inside", false, actions, "trigger action", inside) ||
+        !read.Choice(o, at, "outside", false, actions, "trigger action", outside) ||
+        !read.Choice(o, at, "enter", false, actions, "trigger action", enter) ||
+        !read.Choice(o, at, "exit", false, actions, "trigger action", exit) ||
+        !r.Float(o, at, "radiusScale", 0.0001, 100000.0, m.radiusScale))
+        return false;
+    m.inside = inside;
+    m.outside = outside;
+    m.enter = enter;
+    m.exit = exit;
+    return true;
+}
+
+bool ReadTrail(Reader& r, const Json& o, TrailModule& m)
+{
+    const std::string at = "TrailModule";
+    JsonFieldReader& read = r.m_Read;
+    int mode = m.mode, textureMode = m.textureMode;
+    if (!read.OnlyKnown(o, at,
+                        {"enabled", "mode", "ratio", "lifetime", "minVertexDistance", "textureMode", "ribbonCount",
+                         "shadowBias", "worldSpace", "dieWithParticles", "sizeAffectsWidth", "sizeAffectsLifetime",
+                         "inheritParticleColor", "generateLightingData", "splitSubEmitterRibbons",
+                         "attachRibbonsToTransform", "colorOverLifetime", "widthOverTrail", "colorOverTrail"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) ||
+        !read.Choice(o, at, "mode", false, {"particles", "ribbon"}, "trail mode", mode) ||
+        !r.Float(o, at, "ratio", 0.0, 1.0, m.ratio) || !r.Curve(o, at, "lifetime", 0.0, 1.0, m.lifetime) ||
+        !r.Float(o, at, "minVertexDistance", 0.0, 100000.0, m.minVertexDistance) ||
+        !read.Choice(o, at, "textureMode", false, {"stretch", "tile", "distributePerSegment", "repeatPerSegment"},
+                     "trail texture mode", textureMode) ||
+        !r.Int(o, at, "ribbonCount", 1, 100000, m.ribbonCount) ||
+        !r.Float(o, at, "shadowBias", 0.0, 100000.0, m.shadowBias) || !r.Bool(o, at, "worldSpace", m.worldSpace) ||
+        !r.Bool(o, at, "dieWithParticles", m.dieWithParticles) ||
+        !r.Bool(o, at, "sizeAffectsWidth", m.sizeAffectsWidth) ||
+        !r.Bool(o, at, "sizeAffectsLifetime", m.sizeAffectsLifetime) ||
+        !r.Bool(o, at, "inheritParticleColor", m.inheritParticleColor) ||
+        !r.Bool(o, at, "generateLightingData", m.generateLightingData) ||
+        !r.Bool(o, at, "splitSubEmitterRibbons", m.splitSubEmitterRibbons) ||
+        !r.Bool(o, at, "attachRibbonsToTransform", m.attachRibbonsToTransform) ||
+        !r.ColorSetting(o, at, "colorOverLifetime", m.colorOverLifetime) ||
+        !r.Curve(o, at, "widthOverTrail", 0.0, 100000.0, m.widthOverTrail) ||
+        !r.ColorSetting(o, at, "colorOverTrail", m.colorOverTrail))
+        return false;
+    m.mode = mode;
+    m.textureMode = textureMode;
+    return true;
+}
+
+// The entries; each emitter is a name the caller resolves (a child of the prefab).
+bool ReadSubEmitters(Reader& r, const Json& o, SubModule& m, std::vector<std::string>& emitters)
+{
+    const std::string at = "SubModule";
+    JsonFieldReader& read = r.m_Read;
+    const Json* list = nullptr;
+    if (!read.OnlyKnown(o, at, {"enabled", "subEmitters"}) || !r.Bool(o, at, "enabled", m.enabled) ||
+        !read.Array(o, at, "subEmitters", false, 64, list))
+        return false;
+    if (list == nullptr)
+        return true;
+    m.subEmitters.clear();
+    emitters.clear();
+    static const char* const kInherited[] = {"color", "size", "rotation", "lifetime", "duration"};
+    for (rapidjson::SizeType i = 0; i < list->Size(); ++i)
+    {
+        const Json& e = (*list)[i];
+        const std::string here = JsonFieldReader::Element(at, "subEmitters", i);
+        SubEmitterData data;
+        std::string emitter;
+        int type = 0;
+        const Json* inherit = nullptr;
+        if (!read.Object(e, here) || !read.OnlyKnown(e, here, {"emitter", "type", "inherit", "emitProbability"}) ||
+            !read.String(e, here, "emitter", true, emitter) ||
+            !read.Choice(e, here, "type", true, {"birth", "collision", "death", "trigger", "manual"},
+                         "sub-emitter type", type) ||
+            !read.Array(e, here, "inherit", false, 5, inherit) ||
+            !r.Float(e, here, "emitProbability", 0.0, 1.0, data.emitProbability))
+            return false;
+        if (emitter.empty())
+            return read.Fail(JsonFieldReader::Join(here, "emitter"), "is empty");
+        data.type = type;
+        for (rapidjson::SizeType k = 0; inherit != nullptr && k < inherit->Size(); ++k)
+        {
+            const Json& flag = (*inherit)[k];
+            int bit = -1;
+            for (int b = 0; b < 5; ++b)
+                if (flag.IsString() && std::string(flag.GetString()) == kInherited[b])
+                    bit = b;
+            if (bit < 0)
+                return read.Fail(JsonFieldReader::Element(here, "inherit", k),
+                                 "is not one of color, size, rotation, lifetime, duration");
+            data.properties |= 1 << bit;
+        }
+        m.subEmitters.push_back(data);
+        emitters.push_back(emitter);
+    }
+    return true;
+}
 } // namespace
 
 bool ReadParticleSystemDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
                                    ParticleSystem& system, std::string& name, std::string& error)
 {
+    std::vector<std::string> subEmitters;
+    return ReadParticleSystemDescription(text, shown, fallbackName, system, name, subEmitters, error);
+}
+
+bool ReadParticleSystemDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
+                                   ParticleSystem& system, std::string& name, std::vector<std::string>& subEmitters,
+                                   std::string& error)
+{
+    subEmitters.clear();
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError())
@@ -490,9 +681,7 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
     JsonFieldReader read(shown, error);
     if (!document.IsObject())
         return read.Fail("", "does not hold an object");
-    static const char* const kSwitchOnly[] = {"ShapeModule",  "ExternalForcesModule", "NoiseModule",
-                                              "CollisionModule", "TriggerModule",     "SubModule",
-                                              "LightsModule", "TrailModule"};
+    static const char* const kSwitchOnly[] = {"ShapeModule", "LightsModule"};
     static const char* const kBuilt[] = {"ColorModule",       "ColorBySpeedModule",    "ClampVelocityModule",
                                          "InheritVelocityModule", "SizeModule",        "SizeBySpeedModule",
                                          "RotationModule",    "RotationBySpeedModule", "ForceModule",
@@ -501,7 +690,9 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
     {
         const std::string key = member.name.GetString();
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
-                     key == "UVModule";
+                     key == "UVModule" || key == "NoiseModule" || key == "ExternalForcesModule" ||
+                     key == "CollisionModule" || key == "TriggerModule" || key == "SubModule" ||
+                     key == "TrailModule";
         for (const char* module : kSwitchOnly)
             known = known || key == module;
         for (const char* module : kBuilt)
@@ -542,6 +733,23 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         !readSection("ForceModule", [&](const Json& o) { return ReadForce(r, o, modules.force); }) ||
         !readSection("VelocityModule", [&](const Json& o) { return ReadVelocity(r, o, modules.velocity); }) ||
         !readSection("CustomDataModule", [&](const Json& o) { return ReadCustomData(r, o, modules.customData); }))
+        return false;
+    if (!r.Section(document, "", "NoiseModule", section) || (section != nullptr && !ReadNoise(r, *section, modules.noise)))
+        return false;
+    if (!r.Section(document, "", "ExternalForcesModule", section) ||
+        (section != nullptr && !ReadExternalForces(r, *section, modules.externalForces)))
+        return false;
+    if (!r.Section(document, "", "CollisionModule", section) ||
+        (section != nullptr && !ReadCollision(r, *section, modules.collision)))
+        return false;
+    if (!r.Section(document, "", "TriggerModule", section) ||
+        (section != nullptr && !ReadTrigger(r, *section, modules.trigger)))
+        return false;
+    if (!r.Section(document, "", "SubModule", section) ||
+        (section != nullptr && !ReadSubEmitters(r, *section, modules.sub, subEmitters)))
+        return false;
+    if (!r.Section(document, "", "TrailModule", section) ||
+        (section != nullptr && !ReadTrail(r, *section, modules.trail)))
         return false;
     bool failed = false;
     modules.ForEachInStoredOrder([&](auto& module) {

@@ -347,6 +347,117 @@ void CustomData(Account& a, const CustomDataModule& m)
     a.json.EndArray();
 }
 
+void Noise(Account& a, const NoiseModule& m)
+{
+    a.Curve("strength", "strength", m.strength);
+    if (m.separateAxes)
+    {
+        a.Curve("strengthY", "strength y", m.strengthY);
+        a.Curve("strengthZ", "strength z", m.strengthZ);
+    }
+    a.Flag("separateAxes", "per axis", "all axes", m.separateAxes);
+    a.Number("frequency", "frequency", m.frequency);
+    a.Flag("damping", "damped", "not damped", m.damping);
+    a.Int("octaves", "octaves", m.octaves);
+    a.Number("octaveMultiplier", "octave weight", m.octaveMultiplier);
+    a.Number("octaveScale", "octave scale", m.octaveScale);
+    a.Int("quality", "quality", m.quality);
+    a.Curve("scrollSpeed", "scroll", m.scrollSpeed);
+    a.Flag("remapEnabled", "remapped", "not remapped", m.remapEnabled);
+    if (m.remapEnabled)
+    {
+        a.Curve("remap", "remap", m.remap);
+        if (m.separateAxes)
+        {
+            a.Curve("remapY", "remap y", m.remapY);
+            a.Curve("remapZ", "remap z", m.remapZ);
+        }
+    }
+    a.Curve("positionAmount", "position", m.positionAmount);
+    a.Curve("rotationAmount", "rotation", m.rotationAmount);
+    a.Curve("sizeAmount", "size", m.sizeAmount);
+}
+
+void ExternalForces(Account& a, const ExternalForcesModule& m)
+{
+    a.Curve("multiplierCurve", "multiplier", m.multiplierCurve);
+    a.Int("influenceFilter", "filter", m.influenceFilter);
+    a.Int("influenceMask", "layers", int64_t(m.influenceMask.m_Bits));
+    a.Int("influenceList", "listed fields", int64_t(m.influenceList.size()));
+}
+
+void Collision(Account& a, const CollisionModule& m)
+{
+    a.Int("type", "type", m.type);
+    a.Int("collisionMode", "mode", m.collisionMode);
+    a.Curve("m_Dampen", "dampen", m.m_Dampen);
+    a.Curve("m_Bounce", "bounce", m.m_Bounce);
+    a.Curve("m_EnergyLossOnCollision", "lifetime loss", m.m_EnergyLossOnCollision);
+    a.Number("minKillSpeed", "kill below", m.minKillSpeed);
+    a.Number("maxKillSpeed", "kill above", m.maxKillSpeed);
+    a.Number("radiusScale", "radius scale", m.radiusScale);
+    a.Int("quality", "quality", m.quality);
+    a.Number("voxelSize", "voxel", m.voxelSize);
+    a.Int("maxCollisionShapes", "shapes", m.maxCollisionShapes);
+    a.Int("collidesWith", "layers", int64_t(m.collidesWith.m_Bits));
+    a.Flag("collidesWithDynamic", "dynamic colliders", "static colliders", m.collidesWithDynamic);
+    a.Number("colliderForce", "force", m.colliderForce);
+    a.Flag("collisionMessages", "messages", "no messages", m.collisionMessages);
+    int planes = 0;
+    for (const PPtr<Transform>& plane : m.planes)
+        planes += plane.GetInstanceID() != 0 ? 1 : 0;
+    a.Int("planes", "planes", planes);
+}
+
+void Trigger(Account& a, const TriggerModule& m)
+{
+    a.Int("inside", "inside", m.inside);
+    a.Int("outside", "outside", m.outside);
+    a.Int("enter", "enter", m.enter);
+    a.Int("exit", "exit", m.exit);
+    a.Number("radiusScale", "radius scale", m.radiusScale);
+    int shapes = 0;
+    for (const PPtr<Component>& shape : m.collisionShapes)
+        shapes += shape.GetInstanceID() != 0 ? 1 : 0;
+    a.Int("collisionShapes", "shapes", shapes);
+}
+
+void SubEmitters(Account& a, const SubModule& m)
+{
+    a.Int("subEmitterCount", "entries", int64_t(m.subEmitters.size()));
+    a.json.Key("subEmitters");
+    a.json.StartArray();
+    for (size_t i = 0; i < m.subEmitters.size(); ++i)
+    {
+        const SubEmitterData& d = m.subEmitters[i];
+        a.text << "\n      sub-emitter " << i;
+        a.first = true;
+        a.json.StartObject();
+        a.Int("type", "type", d.type);
+        a.Int("properties", "inherits", d.properties);
+        a.Number("emitProbability", "probability", d.emitProbability);
+        a.Flag("resolved", "with a system", "without a system", d.emitter.GetInstanceID() != 0);
+        a.json.EndObject();
+    }
+    a.json.EndArray();
+}
+
+void Trail(Account& a, const TrailModule& m)
+{
+    a.Int("mode", "mode", m.mode);
+    a.Number("ratio", "ratio", m.ratio);
+    a.Curve("lifetime", "lifetime", m.lifetime);
+    a.Number("minVertexDistance", "point distance", m.minVertexDistance);
+    a.Int("textureMode", "texture mode", m.textureMode);
+    a.Int("ribbonCount", "ribbons", m.ribbonCount);
+    a.Flag("worldSpace", "world space", "system space", m.worldSpace);
+    a.Flag("dieWithParticles", "dies with its particle", "outlives its particle", m.dieWithParticles);
+    a.Flag("sizeAffectsLifetime", "size lengthens", "size does not lengthen", m.sizeAffectsLifetime);
+    a.Curve("widthOverTrail", "width", m.widthOverTrail);
+    a.Color("colorOverLifetime", "colour over lifetime", m.colorOverLifetime);
+    a.Color("colorOverTrail", "colour over trail", m.colorOverTrail);
+}
+
 void Describe(const ParticleSystem& system, std::string& text, std::string& json)
 {
     rapidjson::StringBuffer buffer;
@@ -405,6 +516,18 @@ void Describe(const ParticleSystem& system, std::string& text, std::string& json
             Velocity(a, module);
         else if constexpr (std::is_same_v<Module, CustomDataModule>)
             CustomData(a, module);
+        else if constexpr (std::is_same_v<Module, NoiseModule>)
+            Noise(a, module);
+        else if constexpr (std::is_same_v<Module, ExternalForcesModule>)
+            ExternalForces(a, module);
+        else if constexpr (std::is_same_v<Module, CollisionModule>)
+            Collision(a, module);
+        else if constexpr (std::is_same_v<Module, TriggerModule>)
+            Trigger(a, module);
+        else if constexpr (std::is_same_v<Module, SubModule>)
+            SubEmitters(a, module);
+        else if constexpr (std::is_same_v<Module, TrailModule>)
+            Trail(a, module);
         writer.EndObject();
     });
     writer.EndArray();

@@ -48,47 +48,6 @@ CustomDataModulePropertyBindings::CustomDataModulePropertyBindings()
     Colors("CustomDataModule.color1", PARTICLE_FIELD(customData.color[1]));
 }
 
-EmissionModulePropertyBindings::EmissionModulePropertyBindings()
-{
-    Bool("EmissionModule.enabled", PARTICLE_FIELD(emission.enabled));
-    Curve("EmissionModule.rateOverTime", PARTICLE_FIELD(emission.GetEmissionData().rateOverTime), 0.0f, 10000000.0f);
-    Curve("EmissionModule.rateOverDistance", PARTICLE_FIELD(emission.GetEmissionData().rateOverDistance), 0.0f,
-          10000000.0f);
-    // The burst slots are written whether or not they lie below the burst count.
-    const auto slot = [](int i) { return "EmissionModule.m_Bursts.Array.data[" + std::to_string(i) + "]."; };
-    for (int i = 0; i < 8; ++i)
-        Curve(slot(i) + "countCurve",
-              +[](ParticleSystem& system, int arg) -> void* {
-                  return &system.GetModules().emission.GetEmissionData().m_Bursts[arg].countCurve;
-              },
-              0.0f, kNoLimit, i);
-    for (int i = 0; i < 8; ++i)
-        Float(slot(i) + "time",
-              +[](ParticleSystem& system, int arg) -> void* {
-                  return &system.GetModules().emission.GetEmissionData().m_Bursts[arg].time;
-              },
-              0.0f, kNoLimit, i);
-    for (int i = 0; i < 8; ++i)
-        Int(slot(i) + "cycleCount",
-            +[](ParticleSystem& system, int arg) -> void* {
-                return &system.GetModules().emission.GetEmissionData().m_Bursts[arg].cycleCount;
-            },
-            0.0f, 2.0e9f, i);
-    for (int i = 0; i < 8; ++i)
-        Float(slot(i) + "repeatInterval",
-              +[](ParticleSystem& system, int arg) -> void* {
-                  return &system.GetModules().emission.GetEmissionData().m_Bursts[arg].repeatInterval;
-              },
-              0.0001f, kNoLimit, i);
-    for (int i = 0; i < 8; ++i)
-        Float(slot(i) + "probability",
-              +[](ParticleSystem& system, int arg) -> void* {
-                  return &system.GetModules().emission.GetEmissionData().m_Bursts[arg].probability;
-              },
-              0.0f, 1.0f, i);
-    Int("EmissionModule.m_BurstCount", PARTICLE_FIELD(emission.GetEmissionData().m_BurstCount), 0.0f, 8.0f);
-}
-
 ForceModulePropertyBindings::ForceModulePropertyBindings()
 {
     Bool("ForceModule.enabled", PARTICLE_FIELD(force.enabled));
@@ -102,39 +61,6 @@ InheritVelocityModulePropertyBindings::InheritVelocityModulePropertyBindings()
 {
     Bool("InheritVelocityModule.enabled", PARTICLE_FIELD(inheritVelocity.enabled));
     Curve("InheritVelocityModule.m_Curve", PARTICLE_FIELD(inheritVelocity.m_Curve), -kPropertyLimit, kPropertyLimit);
-}
-
-InitialModulePropertyBindings::InitialModulePropertyBindings()
-{
-    // The first three rows are the system's main settings, written through the system.
-    Custom(
-        "looping", ParticlePropertyType::kBool,
-        +[](ParticleSystem& system, int) { return system.GetReadOnlyState().looping ? 1.0f : 0.0f; },
-        +[](ParticleSystem& system, int, float v) { system.GetReadOnlyState().looping = v > 0.001f || v < -0.001f; });
-    Custom(
-        "simulationSpeed", ParticlePropertyType::kFloat,
-        +[](ParticleSystem& system, int) { return system.GetReadOnlyState().simulationSpeed; },
-        +[](ParticleSystem& system, int, float v) { system.GetReadOnlyState().simulationSpeed = std::clamp(v, 0.0f, 100.0f); });
-    Custom(
-        "startDelay", ParticlePropertyType::kFloat,
-        +[](ParticleSystem& system, int) { return system.GetReadOnlyState().startDelay.scalar; },
-        +[](ParticleSystem& system, int, float v) {
-            MinMaxCurve& delay = system.GetReadOnlyState().startDelay;
-            delay.scalar = v;
-            delay.RebuildOptimized();
-            system.EvaluateStartDelay();
-        });
-    Curve("InitialModule.startLifetime", PARTICLE_FIELD(initial.startLifetime), 0.0001f, kNoLimit);
-    Curve("InitialModule.startSpeed", PARTICLE_FIELD(initial.startSpeed), -kPropertyLimit, kPropertyLimit);
-    Curve("InitialModule.startSize", PARTICLE_FIELD(initial.startSize), 0.0f, kPropertyLimit);
-    Curve("InitialModule.startSizeY", PARTICLE_FIELD(initial.startSizeY), 0.0f, kPropertyLimit);
-    Curve("InitialModule.startSizeZ", PARTICLE_FIELD(initial.startSizeZ), 0.0f, kPropertyLimit);
-    Curve("InitialModule.startRotationX", PARTICLE_FIELD(initial.startRotationX), -kPropertyAngleLimit, kPropertyAngleLimit);
-    Curve("InitialModule.startRotationY", PARTICLE_FIELD(initial.startRotationY), -kPropertyAngleLimit, kPropertyAngleLimit);
-    Curve("InitialModule.startRotation", PARTICLE_FIELD(initial.startRotation), -kPropertyAngleLimit, kPropertyAngleLimit);
-    Colors("InitialModule.startColor", PARTICLE_FIELD(initial.startColor));
-    Float("InitialModule.randomizeRotationDirection", PARTICLE_FIELD(initial.randomizeRotationDirection), 0.0f, 1.0f);
-    Curve("InitialModule.gravityModifier", PARTICLE_FIELD(initial.gravityModifier), -kPropertyLimit, kPropertyLimit);
 }
 
 RotationBySpeedModulePropertyBindings::RotationBySpeedModulePropertyBindings()
@@ -173,8 +99,8 @@ SizeModulePropertyBindings::SizeModulePropertyBindings()
 
 TriggerModulePropertyBindings::TriggerModulePropertyBindings()
 {
-    // The trigger's radius scale joins this table with the trigger module's settings.
     Bool("TriggerModule.enabled", PARTICLE_FIELD(trigger.enabled));
+    Float("TriggerModule.radiusScale", PARTICLE_FIELD(trigger.radiusScale), 0.0001f);
 }
 
 VelocityModulePropertyBindings::VelocityModulePropertyBindings()
@@ -191,15 +117,4 @@ VelocityModulePropertyBindings::VelocityModulePropertyBindings()
     Curve("VelocityModule.orbitalOffsetZ", PARTICLE_FIELD(velocity.orbitalOffsetZ));
     Curve("VelocityModule.radial", PARTICLE_FIELD(velocity.radial));
     Curve("VelocityModule.speedModifier", PARTICLE_FIELD(velocity.speedModifier));
-}
-
-SwitchOnlyModulePropertyBindings::SwitchOnlyModulePropertyBindings()
-{
-    Bool("CollisionModule.enabled", PARTICLE_FIELD(collision.enabled));
-    Bool("ExternalForcesModule.enabled", PARTICLE_FIELD(externalForces.enabled));
-    Bool("LightsModule.enabled", PARTICLE_FIELD(lights.enabled));
-    Bool("NoiseModule.enabled", PARTICLE_FIELD(noise.enabled));
-    Bool("ShapeModule.enabled", PARTICLE_FIELD(shape.enabled));
-    Bool("TrailModule.enabled", PARTICLE_FIELD(trail.enabled));
-    Bool("UVModule.enabled", PARTICLE_FIELD(uv.enabled));
 }

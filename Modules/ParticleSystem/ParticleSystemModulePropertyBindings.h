@@ -1,34 +1,33 @@
 #pragma once
-// The property tables behind the particle animation binding: each module has a table that
-// registers its animatable names, reads a property as a float and writes one with the clamps
-// and rebuilds the module needs. The binding collects every table's entries into one list
-// sorted by the names' CRC-32 and routes reads and writes to the table and index found.
+// The animatable properties of one particle module: a table of names, each with its value type
+// and its index, through which the particle property binding reads and writes the module's
+// fields as floats. Every write first waits for the system's update job, then applies the
+// field's rule (bools from |value| > 0.001, ints truncated, ranges clamped, curves rebuilt).
 //
-//   class SizeModulePropertyBindings : public ParticlePropertyTable
-//   {
-//   public:
-//       SizeModulePropertyBindings() { Bool("SizeModule.enabled", PARTICLE_FIELD(size.enabled)); ... }
-//   };
-#include <cmath>
+//   class SizeModulePropertyBindings : public IParticleSystemModulePropertyBindings { ... };
 #include <cstdint>
-#include <string>
 #include <vector>
 
+class MinMaxCurve;
 class ParticleSystem;
+struct TypeRecord;
 class IParticleSystemModulePropertyBindings;
 
-enum class ParticlePropertyType : uint8_t
-{
-    kFloat,
-    kBool,
-};
-
+// One registered property: the CRC-32 of its full name, the table that answers for it, its
+// value type ("bool" or "float") and its index in that table.
 struct PropertyBindingEntry
 {
-    uint32_t hash; // CRC-32 of the full property name
-    IParticleSystemModulePropertyBindings* table;
-    ParticlePropertyType type;
-    int32_t index; // the property's row in its table
+    uint32_t key;
+    IParticleSystemModulePropertyBindings* bindings;
+    const TypeRecord* valueType;
+    int32_t index;
+};
+
+// One row of a table; its index is its position.
+struct PropertyTableRow
+{
+    const char* name;
+    bool isBool;
 };
 
 class IParticleSystemModulePropertyBindings
@@ -36,84 +35,33 @@ class IParticleSystemModulePropertyBindings
 public:
     // Appends one entry per row, in row order.
     virtual void AddEntries(std::vector<PropertyBindingEntry>& entries) = 0;
-    // The property's value; a bool reads 1 or 0; an unknown index 0.
+    // The property's value; 0 for an index the table does not know.
     virtual float GetValue(ParticleSystem& system, int index) const = 0;
-    // Writes the property by its row's rule after the system's update job; an unknown index does
-    // nothing.
+    // Writes the property by its rule; nothing for an index the table does not know.
     virtual void SetValue(ParticleSystem& system, int index, float value) const = 0;
 
 protected:
-    // Tables live by value in the binding and are never deleted through the interface.
     ~IParticleSystemModulePropertyBindings() = default;
+    // Appends the rows of a table.
+    void AddRows(std::vector<PropertyBindingEntry>& entries, const PropertyTableRow* rows, int count);
 };
 
-// A table of rows over the fields of one system: the rows' rules do the writing.
-class ParticlePropertyTable : public IParticleSystemModulePropertyBindings
+namespace property_rules
 {
-public:
-    using Locate = void* (*)(ParticleSystem& system, int arg);
-    using CustomGet = float (*)(ParticleSystem& system, int arg);
-    using CustomSet = void (*)(ParticleSystem& system, int arg, float value);
-
-    void AddEntries(std::vector<PropertyBindingEntry>& entries) override;
-    float GetValue(ParticleSystem& system, int index) const override;
-    void SetValue(ParticleSystem& system, int index, float value) const override;
-    int GetRowCount() const { return static_cast<int>(m_Rows.size()); }
-
-protected:
-    // syncRenderJobs: the settings are read while render data is built, so writes also wait
-    // for those jobs.
-    explicit ParticlePropertyTable(bool syncRenderJobs = false) : m_SyncRenderJobs(syncRenderJobs) {}
-    ~ParticlePropertyTable() = default;
-
-    static constexpr float kNoLimit = INFINITY;
-
-    // A bool field (bool*): true when the value is above 0.001 or below -0.001.
-    void Bool(std::string name, Locate field, int arg = 0);
-    // The same field reported as a float property.
-    void BoolAsFloat(std::string name, Locate field, int arg = 0);
-    // A float field (float*) kept within [low, high].
-    void Float(std::string name, Locate field, float low = -kNoLimit, float high = kNoLimit, int arg = 0);
-    // An int field (int32_t*): the value truncated toward zero, then kept within [low, high].
-    void Int(std::string name, Locate field, float low, float high, int arg = 0);
-    // prefix.scalar and prefix.minScalar of a curve (MinMaxCurve*), both kept within [low, high].
-    void Curve(const std::string& prefix, Locate field, float low = -kNoLimit, float high = kNoLimit, int arg = 0);
-    // prefix.minColor.r .. prefix.maxColor.a of a colour setting (MinMaxGradient*), unclamped.
-    void Colors(const std::string& prefix, Locate field);
-    // prefix.x and prefix.y of a range (Vector2f*); a write keeps both at least low.
-    void Range(const std::string& prefix, Locate field, float low);
-    void Custom(std::string name, ParticlePropertyType type, CustomGet get, CustomSet set, int arg = 0);
-
-private:
-    enum class Rule : uint8_t
-    {
-        kBool,
-        kFloat,
-        kInt,
-        kScalar,
-        kMinScalar,
-        kColor,
-        kRange,
-        kCustom,
-    };
-    struct Row
-    {
-        std::string name;
-        Rule rule;
-        ParticlePropertyType type;
-        float low;
-        float high;
-        Locate field;
-        int arg; // the row's own argument of its locator (a slot, a component)
-        CustomGet get;
-        CustomSet set;
-    };
-    void Add(std::string name, Rule rule, ParticlePropertyType type, float low, float high, Locate field, int arg);
-
-    std::vector<Row> m_Rows;
-    bool m_SyncRenderJobs;
-};
-
-// A locator of a field of the system's modules: PARTICLE_FIELD(clampVelocity.drag).
-#define PARTICLE_FIELD(member) \
-    +[](ParticleSystem& system, int) -> void* { return &system.GetModules().member; }
+inline bool IsOn(float value)
+{
+    return value > 0.001f || value < -0.001f;
+}
+inline float FromBool(bool value)
+{
+    return value ? 1.0f : 0.0f;
+}
+// Truncated toward zero; values beyond the int range saturate.
+int32_t ToInt(float value);
+float Clamp(float value, float low, float high);
+// A curve's scalar (minScalar) written, the fast form rebuilt, then both scalars clamped into
+// [low, high] (scalar, rebuild, minScalar).
+void WriteCurveScalar(MinMaxCurve& curve, bool minScalar, float value, float low, float high);
+// An infinite bound: no limit on that side.
+constexpr float kNoLimit = 3.4028235e38f;
+} // namespace property_rules

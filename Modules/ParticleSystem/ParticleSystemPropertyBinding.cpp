@@ -1,13 +1,21 @@
 #include "Modules/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include <algorithm>
+#include <cmath>
 #include <vector>
+#include "Modules/ParticleSystem/EmissionModulePropertyBindings.h"
+#include "Modules/ParticleSystem/ExternalForcesModulePropertyBindings.h"
+#include "Modules/ParticleSystem/InitialModulePropertyBindings.h"
+#include "Modules/ParticleSystem/NoiseModulePropertyBindings.h"
 #include "Modules/ParticleSystem/ParticleModulePropertyTables.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/SwitchOnlyModulePropertyBindings.h"
+#include "Modules/ParticleSystem/UVModulePropertyBindings.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 
 namespace
 {
@@ -17,58 +25,63 @@ public:
     ParticleSystemPropertyBinding()
     {
         IParticleSystemModulePropertyBindings* tables[] = {
-            &m_ClampVelocity, &m_ColorBySpeed, &m_Color,   &m_CustomData,      &m_Emission,
-            &m_Force,         &m_InheritVelocity, &m_Initial, &m_RotationBySpeed, &m_Rotation,
-            &m_SizeBySpeed,   &m_Size,         &m_Trigger, &m_Velocity,        &m_SwitchOnly};
+            &m_ClampVelocity, &m_Collision,  &m_ColorBySpeed,    &m_Color,       &m_CustomData, &m_ExternalForces,
+            &m_Emission,      &m_Force,      &m_InheritVelocity, &m_Initial,     &m_Lights,     &m_Noise,
+            &m_RotationBySpeed, &m_Rotation, &m_Shape,           &m_SizeBySpeed, &m_Size,       &m_Trail,
+            &m_Trigger,       &m_UV,         &m_Velocity};
         for (IParticleSystemModulePropertyBindings* table : tables)
             table->AddEntries(m_Entries);
         std::sort(m_Entries.begin(), m_Entries.end(), [](const PropertyBindingEntry& a, const PropertyBindingEntry& b) {
-            return static_cast<int32_t>(a.hash) < static_cast<int32_t>(b.hash);
+            return static_cast<int32_t>(a.key) < static_cast<int32_t>(b.key);
         });
     }
+    ParticleSystemPropertyBinding(const ParticleSystemPropertyBinding&) = delete;
+    ParticleSystemPropertyBinding& operator=(const ParticleSystemPropertyBinding&) = delete;
 
     float ReadFloat(const BoundCurve& bound) const override
     {
+        const PropertyBindingEntry* entry = EntryOf(bound);
         ParticleSystem* system = Target(bound);
-        if (system == nullptr)
-            return 0.0f;
-        const PropertyBindingEntry& entry = m_Entries[static_cast<size_t>(bound.propertyIndex)];
-        return entry.table->GetValue(*system, entry.index);
+        return entry != nullptr && system != nullptr ? entry->bindings->GetValue(*system, entry->index) : 0.0f;
     }
     void WriteFloat(const BoundCurve& bound, float value) const override
     {
-        if (ParticleSystem* system = Target(bound))
-        {
-            const PropertyBindingEntry& entry = m_Entries[static_cast<size_t>(bound.propertyIndex)];
-            entry.table->SetValue(*system, entry.index, value);
-        }
+        const PropertyBindingEntry* entry = EntryOf(bound);
+        ParticleSystem* system = Target(bound);
+        // NaN stays out of every setting.
+        if (entry != nullptr && system != nullptr && !std::isnan(value))
+            entry->bindings->SetValue(*system, entry->index, value);
     }
     void WriteObjectReference(const BoundCurve&, int32_t) const override {}
     int32_t ReadObjectReference(const BoundCurve&) const override { return 0; }
     bool CreateBinding(const char* attribute, bool, GenericBinding& outBinding) const override
     {
         outBinding.attribute = GenericPropertyNameHash(attribute);
-        return Find(outBinding.attribute) >= 0;
+        const int index = Find(outBinding.attribute);
+        return index >= 0 && m_Entries[static_cast<size_t>(index)].valueType != nullptr;
     }
-    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
+                                            BoundCurve& outBound) const override
     {
         if (binding.isPPtrCurve != 0 || !target.Is<ParticleSystem>())
-            return -1;
+            return nullptr;
         const int index = Find(binding.attribute);
         if (index < 0)
-            return -1;
+            return nullptr;
         outBound.targetObject = &target;
         outBound.propertyIndex = index;
-        return index;
+        const bool isBool = m_Entries[static_cast<size_t>(index)].valueType == TypeOf<bool>();
+        return GetAnimatedValueKind(isBool ? kAnimatedBool : kAnimatedFloat);
     }
-    core::string NameQuery(Object&, const char*) const override
+    core::string NameQuery(Object&, const char*) const override { return core::string(kMemAnimation); }
+    core::string PathQuery(const BoundCurve&) const override { return core::string(kMemAnimation); }
+
+    const TypeRecord* ValueTypeOf(uint32_t key) const
     {
-        return core::string(kMemAnimation);
+        const int index = Find(key);
+        return index >= 0 ? m_Entries[static_cast<size_t>(index)].valueType : nullptr;
     }
-    core::string PathQuery(const BoundCurve&) const override
-    {
-        return core::string(kMemAnimation);
-    }
+    size_t GetEntryCount() const { return m_Entries.size(); }
 
 private:
     // Bisection over the keys in signed order: the first key not below the wanted one, when equal.
@@ -76,34 +89,45 @@ private:
     {
         const auto it = std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
                                          [](const PropertyBindingEntry& entry, uint32_t wanted) {
-                                             return static_cast<int32_t>(entry.hash) < static_cast<int32_t>(wanted);
+                                             return static_cast<int32_t>(entry.key) < static_cast<int32_t>(wanted);
                                          });
-        return it != m_Entries.end() && it->hash == key ? static_cast<int>(it - m_Entries.begin()) : -1;
+        return it != m_Entries.end() && it->key == key ? static_cast<int>(it - m_Entries.begin()) : -1;
     }
-    ParticleSystem* Target(const BoundCurve& bound) const
+    const PropertyBindingEntry* EntryOf(const BoundCurve& bound) const
     {
-        if (bound.targetObject == nullptr || !bound.targetObject->Is<ParticleSystem>() || bound.propertyIndex < 0 ||
-            static_cast<size_t>(bound.propertyIndex) >= m_Entries.size())
+        if (bound.propertyIndex < 0 || static_cast<size_t>(bound.propertyIndex) >= m_Entries.size())
+            return nullptr;
+        return &m_Entries[static_cast<size_t>(bound.propertyIndex)];
+    }
+    static ParticleSystem* Target(const BoundCurve& bound)
+    {
+        if (bound.targetObject == nullptr || !bound.targetObject->Is<ParticleSystem>())
             return nullptr;
         return static_cast<ParticleSystem*>(bound.targetObject);
     }
 
+    std::vector<PropertyBindingEntry> m_Entries;
     ClampVelocityModulePropertyBindings m_ClampVelocity;
+    CollisionModulePropertyBindings m_Collision;
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;
     ColorModulePropertyBindings m_Color;
     CustomDataModulePropertyBindings m_CustomData;
+    ExternalForcesModulePropertyBindings m_ExternalForces;
     EmissionModulePropertyBindings m_Emission;
     ForceModulePropertyBindings m_Force;
     InheritVelocityModulePropertyBindings m_InheritVelocity;
     InitialModulePropertyBindings m_Initial;
+    LightsModulePropertyBindings m_Lights;
+    NoiseModulePropertyBindings m_Noise;
     RotationBySpeedModulePropertyBindings m_RotationBySpeed;
     RotationModulePropertyBindings m_Rotation;
+    ShapeModulePropertyBindings m_Shape;
     SizeBySpeedModulePropertyBindings m_SizeBySpeed;
     SizeModulePropertyBindings m_Size;
+    TrailModulePropertyBindings m_Trail;
     TriggerModulePropertyBindings m_Trigger;
+    UVModulePropertyBindings m_UV;
     VelocityModulePropertyBindings m_Velocity;
-    SwitchOnlyModulePropertyBindings m_SwitchOnly;
-    std::vector<PropertyBindingEntry> m_Entries;
 };
 
 ParticleSystemPropertyBinding* s_Binding = nullptr;
@@ -129,4 +153,14 @@ void UnregisterParticleSystemAnimationBinding()
 IAnimationBinding* GetParticleSystemAnimationBinding()
 {
     return s_Binding;
+}
+
+const TypeRecord* GetParticleSystemPropertyValueType(const char* name)
+{
+    return s_Binding != nullptr && name != nullptr ? s_Binding->ValueTypeOf(GenericPropertyNameHash(name)) : nullptr;
+}
+
+size_t GetParticleSystemPropertyCount()
+{
+    return s_Binding != nullptr ? s_Binding->GetEntryCount() : 0;
 }

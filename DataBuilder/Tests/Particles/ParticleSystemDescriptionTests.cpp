@@ -74,7 +74,11 @@ const char* const kFlash = R"({"name": "Flash",
                        "m_Bursts": [{"time": 0, "countCurve": 12}, {"time": 0.25, "countCurve": 4, "cycleCount": 3,
                                      "repeatInterval": 0.05, "probability": 0.5}]},
     "UVModule": {"enabled": true, "tilesX": 4, "tilesY": 2, "rowIndex": 1, "animationType": 1, "rowMode": 0},
-    "NoiseModule": {"enabled": true}, "ShapeModule": {"enabled": false}})";
+    "NoiseModule": {"enabled": true, "strength": {"minMaxState": "twoConstants", "minScalar": 0.5, "scalar": 1.5},
+                    "frequency": 0.8, "octaves": 3, "quality": 1, "damping": false, "scrollSpeed": 0.25,
+                    "sizeAmount": 0.4},
+    "ExternalForcesModule": {"enabled": true, "multiplierCurve": 2, "influenceMask": 12},
+    "ShapeModule": {"enabled": false}})";
 } // namespace
 
 TEST_F(ParticleSystemDescriptionTest, TheSettingsOfEveryModuleAreRead)
@@ -103,6 +107,15 @@ TEST_F(ParticleSystemDescriptionTest, TheSettingsOfEveryModuleAreRead)
     EXPECT_TRUE(modules.uv.enabled);
     EXPECT_EQ(modules.uv.rowIndex, 1);
     EXPECT_TRUE(modules.noise.enabled);
+    EXPECT_EQ(modules.noise.strength.GetMode(), kMinMaxStateTwoScalars);
+    EXPECT_EQ(modules.noise.frequency, 0.8f);
+    EXPECT_EQ(modules.noise.octaves, 3);
+    EXPECT_EQ(modules.noise.quality, 1);
+    EXPECT_FALSE(modules.noise.damping);
+    EXPECT_EQ(modules.noise.sizeAmount.scalar, 0.4f);
+    EXPECT_TRUE(modules.externalForces.enabled);
+    EXPECT_EQ(modules.externalForces.multiplierCurve.scalar, 2.0f);
+    EXPECT_EQ(modules.externalForces.influenceMask.m_Bits, 12u);
     EXPECT_FALSE(modules.shape.enabled);
 }
 
@@ -120,7 +133,12 @@ TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
             << text;
         EXPECT_NE(text.find("size curve x2 (2 keys)"), std::string::npos) << text;
         EXPECT_NE(text.find("ShapeModule off"), std::string::npos) << text;
-        EXPECT_NE(text.find("NoiseModule on"), std::string::npos) << text;
+        EXPECT_NE(text.find("NoiseModule on: strength twoConstants 0.5..1.5, all axes, frequency 0.8, not damped, "
+                            "octaves 3"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("ExternalForcesModule on: multiplier constant 2, filter 0, layers 12"), std::string::npos)
+            << text;
         EXPECT_NE(text.find("tiles 4, by 2, animation 1, row 1, row mode 0"), std::string::npos) << text;
 
         rapidjson::Document document;
@@ -141,6 +159,10 @@ TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
         EXPECT_EQ(modules[0]["startColor"]["maxGradient"]["alphaKeys"].GetInt(), 3);
         EXPECT_FALSE(modules[1]["enabled"].GetBool());
         EXPECT_EQ(modules[6]["rowIndex"].GetInt64(), 1);
+        EXPECT_STREQ(modules[12]["module"].GetString(), "NoiseModule");
+        EXPECT_EQ(modules[12]["quality"].GetInt64(), 1);
+        EXPECT_EQ(modules[12]["sizeAmount"]["scalar"].GetDouble(), double(0.4f));
+        EXPECT_EQ(modules[10]["influenceMask"].GetInt64(), 12);
     }
 }
 
@@ -174,8 +196,19 @@ TEST_F(ParticleSystemDescriptionTest, MalformedDescriptionsAreRefusedNamingTheFi
         {R"({"EmissionModule": {"m_Bursts": [{"countCurve": -1}]}})", "\"EmissionModule.m_Bursts[0].countCurve\""},
         {R"({"EmissionModule": {"m_Bursts": [{}, {}, {}, {}, {}, {}, {}, {}, {}]}})", "\"EmissionModule.m_Bursts\""},
         {R"({"UVModule": {"tilesY": 4, "rowIndex": 9}})", "\"UVModule.rowIndex\""},
-        {R"({"NoiseModule": {"enabled": true, "strength": 2}})", "strength"},
+        {R"({"NoiseModule": {"enabled": true, "strenght": 2}})", "strenght"},
+        {R"({"NoiseModule": {"octaves": 5}})", "\"NoiseModule.octaves\""},
+        {R"({"NoiseModule": {"frequency": 0}})", "\"NoiseModule.frequency\""},
+        {R"({"ExternalForcesModule": {"influenceList": []}})", "influenceList"},
+        {R"({"ExternalForcesModule": {"multiplierCurve": -1}})", "\"ExternalForcesModule.multiplierCurve\""},
         {R"({"main": {"lengthInSec": 1)", "is not JSON"},
+        {R"({"CollisionModule": {"quality": "best"}})", "\"CollisionModule.quality\""},
+        {R"({"CollisionModule": {"m_Bounce": 3}})", "\"CollisionModule.m_Bounce\""},
+        {R"({"TriggerModule": {"inside": "explode"}})", "\"TriggerModule.inside\""},
+        {R"({"SubModule": {"subEmitters": [{"type": "death"}]}})", "\"SubModule.subEmitters[0].emitter\""},
+        {R"({"SubModule": {"subEmitters": [{"emitter": "A", "type": "death", "inherit": ["smell"]}]}})",
+         "\"SubModule.subEmitters[0].inherit[0]\""},
+        {R"({"TrailModule": {"ratio": 2}})", "\"TrailModule.ratio\""},
     };
     for (const Case& c : cases)
     {
@@ -203,6 +236,61 @@ TEST_F(ParticleSystemDescriptionTest, TheGamesParticleSystemsBuildAsPrefabs)
     EXPECT_EQ(built.size(), made.size());
     for (size_t i = 1; i < built.size(); ++i)
         EXPECT_EQ(built[i].localID, built[i - 1].localID + 3);
+}
+
+TEST_F(ParticleSystemDescriptionTest, CollisionTriggerSubEmitterAndTrailSettingsAreReadAndInspected)
+{
+    const char* const description = R"({"name": "Sparks",
+        "CollisionModule": {"enabled": true, "type": "world", "quality": "medium", "m_Bounce": 0.4,
+                            "m_EnergyLossOnCollision": 0.25, "collisionMessages": true, "collidesWith": 5,
+                            "radiusScale": 0.5},
+        "TriggerModule": {"enabled": true, "inside": "callback", "exit": "kill"},
+        "SubModule": {"enabled": true, "subEmitters": [
+            {"emitter": "Puff", "type": "collision", "inherit": ["color", "size"], "emitProbability": 0.5},
+            {"emitter": "Smoke", "type": "death"}]},
+        "TrailModule": {"enabled": true, "ratio": 0.5, "lifetime": 0.3, "minVertexDistance": 0.1,
+                        "textureMode": "tile", "worldSpace": true}})";
+    std::vector<std::string> emitters;
+    ASSERT_TRUE(ReadParticleSystemDescription(description, "sparks.json", "sparks", *m_System, m_Name, emitters,
+                                              m_Error))
+        << m_Error;
+    const ParticleSystemModules& modules = m_System->GetModules();
+    EXPECT_EQ(modules.collision.type, kParticleCollisionWorld);
+    EXPECT_EQ(modules.collision.quality, kParticleCollisionMedium);
+    EXPECT_FLOAT_EQ(modules.collision.m_Bounce.scalar, 0.4f);
+    EXPECT_EQ(modules.collision.collidesWith.m_Bits, 5u);
+    EXPECT_EQ(modules.trigger.inside, kParticleTriggerCallback);
+    EXPECT_EQ(modules.trigger.exit, kParticleTriggerKill);
+    ASSERT_EQ(modules.sub.subEmitters.size(), 2u);
+    EXPECT_EQ(emitters, (std::vector<std::string>{"Puff", "Smoke"}));
+    EXPECT_EQ(modules.sub.subEmitters[0].type, kSubEmitterCollision);
+    EXPECT_EQ(modules.sub.subEmitters[0].properties, 1 | 2);
+    EXPECT_FLOAT_EQ(modules.sub.subEmitters[0].emitProbability, 0.5f);
+    EXPECT_EQ(modules.sub.subEmitters[1].type, kSubEmitterDeath);
+    EXPECT_FLOAT_EQ(modules.trail.ratio, 0.5f);
+    EXPECT_EQ(modules.trail.textureMode, 1);
+    EXPECT_TRUE(modules.trail.worldSpace);
+    for (bool bigEndian : {false, true})
+    {
+        std::string text, json;
+        Inspect(text, json, bigEndian);
+        EXPECT_NE(text.find("CollisionModule on: type 1, mode 0"), std::string::npos) << text;
+        EXPECT_NE(text.find("bounce constant 0.4"), std::string::npos) << text;
+        EXPECT_NE(text.find("quality 1"), std::string::npos) << text;
+        EXPECT_NE(text.find("TriggerModule on: inside 2, outside 0, enter 0, exit 1"), std::string::npos) << text;
+        EXPECT_NE(text.find("sub-emitter 0: type 1, inherits 3, probability 0.5, without a system"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("TrailModule on: mode 0, ratio 0.5"), std::string::npos) << text;
+        rapidjson::Document document;
+        document.Parse(json.c_str());
+        ASSERT_FALSE(document.HasParseError()) << json;
+        const rapidjson::Value& stored = document["modules"];
+        EXPECT_EQ(stored[16]["quality"].GetInt64(), 1);
+        EXPECT_EQ(stored[17]["exit"].GetInt64(), 1);
+        ASSERT_EQ(stored[18]["subEmitters"].Size(), 2u);
+        EXPECT_EQ(stored[18]["subEmitters"][1]["type"].GetInt64(), 2);
+        EXPECT_EQ(stored[20]["ratio"].GetDouble(), 0.5);
+    }
 }
 
 TEST_F(ParticleSystemDescriptionTest, TheLifetimeModulesAreReadAndInspected)
