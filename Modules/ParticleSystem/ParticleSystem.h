@@ -23,6 +23,7 @@ class Transform;
 struct ActiveLight;
 struct LightCullingListenerState;
 struct ParticleUpdateJob;
+struct SubEmitterEmitRequest;
 
 // The (lowest, highest) value a setting takes over its whole range.
 std::pair<float, float> CalculateValueRange(const MinMaxCurve& curve);
@@ -177,6 +178,13 @@ class ParticleSystem : public Component
     static void PlaceNewParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t start, size_t old,
                                   size_t count, int32_t maxParticles);
     static void QueueEmission(ParticleSystem& system, uint64_t rateCount, uint64_t count, float time, float step);
+    // A parent's sub-emitter emission into sub, inside the parent's job (sub's own job waits for
+    // it); subJob is sub's job record of this frame, or null.
+    static void EmitFromParent(ParticleSystem& sub, ParticleUpdateJob* subJob, const SubEmitterEmitRequest& request);
+    // The script messages of the last update: "OnParticleCollision" once per receiving object,
+    // then "OnParticleTrigger".
+    void SendCollisionMessages();
+    void SendTriggerMessage();
 
     // The light-culling listener of the lights modules: every listed system with its module on
     // offers the lights of its last update to the camera. Registered once, by the first such
@@ -206,10 +214,16 @@ private:
     static void StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, float step);
     static void UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
                                 size_t* count, float dt);
+    // newParticles: the range was just born, and the velocity module's linear term is left to
+    // its new-particle step.
     static void VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
-                             const float dt[4]);
+                             const float dt[4], bool newParticles = false);
+    // The size pass: size over lifetime, then size by speed.
+    static void UpdateSizes(ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end);
+    bool NeedsSizesDuringStep() const;
     static void UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t& end,
                                        const float dt[4], size_t* count);
+    static void PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end, const float dt[4]);
     static void KillDeadParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
                                   size_t* count);
     static void StartParticles(ParticleUpdateJob& job, ParticleSystemEmissionState& emission, bool notLocal,

@@ -1,6 +1,7 @@
 // The render-time pass: what the renderer draws of each particle beyond the simulation, its
-// displayed colour and its frame of the texture sheet, computed into the renderer's own arrays so
-// the particles' stored colours never change.
+// displayed colour (tinted by colour over lifetime and colour by speed) and its frame of the
+// texture sheet, computed into the renderer's own arrays so the particles' stored colours never
+// change.
 #include <cmath>
 #include <cstring>
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -60,7 +61,12 @@ void ParticleSystem::RenderTimePass(const ParticleSystemModules& modules, const 
     {
         if (padded != 0)
             std::memcpy(output.colors, particles.color.data(), padded * sizeof(uint32_t));
-        // The colour-over-lifetime and colour-by-speed tints join here with their modules.
+        static_assert(sizeof(ColorRGBA32) == sizeof(uint32_t), "packed colours");
+        ColorRGBA32* tinted = reinterpret_cast<ColorRGBA32*>(output.colors);
+        if (modules.color.enabled)
+            modules.color.Update(particles, tinted);
+        if (modules.colorBySpeed.enabled)
+            modules.colorBySpeed.Update(particles, tinted);
         if (linear)
             for (size_t i = 0; i < padded; ++i)
             {

@@ -1,6 +1,6 @@
 #pragma once
-// The modules whose settings are not built yet: each is its switch alone, stored as a node of
-// its class name holding "enabled". The shape module starts switched on, the others off.
+// The modules whose settings are not built yet (the shape module alone now): each is its switch
+// alone, stored as a node of its class name holding "enabled". The shape module starts switched on.
 #include "Modules/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 
@@ -19,21 +19,5 @@
     };
 
 PARTICLE_SWITCH_ONLY_MODULE(ShapeModule, true)
-PARTICLE_SWITCH_ONLY_MODULE(SizeModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(RotationModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(ColorModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(VelocityModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(InheritVelocityModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(ForceModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(ExternalForcesModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(ClampVelocityModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(NoiseModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(SizeBySpeedModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(RotationBySpeedModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(ColorBySpeedModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(CollisionModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(TrailModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(TriggerModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(CustomDataModule, false)
 
 #undef PARTICLE_SWITCH_ONLY_MODULE
