@@ -20,7 +20,9 @@
 class Mesh;
 class ParticleSystem;
 class VertexDeclaration;
+struct RenderNodeBatch;
 struct RenderNodePrepareRow;
+class RenderNodeQueue;
 
 enum ParticleRenderMode : uint16_t
 {
@@ -111,6 +113,13 @@ struct ParticleRendererRenderData
     int32_t renderMode = kParticleRenderBillboard;
 };
 
+// What a render node of a particle renderer carries for its draw callbacks.
+struct ParticleRenderNodeData
+{
+    ParticleRendererRenderData render;
+    int32_t maskInteraction;
+};
+
 class ParticleSystemRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(ParticleSystemRenderer, Renderer)
@@ -177,6 +186,11 @@ class ParticleSystemRenderer : public Renderer
     int32_t GetTrailLightingWord() const { return m_TrailLighting; }
     void SetTrailLightingWord(int32_t word) { m_TrailLighting = word; }
 
+    // The draw callbacks of its render nodes: the particles of material slot 0 (slot 1 draws
+    // trails); the batch form draws the ranges of nodes that share a buffer, layout and mask in
+    // one device call.
+    static void DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex);
+    static void DrawNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channelMask);
     // The render node fills of the kind (main thread, and in the preparation jobs).
     static void PrepareOnMainThread(RenderNodePrepareRow& row);
     static void PrepareInJob(RenderNodePrepareRow& row);

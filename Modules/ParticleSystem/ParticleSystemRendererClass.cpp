@@ -44,11 +44,7 @@ const DeviceStencilState* MaskStencilState(GfxDevice& device, int32_t mask)
     return device.CreateStencilState(state);
 }
 
-struct ParticleNodeData
-{
-    ParticleRendererRenderData render;
-    int32_t maskInteraction;
-};
+using ParticleNodeData = ParticleRenderNodeData;
 
 const ParticleNodeData* GetParticleNodeData(const RenderNode& node)
 {
@@ -97,7 +93,9 @@ void DrawRanges(GfxDevice& device, const ParticleNodeData& first, const dynamic_
                        first.render.declaration);
 }
 
-void DrawParticleNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int subMeshIndex)
+} // namespace
+
+void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int subMeshIndex)
 {
     if (nodeIndex >= queue.GetNodeCount() || !IsGfxDevice())
         return;
@@ -116,7 +114,7 @@ void DrawParticleNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t
     DrawRanges(device, *data, ranges);
 }
 
-void DrawParticleNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t)
+void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t)
 {
     if (!IsGfxDevice() || batch.slots == nullptr || batch.slotCount <= 0)
         return;
@@ -157,6 +155,8 @@ void DrawParticleNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch,
     flush();
 }
 
+namespace
+{
 // What a node adds for the renderer: a copy of its render data from the pages, its sorting offset,
 // batching key and flags, and the particle callbacks.
 void AttachParticleData(const ParticleSystemRenderer& renderer, RenderNode& node, PageAllocatorCursor& pageCursor)
@@ -173,9 +173,9 @@ void AttachParticleData(const ParticleSystemRenderer& renderer, RenderNode& node
     void* memory = pageCursor.Allocate(sizeof(ParticleNodeData));
     if (memory == nullptr)
         return;
-    node.customData = new (memory) ParticleNodeData{render, renderer.GetMaskInteraction()};
-    node.drawCallback = &DrawParticleNode;
-    node.batchDrawCallback = &DrawParticleNodeBatch;
+    node.customData = new (memory) ParticleRenderNodeData{render, renderer.GetMaskInteraction()};
+    node.drawCallback = &ParticleSystemRenderer::DrawNode;
+    node.batchDrawCallback = &ParticleSystemRenderer::DrawNodeBatch;
 }
 
 void PrepareParticleNodes(RenderNodePrepareRow& row, bool inJob)
