@@ -1,8 +1,10 @@
 #include "DataBuilder/GameContent.h"
 #include <fstream>
 #include <iterator>
+#include "DataBuilder/ParticleRendererDescription.h"
 #include "DataBuilder/ParticleSystemDescription.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include <algorithm>
 #include <cfloat>
 #include <cctype>
@@ -1186,9 +1188,9 @@ bool CheckAudioSourceSettings(const AudioSource& source, std::string& error)
 }
 
 // {"class": "ParticleSystem", "system": "Smoke"}: the system of Particles/Smoke.json, its settings
-// read as DataBuilder particles reads them.
+// read as DataBuilder particles reads them, with the renderer the description gives.
 Object* AddContentParticleSystem(GameObject& gameObject, const Json& description, ContentLookBuilder& look,
-                                 std::string& error)
+                                 std::vector<RendererReference>& rendererReferences, std::string& error)
 {
     for (const auto& member : description.GetObject())
     {
@@ -1225,7 +1227,37 @@ Object* AddContentParticleSystem(GameObject& gameObject, const Json& description
     std::string name;
     if (!ReadParticleSystemDescription(text, path, stem, *component, name, error))
         return nullptr;
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (HasParticleRendererDescription(document))
+    {
+        auto* renderer =
+            static_cast<ParticleSystemRenderer*>(AddComponentToWrite(gameObject, TypeOf<ParticleSystemRenderer>()));
+        if (renderer == nullptr)
+        {
+            error = "a ParticleSystemRenderer could not be added";
+            return nullptr;
+        }
+        std::vector<std::string> materials;
+        if (!ReadParticleRendererDescription(document, path, *renderer, materials, error))
+            return nullptr;
+        renderer->SetMaterialCount(2);
+        for (size_t slot = 0; slot < materials.size(); ++slot)
+            rendererReferences.push_back(
+                RendererReference{renderer, RendererReference::kMaterial, materials[slot], int(slot)});
+    }
     return component;
+}
+
+// A placed particle system's renderer is written after it, like the system.
+template <class Components>
+void AddParticleRendererOf(Object* made, Components& components)
+{
+    auto* system = dynamic_cast<ParticleSystem*>(made);
+    if (system == nullptr)
+        return;
+    if (ParticleSystemRenderer* renderer = system->QueryComponent<ParticleSystemRenderer>())
+        components.push_back(renderer);
 }
 
 Object* AddNativeComponent(GameObject& gameObject, const Json& description,
@@ -1259,7 +1291,7 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         return nullptr;
     }
     if (type == TypeOf<ParticleSystem>())
-        return AddContentParticleSystem(gameObject, description, look, error);
+        return AddContentParticleSystem(gameObject, description, look, rendererReferences, error);
     Object* component = AddComponentToWrite(gameObject, type);
     if (component == nullptr)
     {
@@ -1444,6 +1476,7 @@ public:
                     return false;
                 }
                 target.components.push_back(made);
+                AddParticleRendererOf(made, target.components);
             }
         }
         return true;
@@ -1528,6 +1561,7 @@ public:
                         return false;
                     }
                     made.components.push_back(madeComponent);
+                    AddParticleRendererOf(madeComponent, made.components);
                 }
             }
             // A child's own behaviours (a projectile's trail that follows it).

@@ -355,7 +355,7 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
     {
         const std::string key = member.name.GetString();
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
-                     key == "UVModule";
+                     key == "UVModule" || key == "ParticleSystemRenderer"; // the renderer's: ParticleRendererDescription.h
         for (const char* module : kSwitchOnly)
             known = known || key == module;
         if (!known)

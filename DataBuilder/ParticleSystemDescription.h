@@ -14,7 +14,8 @@
 //                       "m_Bursts": [{"time": 0, "countCurve": 20, "cycleCount": 1,
 //                                     "repeatInterval": 0.01, "probability": 1}]},
 //    "UVModule": {"enabled": true, "tilesX": 2, "tilesY": 2, ...},
-//    "ShapeModule": {"enabled": true}, "NoiseModule": {"enabled": false}, ...}
+//    "ShapeModule": {"enabled": true}, "NoiseModule": {"enabled": false}, ...,
+//    "ParticleSystemRenderer": {...}}                    (how it is drawn: ParticleRendererDescription.h)
 //
 // A curve setting is a number (a constant) or {"minMaxState": "constant" | "curve" | "twoCurves" |
 // "twoConstants", "scalar", "minScalar", "maxCurve": [keys], "minCurve": [keys]} with keys
