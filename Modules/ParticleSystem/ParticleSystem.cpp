@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Modules/ParticleSystem/ParticleClock.h"
+#include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
@@ -467,6 +468,8 @@ void ParticleSystem::RemoveFromManager()
 
 void ParticleSystem::SyncJobs(ParticleSystem& system, bool)
 {
+    // The renderers' geometry jobs read the particles until they end.
+    ParticleGeometryJob::SyncFences();
     if (!system.jobPending)
         return;
     system.jobPending = false;

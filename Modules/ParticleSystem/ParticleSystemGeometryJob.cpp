@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/ParticleBillboardGeometry.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -79,6 +81,17 @@ void ReleaseParticleJobs(void* data)
     TEVRA_FREE(kMemTempJobAlloc, block);
 }
 
+// The fences of the sets scheduled since the last sync; the device may report them from the
+// render thread.
+std::mutex s_FenceLock;
+dynamic_array<JobFence> s_Fences(kMemParticles);
+
+void RecordGeometryFence(const JobFence& fence)
+{
+    std::lock_guard<std::mutex> lock(s_FenceLock);
+    s_Fences.push_back(fence);
+}
+
 // Colours of the particles in draw-independent order, converted to linear when the frame asks.
 void PrepareColours(const ParticleGeometryJobData& data, ParticleRenderScratch& scratch)
 {
@@ -105,6 +118,17 @@ void PrepareColours(const ParticleGeometryJobData& data, ParticleRenderScratch& 
 
 namespace ParticleGeometryJob
 {
+void SyncFences()
+{
+    dynamic_array<JobFence> fences(kMemTempAlloc);
+    {
+        std::lock_guard<std::mutex> lock(s_FenceLock);
+        fences.swap(s_Fences);
+    }
+    for (JobFence& fence : fences)
+        SyncFence(fence);
+}
+
 void WriteQuadIndices(uint16_t* indices, uint32_t quads)
 {
     for (uint32_t q = 0; q < quads; ++q)
@@ -360,7 +384,7 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         render.indexRange = indexDesc;
         render.indexOffset = 0;
     }
-    device.ScheduleDynamicVBOGeometryJobs(slot, &ExecuteParticleJob, &ReleaseParticleJobs, nullptr, &block->set,
-                                          jobCount, &vertexDesc, &indexDesc);
+    device.ScheduleDynamicVBOGeometryJobs(slot, &ExecuteParticleJob, &ReleaseParticleJobs, &RecordGeometryFence,
+                                          &block->set, jobCount, &vertexDesc, &indexDesc);
 }
 } // namespace ParticleGeometryJob

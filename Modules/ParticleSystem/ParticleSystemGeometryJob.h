@@ -52,4 +52,7 @@ void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system
 void Generate(const ParticleGeometryJobData& data, uint8_t* vertices);
 // The 16-bit quad pattern: 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3 for each quad.
 void WriteQuadIndices(uint16_t* indices, uint32_t quads);
+// Waits for every geometry job set scheduled so far (their fences are recorded as the device
+// schedules them): the simulation waits here before it changes the particles the jobs read.
+void SyncFences();
 } // namespace ParticleGeometryJob
