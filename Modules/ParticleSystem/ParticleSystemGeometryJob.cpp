@@ -81,15 +81,24 @@ void ReleaseParticleJobs(void* data)
     TEVRA_FREE(kMemTempJobAlloc, block);
 }
 
-// The fences of the sets scheduled since the last sync; the device may report them from the
-// render thread.
+// The fences of the sets scheduled since the last sync (a few per frame: one per culling pass
+// that sees particles); the device may report them from the render thread. A full table is
+// waited for before it takes more.
+constexpr int kRecordedFenceCount = 64;
 std::mutex s_FenceLock;
-dynamic_array<JobFence> s_Fences(kMemParticles);
+JobFence s_Fences[kRecordedFenceCount];
+int s_FenceCount = 0;
 
 void RecordGeometryFence(const JobFence& fence)
 {
     std::lock_guard<std::mutex> lock(s_FenceLock);
-    s_Fences.push_back(fence);
+    if (s_FenceCount == kRecordedFenceCount)
+    {
+        for (JobFence& recorded : s_Fences)
+            SyncFence(recorded);
+        s_FenceCount = 0;
+    }
+    s_Fences[s_FenceCount++] = fence;
 }
 
 // Colours of the particles in draw-independent order, converted to linear when the frame asks.
@@ -120,13 +129,17 @@ namespace ParticleGeometryJob
 {
 void SyncFences()
 {
-    dynamic_array<JobFence> fences(kMemTempAlloc);
+    JobFence fences[kRecordedFenceCount];
+    int count = 0;
     {
         std::lock_guard<std::mutex> lock(s_FenceLock);
-        fences.swap(s_Fences);
+        count = s_FenceCount;
+        for (int i = 0; i < count; ++i)
+            fences[i] = s_Fences[i];
+        s_FenceCount = 0;
     }
-    for (JobFence& fence : fences)
-        SyncFence(fence);
+    for (int i = 0; i < count; ++i)
+        SyncFence(fences[i]);
 }
 
 void WriteQuadIndices(uint16_t* indices, uint32_t quads)
