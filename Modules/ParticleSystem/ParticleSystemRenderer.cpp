@@ -132,11 +132,6 @@ void ParticleSystemRenderer::BecameInvisible()
         system->OnRendererBecameInvisible();
 }
 
-void ParticleSystemRenderer::Deactivate(DeactivateOperation operation)
-{
-    Super::Deactivate(operation);
-}
-
 void ParticleSystemRenderer::SetRenderMode(ParticleRenderMode mode)
 {
     if (m_Settings.renderMode != mode)
@@ -249,13 +244,6 @@ bool ParticleSystemRenderer::CanUseGPUInstancing() const
 {
     // No particle shader carries a procedural-instancing variant, so mesh particles are copied.
     return false;
-}
-
-void ParticleSystemRenderer::SetVisible(ParticleSystemRenderer& renderer, bool visible, ParticleSystem* system)
-{
-    (void)system;
-    if (visible)
-        renderer.MarkTransformDirty();
 }
 
 ParticleSystem* GetParticleSystemOf(const ParticleSystemRenderer& renderer)

@@ -132,7 +132,6 @@ class ParticleSystemRenderer : public Renderer
     void CheckConsistency() override;
     void BecameVisible() override;
     void BecameInvisible() override;
-    void Deactivate(DeactivateOperation operation) override;
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
     AABB GetWorldBounds() const override;
     bool GetLocalBounds(AABB& outBounds) const override;
@@ -176,9 +175,6 @@ class ParticleSystemRenderer : public Renderer
     PPtr<Mesh> GetMeshReference(int index) const { return index >= 0 && index < 4 ? m_Meshes[index] : PPtr<Mesh>(); }
     void SetMeshReference(int index, PPtr<Mesh> mesh);
     bool CanUseGPUInstancing() const;
-
-    // Called whenever the renderer's visibility is re-evaluated.
-    static void SetVisible(ParticleSystemRenderer& renderer, bool visible, ParticleSystem* system);
 
     // The geometry of the last pass that saw the renderer.
     ParticleRendererRenderData& GetRenderData() { return m_RenderData; }
