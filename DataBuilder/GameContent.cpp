@@ -1,8 +1,10 @@
 #include "DataBuilder/GameContent.h"
 #include <fstream>
 #include <iterator>
+#include "DataBuilder/ParticleRendererDescription.h"
 #include "DataBuilder/ParticleSystemDescription.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include <algorithm>
 #include <cfloat>
 #include <cctype>
@@ -1238,10 +1240,11 @@ bool ResolvePendingSubEmitters(GameObject& prefab, const std::string& where, std
 }
 
 // {"class": "ParticleSystem", "system": "Smoke"}: the system of Particles/Smoke.json, its settings
-// read as DataBuilder particles reads them. "light": "@<the object's own name>" makes the Light
-// listed before it on the same object its lights module's template.
+// read as DataBuilder particles reads them, with the renderer the description gives. "light":
+// "@<the object's own name>" makes the Light listed before it on the same object its lights
+// module's template.
 Object* AddContentParticleSystem(GameObject& gameObject, const Json& description, ContentLookBuilder& look,
-                                 std::string& error)
+                                 std::vector<RendererReference>& rendererReferences, std::string& error)
 {
     for (const auto& member : description.GetObject())
     {
@@ -1296,7 +1299,37 @@ Object* AddContentParticleSystem(GameObject& gameObject, const Json& description
         component->GetModules().lights.light = PPtr<Light>(template_);
     if (!subEmitters.empty())
         s_PendingSubEmitters.push_back(PendingSubEmitters{component->GetInstanceID(), subEmitters});
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (HasParticleRendererDescription(document))
+    {
+        auto* renderer =
+            static_cast<ParticleSystemRenderer*>(AddComponentToWrite(gameObject, TypeOf<ParticleSystemRenderer>()));
+        if (renderer == nullptr)
+        {
+            error = "a ParticleSystemRenderer could not be added";
+            return nullptr;
+        }
+        std::vector<std::string> materials;
+        if (!ReadParticleRendererDescription(document, path, *renderer, materials, error))
+            return nullptr;
+        renderer->SetMaterialCount(2);
+        for (size_t slot = 0; slot < materials.size(); ++slot)
+            rendererReferences.push_back(
+                RendererReference{renderer, RendererReference::kMaterial, materials[slot], int(slot)});
+    }
     return component;
+}
+
+// A placed particle system's renderer is written after it, like the system.
+template <class Components>
+void AddParticleRendererOf(Object* made, Components& components)
+{
+    auto* system = dynamic_cast<ParticleSystem*>(made);
+    if (system == nullptr)
+        return;
+    if (ParticleSystemRenderer* renderer = system->QueryComponent<ParticleSystemRenderer>())
+        components.push_back(renderer);
 }
 
 Object* AddNativeComponent(GameObject& gameObject, const Json& description,
@@ -1330,7 +1363,7 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         return nullptr;
     }
     if (type == TypeOf<ParticleSystem>())
-        return AddContentParticleSystem(gameObject, description, look, error);
+        return AddContentParticleSystem(gameObject, description, look, rendererReferences, error);
     Object* component = AddComponentToWrite(gameObject, type);
     if (component == nullptr)
     {
@@ -1524,6 +1557,7 @@ public:
                     return false;
                 }
                 target.components.push_back(made);
+                AddParticleRendererOf(made, target.components);
             }
         }
         return true;
@@ -1611,6 +1645,7 @@ public:
                         return false;
                     }
                     made.components.push_back(madeComponent);
+                    AddParticleRendererOf(madeComponent, made.components);
                 }
             }
             // A child's own behaviours (a projectile's trail that follows it).

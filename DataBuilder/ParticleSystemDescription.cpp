@@ -707,7 +707,8 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
                      key == "UVModule" || key == "NoiseModule" || key == "ExternalForcesModule" ||
                      key == "CollisionModule" || key == "TriggerModule" || key == "SubModule" ||
-                     key == "TrailModule" || key == "LightsModule";
+                     key == "TrailModule" || key == "LightsModule" ||
+                     key == "ParticleSystemRenderer"; // the renderer's: ParticleRendererDescription.h
         for (const char* module : kSwitchOnly)
             known = known || key == module;
         for (const char* module : kBuilt)

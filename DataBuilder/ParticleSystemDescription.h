@@ -27,7 +27,9 @@
 //                  "death" | "trigger" | "manual", "inherit": ["color", "size", "rotation", "lifetime",
 //                  "duration"], "emitProbability": 1}]},
 //    "TrailModule": {"mode": "particles" | "ribbon", "ratio", "lifetime", "minVertexDistance", ...},
-//    "ShapeModule": {"enabled": true}, ...}
+//    "LightsModule": {"enabled": true, "ratio": 0.1, "maxLights": 4, ...},
+//    "ShapeModule": {"enabled": true}, ...,
+//    "ParticleSystemRenderer": {...}}                    (how it is drawn: ParticleRendererDescription.h)
 //
 // A curve setting is a number (a constant) or {"minMaxState": "constant" | "curve" | "twoCurves" |
 // "twoConstants", "scalar", "minScalar", "maxCurve": [keys], "minCurve": [keys]} with keys

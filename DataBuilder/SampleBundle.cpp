@@ -165,7 +165,9 @@ const char* const kGameShaderFiles[] = {"Unlit.shader",
                                         "CubeCopy.shader",
                                         "Internal-StencilWrite.shader",
                                         "Internal-CombineDepthNormals.shader",
-                                        "Internal-ODSWorldTexture.shader"};
+                                        "Internal-ODSWorldTexture.shader",
+                                        "Particles-AlphaBlended.shader",
+                                        "Particles-Additive.shader"};
 // The built-in compute shaders, in the built-in resources file under their file names.
 const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
 constexpr int64_t kGameShaderFirstLocalID = 2;

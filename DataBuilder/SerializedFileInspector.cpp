@@ -1,5 +1,6 @@
 #include "DataBuilder/SerializedFileInspector.h"
 #include "DataBuilder/AnimationClipInspector.h"
+#include "DataBuilder/ParticleRendererInspector.h"
 #include "DataBuilder/ParticleSystemInspector.h"
 #include "DataBuilder/MaterialInspector.h"
 #include "DataBuilder/MeshInspector.h"
@@ -50,6 +51,7 @@ const int32_t kMeshClassID = 43;
 const int32_t kAnimationClipClassID = 74;
 const int32_t kScriptAssetClassID = 115;
 const int32_t kParticleSystemClassID = 198;
+const int32_t kParticleSystemRendererClassID = 199;
 const int32_t kMaterialClassID = 21;
 const int32_t kScriptMapperClassID = 94;
 const int32_t kMeshRendererClassID = 23;
@@ -716,6 +718,12 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
             DescribeStoredParticleSystem(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, json);
             out << "    " << text << "\n";
         }
+        if (classID == kParticleSystemRendererClassID)
+        {
+            std::string text, json;
+            DescribeStoredParticleRenderer(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, json);
+            out << "    " << text << "\n";
+        }
         if (classID == kSpriteClassID)
             out << "    " << DescribeStoredSprite(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kMaterialClassID)
@@ -940,6 +948,13 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 DescribeStoredParticleSystem(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, system);
                 json.Key("particleSystem");
                 json.RawValue(system.c_str(), system.size(), rapidjson::kObjectType);
+            }
+            if (ClassID(type != nullptr ? type->type : nullptr) == kParticleSystemRendererClassID)
+            {
+                std::string text, renderer;
+                DescribeStoredParticleRenderer(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, renderer);
+                json.Key("particleRenderer");
+                json.RawValue(renderer.c_str(), renderer.size(), rapidjson::kObjectType);
             }
             if (WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), check, &error, &referenced))
             {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 #include "Modules/ParticleSystem/ParticleClock.h"
+#include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
@@ -297,6 +299,35 @@ void ParticleSystem::EnsureStarted()
     AddToManager();
 }
 
+void ParticleSystem::OnRendererBecameInvisible()
+{
+    const int32_t mode = m_ReadOnlyState.cullingMode;
+    const bool pauses = mode == 1 || mode == 2 || (mode == 0 && m_State.procedural);
+    if (!pauses || m_State.culled || m_State.playState != kParticlePlayStatePlaying)
+        return;
+    SyncJobs(*this, false);
+    Cull();
+}
+
+void ParticleSystem::OnRendererBecameVisible()
+{
+    if (!m_State.culled)
+        return;
+    m_State.culled = false;
+    if (m_State.playState != kParticlePlayStatePlaying)
+        return;
+    const double missed = ParticleClockNow() - m_State.cullTime;
+    if (m_ReadOnlyState.cullingMode != 2 && missed > 0.0)
+    {
+        // Looping systems need no more than one cycle to look as they would have.
+        double seconds = missed;
+        if (m_ReadOnlyState.looping && m_ReadOnlyState.lengthInSec > 0.0f)
+            seconds = std::min<double>(seconds, m_ReadOnlyState.lengthInSec + m_Modules.initial.startLifetime.scalar);
+        UpdateImmediate(*this, 0, 0, float(seconds));
+    }
+    AddToManager();
+}
+
 void ParticleSystem::Cull()
 {
     if (!IsWorldPlayingThisFrame())
@@ -483,6 +514,8 @@ void ParticleSystem::RemoveFromManager()
 
 void ParticleSystem::SyncJobs(ParticleSystem& system, bool)
 {
+    // The renderers' geometry jobs read the particles until they end.
+    ParticleGeometryJob::SyncFences();
     if (!system.jobPending)
         return;
     system.jobPending = false;
@@ -511,10 +544,12 @@ void ParticleSystem::FinishUpdate()
             list.clear();
         SetDestroyImmediateForbidden(guard);
     }
-    // Without a renderer there is nothing to cull or refresh.
     if (m_Modules.lights.enabled)
         RegisterLightsCallback();
     m_State.previousPosition = m_State.emitterToSimulation.GetPosition();
+    // The particles moved: the renderer's bounds follow at the renderers' update.
+    if (ParticleSystemRenderer* renderer = GetParticleRendererOf(*this))
+        renderer->MarkTransformDirty();
 }
 
 void ParticleSystem::SendCollisionMessages()

@@ -45,7 +45,7 @@ struct ParticleEmitParams
     bool applyShapeToPosition = false;
 };
 
-// What the bounds read of the system's renderer (none is built yet: systems pass null).
+// What the bounds read of the system's renderer.
 struct ParticleRendererBoundsSettings
 {
     int32_t renderMode = 0; // 1 stretched billboard, 4 mesh
@@ -169,6 +169,11 @@ class ParticleSystem : public Component
     void UpdateEmitterMatrices();
     // The bounds of the live particles, with the renderer's settings when it has one.
     void UpdateBounds(const ParticleRendererBoundsSettings* renderer = nullptr);
+    // The renderer's visibility changes: a playing system whose culling mode pauses it (1 pause
+    // and catch up, 2 pause; automatic culling pauses only systems that simulate in closed form)
+    // stops simulating while unseen; seen again, mode 1 simulates the time it missed.
+    void OnRendererBecameInvisible();
+    void OnRendererBecameVisible();
     void GetWorldBounds(Vector3f& center, Vector3f& extents) const;
 
     // Emission inside an update (also used by Emit with a local job).
@@ -207,6 +212,9 @@ class ParticleSystem : public Component
     int32_t collisionCountdown = 0;
     int32_t frameRaycastBudget = 0;
     int32_t managerIndex = -1;
+    // The renderer's settings for the bounds, refreshed on the main thread by its geometry pass.
+    ParticleRendererBoundsSettings rendererBounds;
+    bool hasRendererBounds = false;
     bool jobPending = false;
     JobFence updateFence;
 

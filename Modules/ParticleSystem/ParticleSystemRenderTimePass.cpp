@@ -59,8 +59,11 @@ void ParticleSystem::RenderTimePass(const ParticleSystemModules& modules, const 
     const size_t padded = (count + 3) & ~size_t(3);
     if (output.colors != nullptr)
     {
-        if (padded != 0)
-            std::memcpy(output.colors, particles.color.data(), padded * sizeof(uint32_t));
+        // The slots past the last particle are the output's own: cleared, never read from the buffer.
+        if (count != 0)
+            std::memcpy(output.colors, particles.color.data(), count * sizeof(uint32_t));
+        for (size_t i = count; i < padded; ++i)
+            output.colors[i] = 0;
         static_assert(sizeof(ColorRGBA32) == sizeof(uint32_t), "packed colours");
         ColorRGBA32* tinted = reinterpret_cast<ColorRGBA32*>(output.colors);
         if (modules.color.enabled)

@@ -175,7 +175,7 @@ void ParticleSystem::Update(ParticleUpdateJob& job, int32_t budget)
         EmitParticles(job, buffer, n, n, end, scaled, 0.0f);
     }
     StepTime(job, buffer, step);
-    system.UpdateBounds();
+    system.UpdateBounds(system.hasRendererBounds ? &system.rendererBounds : nullptr);
 }
 
 void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, float step)

@@ -1,0 +1,289 @@
+// Particle systems drawn by their particle renderers on the OpenGL ES device: the geometry job of
+// a view builds the quads on the job workers and the renderer's node draw callback draws them
+// with the content's alpha-blended particle shader, against golden pictures. One picture holds
+// camera-facing billboards (sizes, rotations, colours), stretched particles (moving right and
+// up) and flat quads; another the same overlapping translucent particles drawn unsorted and
+// sorted back to front; the third billboards showing the frames of a texture sheet by their age.
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
+#include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/GoldenImage.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+constexpr int kParticleWidth = 128;
+constexpr int kParticleHeight = 64;
+
+uint32_t PackColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+}
+
+struct TestParticle
+{
+    Vector3f position;
+    float size;
+    uint32_t colour;
+    float rotation = 0.0f;
+    Vector3f velocity{0.0f, 0.0f, 0.0f};
+    float remainingLifetime = 5.0f; // of 5 seconds
+};
+
+// A world-space system holding exactly the given particles, with its renderer.
+ParticleSystemRenderer& MakeParticles(std::vector<GameObject*>& objects, const std::vector<TestParticle>& particles)
+{
+    GameObject* object = CreateGameObject("Particles", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    objects.push_back(object);
+    ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
+    system.GetReadOnlyState().playOnAwake = false;
+    system.GetReadOnlyState().moveWithTransform = kParticleSystemSimulationSpaceWorld;
+    system.UpdateEmitterMatrices();
+    for (const TestParticle& p : particles)
+    {
+        ParticleSystemParticle record{};
+        record.position = p.position;
+        record.velocity = p.velocity;
+        record.rotation = Vector3f(0.0f, 0.0f, p.rotation);
+        record.startSize = Vector3f(p.size, p.size, p.size);
+        record.axisOfRotation = Vector3f(0.0f, 1.0f, 0.0f);
+        record.color = p.colour;
+        record.randomSeed = 77;
+        record.startLifetime = 5.0f;
+        record.lifetime = p.remainingLifetime;
+        record.meshIndex = -1;
+        system.EmitParticleExternal(record);
+    }
+    ParticleSystemRenderer& renderer = *object->QueryComponent<ParticleSystemRenderer>();
+    // No apparent size limit in these pictures.
+    renderer.GetSettings().maxParticleSize = 10.0f;
+    return renderer;
+}
+
+// Draws the renderer's prepared quads through its node's draw callback.
+void DrawParticleNode(const ParticleSystemRenderer& renderer)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    queue.GetNodeArray().resize_initialized(1, RenderNode{});
+    ParticleRenderNodeData data{renderer.GetRenderData(), renderer.GetMaskInteraction()};
+    RenderNode& node = queue.GetNode(0);
+    node.customData = &data;
+    ParticleSystemRenderer::DrawNode(queue, 0, 0, 0);
+    node.customData = nullptr;
+    queue.Clear(false);
+}
+
+// A texture sheet of 2 by 2 tiles, 8 texels each: red, green, blue and yellow, each with a white
+// texel pair in its first row's corner so that a tile's turn and flip show. Point-filtered, so no
+// tile bleeds into its neighbour.
+Texture* MakeTextureSheetGLES()
+{
+    static const uint8_t kTiles[4][3] = {{230, 50, 40}, {50, 200, 70}, {60, 90, 240}, {240, 210, 40}};
+    Texture2D* sheet = CreateObjectFromCode<Texture2D>(kMemTexture);
+    if (sheet->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, -1))
+    {
+        uint8_t* texels = sheet->GetWritableTextureData()->GetData();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const int tile = (y / 8) * 2 + x / 8;
+                const int tx = x % 8, ty = y % 8;
+                const bool mark = ty == 1 && (tx == 1 || tx == 2);
+                uint8_t* t = texels + (y * 16 + x) * 4;
+                for (int c = 0; c < 3; ++c)
+                    t[c] = mark ? 255 : kTiles[tile][c];
+                t[3] = 255;
+            }
+        sheet->UpdateImageData();
+        sheet->SetFilterMode(kTexFilterPoint);
+    }
+    return sheet;
+}
+
+class ParticleRendererGLES : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        InitializeParticlesModule();
+        m_SavedCaps = GetGraphicsCaps();
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectHighLevel(object);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    // One frame: the draw callback runs for each renderer with the particle shader bound, after
+    // the renderers' geometry jobs for the view.
+    void RenderFrame(const std::vector<ParticleSystemRenderer*>& renderers, float softness, std::vector<uint8_t>& pixels,
+                     Texture* (*makeTexture)() = MakeWhiteTextureGLES)
+    {
+        LogCapture capture;
+        std::string text;
+        ASSERT_TRUE(FindContentPassTextGLES("Particles-AlphaBlended.shader", "PARTICLES", {}, text)) << capture.Text();
+        SetRenderingInterfaceGLES(3);
+        SetGfxThreadingMode(0);
+        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+        ASSERT_NE(nullptr, device) << capture.Text();
+        InstallGfxDevice(*device);
+        static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kParticleWidth, kParticleHeight);
+        PresentedFramesGLES frames;
+        {
+            ShaderSubProgram variant("Particles", kShaderProgramTypeGLES3, reinterpret_cast<const uint8_t*>(text.data()),
+                                     text.size(), nullptr, ShaderKeywordSet());
+            ASSERT_NE(nullptr, variant.EnsureGpuProgram()) << capture.Text();
+            ShaderPropertySheet material(kMemShader);
+            Texture* texture = makeTexture();
+            MakeTexturedMaterialGLES(material, TextureIDOfGLES(texture));
+            const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            material.SetVector(FastPropertyName::FromName("_TintColor").index, white, 0);
+            material.SetFloat(FastPropertyName::FromName("_Softness").index, 0, softness);
+
+            Matrix4x4f projection;
+            projection.SetPerspective(40.0f, float(kParticleWidth) / float(kParticleHeight), 0.3f, 50.0f);
+            Matrix4x4f view;
+            view.SetTranslate(Vector3f(0.0f, 0.0f, -8.0f));
+            ParticleRenderView particleView;
+            particleView.worldToCamera = view;
+            particleView.cameraRotation = Quaternionf::identity();
+            particleView.nearClip = 0.3f;
+            particleView.farClip = 50.0f;
+            particleView.viewWidthAtFar = 2.0f * 50.0f * std::tan(20.0f * 0.017453292f) * float(kParticleWidth) /
+                                          float(kParticleHeight);
+
+            device->BeginFrame();
+            const ColorRGBAf background(0.08f, 0.08f, 0.12f, 1.0f);
+            device->Clear(kGfxClearAll, &background, 1.0f, 0);
+            device->SetProjectionMatrix(projection);
+            device->SetViewMatrix(view);
+            device->UpdateViewProjectionMatrix();
+            device->SetViewport(Rectf(0.0f, 0.0f, float(kParticleWidth), float(kParticleHeight)));
+            GfxRasterState twoSided;
+            twoSided.cullMode = 0;
+            device->SetRasterState(device->CreateRasterState(twoSided));
+            GfxDepthState noDepthWrite;
+            noDepthWrite.depthWrite = 0;
+            device->SetDepthState(device->CreateDepthState(noDepthWrite));
+            GfxBlendState blend;
+            blend.renderTarget[0].srcBlend = blend.renderTarget[0].srcBlendAlpha = 5;  // source alpha
+            blend.renderTarget[0].dstBlend = blend.renderTarget[0].dstBlendAlpha = 10; // one minus source alpha
+            device->SetBlendState(device->CreateBlendState(blend));
+
+            ParticleGeometryJob::Schedule(renderers.data(), renderers.size(), particleView);
+            BindPassVariantGLES(*device, variant, material);
+            for (const ParticleSystemRenderer* renderer : renderers)
+            {
+                ASSERT_GT(renderer->GetRenderData().particleCount, 0u);
+                DrawParticleNode(*renderer);
+            }
+            device->EndFrame();
+            device->PresentFrame();
+            device->FinishRendering();
+            DestroyWhiteTextureGLES(texture);
+        }
+        DestroyGfxDevice();
+        SetRenderingInterfaceGLES(3);
+        EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
+        EXPECT_FALSE(capture.Contains("nothing is drawn")) << capture.Text();
+        std::lock_guard<std::mutex> lock(frames.mutex);
+        ASSERT_EQ(1u, frames.frames.size());
+        pixels = frames.frames[0];
+    }
+
+    std::vector<GameObject*> m_Objects;
+    GraphicsCaps m_SavedCaps;
+};
+
+TEST_F(ParticleRendererGLES, BillboardsStretchedAndFlatParticlesMatchTheirGoldenPicture)
+{
+    const uint32_t orange = PackColour(255, 140, 30, 255), teal = PackColour(40, 220, 200, 255),
+                   white = PackColour(255, 255, 255, 200);
+    ParticleSystemRenderer& billboards =
+        MakeParticles(m_Objects, {{{-5.2f, 1.0f, 0.0f}, 1.6f, orange},
+                                  {{-3.6f, 1.2f, 0.0f}, 1.0f, teal, 0.6f},
+                                  {{-4.4f, -0.9f, 0.0f}, 1.2f, white}});
+    ParticleSystemRenderer& stretched = MakeParticles(
+        m_Objects, {{{0.8f, 0.9f, 0.0f}, 0.6f, orange, 0.0f, {2.0f, 0.0f, 0.0f}},
+                    {{0.0f, -1.2f, 0.0f}, 0.5f, teal, 0.0f, {1.5f, 1.5f, 0.0f}}});
+    stretched.SetRenderMode(kParticleRenderStretched);
+    stretched.GetSettings().velocityScale = 0.3f;
+    stretched.GetSettings().lengthScale = 1.5f;
+    ParticleSystemRenderer& flat =
+        MakeParticles(m_Objects, {{{4.2f, 0.6f, 0.0f}, 1.6f, white}, {{4.6f, -1.2f, 0.0f}, 1.2f, orange, 0.4f}});
+    flat.SetRenderMode(kParticleRenderVerticalQuad);
+    std::vector<uint8_t> pixels;
+    // Hard-edged quads, so that their corners and turns show.
+    RenderFrame({&billboards, &stretched, &flat}, 0.0f, pixels);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ParticleBillboardsStretchedFlat.png",
+                                   pixels.data(), kParticleWidth, kParticleHeight, 2));
+}
+
+TEST_F(ParticleRendererGLES, TranslucentParticlesSortedBackToFrontMatchTheirGoldenPicture)
+{
+    // A red particle in front and a blue one behind, emitted front first: unsorted the blue one is
+    // blended over the red, sorted by distance the red one lies over the blue.
+    auto pair = [](float side) {
+        return std::vector<TestParticle>{
+            {{side * 2.4f + 0.25f, 0.25f, 1.5f}, 1.6f, PackColour(255, 40, 40, 170)},
+            {{side * 3.2f - 0.25f, -0.25f, -1.5f}, 2.2f, PackColour(40, 90, 255, 170)}};
+    };
+    const std::vector<TestParticle> left = pair(-1.0f), right = pair(1.0f);
+    ParticleSystemRenderer& unsorted = MakeParticles(m_Objects, left);
+    ParticleSystemRenderer& sorted = MakeParticles(m_Objects, right);
+    sorted.SetSortMode(kParticleSortDistance);
+    std::vector<uint8_t> pixels;
+    RenderFrame({&unsorted, &sorted}, 1.0f, pixels);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ParticleSortedTranslucent.png",
+                                   pixels.data(), kParticleWidth, kParticleHeight, 2));
+}
+TEST_F(ParticleRendererGLES, BillboardsShowTheirTextureSheetFrameByAgeInTheirGoldenPicture)
+{
+    // Ages of 10, 35, 60 and 85 percent of the lifetime: with frame over time running across the
+    // lifetime the four particles show frames 0 to 3 of the 2 by 2 sheet, left to right (frame 0
+    // is the picture's top-left tile, blue; then yellow, red, green); a fifth one, in a system
+    // without the sheet, shows the whole texture.
+    const uint32_t white = PackColour(255, 255, 255, 255);
+    ParticleSystemRenderer& animated = MakeParticles(m_Objects, {{{-4.6f, 0.0f, 0.0f}, 1.7f, white, 0.0f, {}, 4.5f},
+                                                                 {{-2.6f, 0.0f, 0.0f}, 1.7f, white, 0.0f, {}, 3.25f},
+                                                                 {{-0.6f, 0.0f, 0.0f}, 1.7f, white, 0.0f, {}, 2.0f},
+                                                                 {{1.4f, 0.0f, 0.0f}, 1.7f, white, 0.0f, {}, 0.75f}});
+    ParticleSystem& system = *animated.GetGameObject().QueryComponent<ParticleSystem>();
+    UVModule& sheet = system.GetModules().uv;
+    sheet.enabled = true;
+    sheet.tilesX = sheet.tilesY = 2;
+    ParticleSystemRenderer& whole = MakeParticles(m_Objects, {{{4.4f, 0.0f, 0.0f}, 2.0f, white}});
+    std::vector<uint8_t> pixels;
+    RenderFrame({&animated, &whole}, 0.0f, pixels, MakeTextureSheetGLES);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ParticleBillboardsTextureSheet.png",
+                                   pixels.data(), kParticleWidth, kParticleHeight, 2));
+}
+} // namespace

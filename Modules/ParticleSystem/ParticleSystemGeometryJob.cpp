@@ -1,0 +1,382 @@
+#include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include "Modules/ParticleSystem/Modules/UVModule.h"
+#include "Modules/ParticleSystem/ParticleBillboardGeometry.h"
+#include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleRenderScratch.h"
+#include "Modules/ParticleSystem/ParticleSorting.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RendererVisibilityListeners.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Math/ColorUtility.h"
+
+namespace
+{
+// One set's block: the set, its job records, then one data record per job.
+struct ParticleJobBlock
+{
+    DynamicVBOGeometryJobSet set;
+    int count;
+
+    DynamicVBOGeometryJob* Jobs()
+    {
+        return reinterpret_cast<DynamicVBOGeometryJob*>(reinterpret_cast<uint8_t*>(this) + RoundUp(sizeof(ParticleJobBlock)));
+    }
+    ParticleGeometryJobData* Data()
+    {
+        return reinterpret_cast<ParticleGeometryJobData*>(reinterpret_cast<uint8_t*>(Jobs()) +
+                                                          RoundUp(sizeof(DynamicVBOGeometryJob) * size_t(count)));
+    }
+    static size_t RoundUp(size_t bytes) { return (bytes + 15) & ~size_t(15); }
+    static size_t Bytes(int count)
+    {
+        return RoundUp(sizeof(ParticleJobBlock)) + RoundUp(sizeof(DynamicVBOGeometryJob) * size_t(count)) +
+               sizeof(ParticleGeometryJobData) * size_t(count);
+    }
+};
+
+uint64_t RoundUpTo(uint64_t value, uint64_t multiple)
+{
+    return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple;
+}
+
+void ExecuteParticleJob(void* data, unsigned int index)
+{
+    DynamicVBOGeometryJobSet& set = *static_cast<DynamicVBOGeometryJobSet*>(data);
+    ParticleJobBlock& block = *static_cast<ParticleJobBlock*>(set.userData);
+    const DynamicVBOGeometryJob& job = set.jobs[index];
+    ParticleGeometryJobData& record = block.Data()[index];
+    if (record.particles == nullptr)
+    {
+        if (job.indexWrite != nullptr)
+            ParticleGeometryJob::WriteQuadIndices(static_cast<uint16_t*>(job.indexWrite), record.quadCount);
+        return;
+    }
+    if (job.vertexWrite != nullptr)
+        ParticleGeometryJob::Generate(record, static_cast<uint8_t*>(job.vertexWrite));
+}
+
+// Drops every job's particle reference (also of jobs that never ran) and frees the block.
+void ReleaseParticleJobs(void* data)
+{
+    DynamicVBOGeometryJobSet& set = *static_cast<DynamicVBOGeometryJobSet*>(data);
+    ParticleJobBlock* block = static_cast<ParticleJobBlock*>(set.userData);
+    for (int i = 0; i < block->count; ++i)
+    {
+        ParticleGeometryJobData& record = block->Data()[i];
+        if (record.particles != nullptr)
+            ParticleBuffer::Release(record.particles);
+        record.~ParticleGeometryJobData();
+    }
+    TEVRA_FREE(kMemTempJobAlloc, block);
+}
+
+// The fences of the sets scheduled since the last sync (a few per frame: one per culling pass
+// that sees particles); the device may report them from the render thread. A full table is
+// waited for before it takes more.
+constexpr int kRecordedFenceCount = 64;
+std::mutex s_FenceLock;
+JobFence s_Fences[kRecordedFenceCount];
+int s_FenceCount = 0;
+
+void RecordGeometryFence(const JobFence& fence)
+{
+    std::lock_guard<std::mutex> lock(s_FenceLock);
+    if (s_FenceCount == kRecordedFenceCount)
+    {
+        for (JobFence& recorded : s_Fences)
+            SyncFence(recorded);
+        s_FenceCount = 0;
+    }
+    s_Fences[s_FenceCount++] = fence;
+}
+
+} // namespace
+
+namespace ParticleGeometryJob
+{
+void SyncFences()
+{
+    JobFence fences[kRecordedFenceCount];
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_FenceLock);
+        count = s_FenceCount;
+        for (int i = 0; i < count; ++i)
+            fences[i] = s_Fences[i];
+        s_FenceCount = 0;
+    }
+    for (int i = 0; i < count; ++i)
+        SyncFence(fences[i]);
+}
+
+void WriteQuadIndices(uint16_t* indices, uint32_t quads)
+{
+    for (uint32_t q = 0; q < quads; ++q)
+    {
+        const uint16_t b = uint16_t(4 * q);
+        uint16_t* at = indices + 6 * q;
+        at[0] = b;
+        at[1] = uint16_t(b + 1);
+        at[2] = uint16_t(b + 2);
+        at[3] = b;
+        at[4] = uint16_t(b + 2);
+        at[5] = uint16_t(b + 3);
+    }
+}
+
+void Generate(const ParticleGeometryJobData& data, uint8_t* vertices)
+{
+    const ParticleBuffer& p = *data.particles;
+    const size_t count = p.GetParticleCount();
+    const UVModule* sheet = data.sheet;
+    const bool frames = sheet != nullptr && sheet->enabled && (sheet->tilesX > 1 || sheet->tilesY > 1 || sheet->mode == 1);
+    ParticleRenderScratch scratch(count, frames, data.settings.sortMode != kParticleSortUnsorted);
+    if (scratch.count4 == 0)
+        return;
+    if (data.settings.sortMode != kParticleSortUnsorted)
+        SortParticles(data.frame, p, data.settings.sortMode, scratch);
+    // The render-time modules: the drawn colours (tinted, converted to linear when the frame
+    // asks) and, with an animated sheet, the frame positions, in the particles' own order.
+    ParticleRenderTimeOutput output;
+    output.colors = scratch.colors;
+    output.frameValues = frames ? scratch.frames : nullptr;
+    const bool linear = (data.frame.flags & kParticleFrameLinearColors) != 0;
+    ParticleSystem::RenderTimePass(*data.modules, p, output, linear, 0);
+    const ParticleBillboardChoice choice = SelectBillboardMember(data.settings, data.frame, p, sheet);
+    if (choice.member == kBillboardNone)
+        return;
+    GenerateBillboardParticles(vertices, choice, data.frame, data.settings, sheet, p, scratch);
+}
+
+ParticleRenderView ViewFromListener(const ListenerViewParameters& view)
+{
+    ParticleRenderView out;
+    out.worldToCamera = view.worldToCamera;
+    out.cameraRotation = view.viewRotation;
+    out.cameraVelocity = view.velocity;
+    out.nearClip = view.nearClip;
+    out.farClip = view.farClip;
+    out.viewWidthAtFar = view.viewWidthAtFar;
+    out.orthographic = view.orthographic != 0;
+    out.shadowView = view.fromLight != 0;
+    return out;
+}
+
+void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system, const ParticleRenderView& view,
+                        ParticleFrameParams& frame, ParticleRendererSettings& settings)
+{
+    settings = renderer.GetSettings();
+    const ParticleSystemModules& modules = system.GetModules();
+    const ParticleSystemReadOnlyState& readOnly = system.GetReadOnlyState();
+    const ParticleRuntimeState& state = system.GetRuntimeState();
+    frame = ParticleFrameParams();
+    frame.viewMatrix = view.worldToCamera;
+    if (!view.worldToCamera.Invert_Full(frame.cameraMatrix))
+        std::memset(&frame.cameraMatrix, 0, sizeof(frame.cameraMatrix));
+    const bool world = readOnly.moveWithTransform == kParticleSystemSimulationSpaceWorld;
+    frame.particleToWorld = world ? Matrix4x4f::identity : state.simulationToWorld;
+    frame.cameraRotation = view.cameraRotation;
+    frame.systemRotation = state.emitterRotation;
+    const Matrix4x4f toCamera = view.worldToCamera * frame.particleToWorld;
+    frame.viewDepthPlane = Vector4f(toCamera.Get(2, 0), toCamera.Get(2, 1), toCamera.Get(2, 2), toCamera.Get(2, 3));
+    frame.cameraVelocity = view.worldToCamera.MultiplyVector3(view.cameraVelocity);
+    frame.systemScale = state.emitterScale;
+    frame.nearClip = view.nearClip;
+
+    uint32_t flags = 0;
+    if (settings.applyActiveColorSpace && GetActiveColorSpace() == 1)
+        flags |= kParticleFrameLinearColors;
+    if (view.orthographic)
+        flags |= kParticleFrameOrthographic;
+    // The shape module keeps no align-to-direction setting yet, so bit 31 stays clear.
+    (void)modules;
+    if (view.shadowView)
+        flags |= kParticleFrameShadowView;
+
+    // Apparent size limits, as fractions of the view's width.
+    const float sx = std::max(frame.systemScale.x, 0.00001f);
+    float lo = settings.minParticleSize / sx, hi = settings.maxParticleSize / sx;
+    const float h = view.viewWidthAtFar;
+    if (view.orthographic)
+    {
+        frame.minConstant = lo * h;
+        frame.maxConstant = hi * h;
+    }
+    else
+    {
+        const float far = view.farClip != 0.0f ? view.farClip : 1.0f;
+        frame.minSlope = lo * -h / far;
+        frame.maxSlope = hi * -h / far;
+    }
+    if (!std::isfinite(frame.minSlope) || !std::isfinite(frame.minConstant))
+        frame.minSlope = frame.minConstant = 0.0f;
+    if (!std::isfinite(frame.maxSlope) || !std::isfinite(frame.maxConstant))
+    {
+        frame.maxSlope = 0.0f;
+        frame.maxConstant = -1.0f;
+    }
+
+    const UVModule& uv = modules.uv;
+    const int32_t tilesX = uv.enabled ? std::clamp(uv.tilesX, 1, 1023) : 1;
+    const int32_t tilesY = uv.enabled ? std::clamp(uv.tilesY, 1, 511) : 1;
+    flags |= uint32_t(tilesX) & kParticleFrameTilesXMask;
+    flags |= (uint32_t(tilesY) & kParticleFrameTilesYMask) << kParticleFrameTilesYShift;
+    const uint32_t uvMask = uint32_t(uv.uvChannelMask) & kParticleFrameUVMask;
+    flags |= uvMask << kParticleFrameUVMaskShift;
+    frame.frameCount = uv.mode == 1 ? float(uv.sprites.size()) : float(tilesX * tilesY);
+    if (uvMask != 0 && uv.enabled && (tilesX > 1 || tilesY > 1 || uv.mode == 1))
+        flags |= kParticleFrameSheetFrames;
+    if (settings.flip.x != 0.0f || settings.flip.y != 0.0f || settings.flip.z != 0.0f)
+        flags |= kParticleFrameFlip;
+    if (readOnly.moveWithTransform == kParticleSystemSimulationSpaceLocal && readOnly.scalingMode == 0)
+        flags |= kParticleFrameLocalWholeMatrix;
+    frame.flags = flags;
+
+    // Flat quads lie in the horizontal plane; upright ones turn about world up towards the camera.
+    Vector3f a(-1.0f, 0.0f, 0.0f), b(0.0f, 0.0f, 1.0f);
+    if (settings.renderMode == kParticleRenderVerticalQuad)
+    {
+        b = Vector3f(0.0f, 1.0f, 0.0f);
+        const Vector3f third = view.worldToCamera.GetAxisZ();
+        const Vector3f cross = Cross(Vector3f(0.0f, 1.0f, 0.0f), third);
+        const float l = SqrMagnitude(cross);
+        a = l > 1e-30f ? cross / std::sqrt(l) : Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    frame.axisA = view.worldToCamera.MultiplyVector3(a);
+    frame.axisB = view.worldToCamera.MultiplyVector3(b);
+    const float bend = std::cos(settings.normalDirection * 1.5707964f);
+    frame.normalBend = settings.renderMode == kParticleRenderBillboard ? bend * 0.70710677f : bend;
+}
+
+void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const ParticleRenderView& view)
+{
+    if (count == 0)
+        return;
+    dynamic_array<ParticleSystemRenderer*> scheduled(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> systems(kMemTempAlloc);
+    scheduled.reserve(count);
+    systems.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        ParticleSystemRenderer& renderer = *renderers[i];
+        ParticleRendererRenderData& render = renderer.GetRenderData();
+        render = ParticleRendererRenderData();
+        ParticleSystem* system = GetParticleSystemOf(renderer);
+        uint32_t c = 0;
+        if (system != nullptr)
+        {
+            if (system->jobPending)
+                ParticleSystem::SyncJobs(*system, false);
+            c = uint32_t(system->GetParticleCount());
+        }
+        render.particleCount = c;
+        if (renderer.GetStreamHash() == 0)
+            renderer.UpdateVertexStreams(false);
+        render.stride = renderer.GetSettings().stride;
+        render.declaration = renderer.GetVertexDeclaration();
+        render.renderMode = renderer.GetRenderMode();
+        if (system == nullptr)
+            continue;
+        // No trail geometry is built, so no trail vertices carry lighting data.
+        renderer.SetTrailLightingWord(0);
+        // The bounds of the next updates take the renderer's shape into account.
+        ParticleRendererBoundsSettings& bounds = system->rendererBounds;
+        bounds.renderMode = renderer.GetRenderMode();
+        bounds.velocityScale = renderer.GetSettings().velocityScale;
+        bounds.lengthScale = renderer.GetSettings().lengthScale;
+        bounds.pivot = renderer.GetSettings().pivot;
+        bounds.hasMesh = false;
+        system->hasRendererBounds = true;
+        const int mode = renderer.GetRenderMode();
+        if (c == 0 || mode == kParticleRenderNone || mode == kParticleRenderMesh || render.stride == 0)
+            continue;
+        scheduled.push_back(&renderer);
+        systems.push_back(system);
+    }
+    if (scheduled.empty() || !IsGfxDevice())
+        return;
+
+    // The quad jobs, then the index job.
+    const int jobCount = int(scheduled.size()) + 1;
+    ParticleJobBlock* block =
+        new (TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, ParticleJobBlock::Bytes(jobCount), 16)) ParticleJobBlock();
+    block->count = jobCount;
+    block->set = DynamicVBOGeometryJobSet{block->Jobs(), block};
+    uint64_t vertexBytes = 0;
+    uint32_t maxQuads = 0;
+    for (size_t i = 0; i < scheduled.size(); ++i)
+    {
+        ParticleSystemRenderer& renderer = *scheduled[i];
+        ParticleSystem& system = *systems[i];
+        ParticleRendererRenderData& render = renderer.GetRenderData();
+        ParticleGeometryJobData* record = new (&block->Data()[i]) ParticleGeometryJobData();
+        PrepareFrameParams(renderer, system, view, record->frame, record->settings);
+        record->modules = &system.GetModules();
+        record->sheet = &system.GetModules().uv;
+        ParticleBuffer& particles = system.GetParticleBuffer();
+        particles.Retain();
+        record->particles = &particles;
+        const uint32_t stride = render.stride;
+        const uint32_t c4 = (render.particleCount + 3u) & ~3u;
+        const uint64_t offset = RoundUpTo(vertexBytes, stride);
+        render.vertexOffset = uint32_t(offset);
+        render.quadCount = c4;
+        block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, 4 * c4, 0, stride, 2};
+        vertexBytes = offset + uint64_t(4) * c4 * stride;
+        maxQuads = std::max(maxQuads, c4);
+    }
+    const uint32_t quads = std::min(maxQuads, kParticleQuadIndexBlock);
+    ParticleGeometryJobData* indexRecord = new (&block->Data()[jobCount - 1]) ParticleGeometryJobData();
+    indexRecord->quadCount = quads;
+    block->Jobs()[jobCount - 1] = DynamicVBOGeometryJob{nullptr, nullptr, 0, 6 * quads, 1, 2};
+    const uint64_t indexBytes = uint64_t(12) * quads;
+
+    GfxDevice& device = GetGfxDevice();
+    GeometryChunk vertexChunk, indexChunk;
+    if (vertexBytes <= UINT32_MAX)
+    {
+        vertexChunk = device.GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOVertices, vertexBytes);
+        indexChunk = device.GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOIndices, indexBytes);
+    }
+    if (vertexChunk.buffer == nullptr || indexChunk.buffer == nullptr)
+    {
+        for (ParticleSystemRenderer* renderer : scheduled)
+            renderer->GetRenderData().particleCount = 0;
+        ReleaseParticleJobs(&block->set);
+        return;
+    }
+    auto describe = [](const GeometryChunk& chunk, uint32_t kind, uint64_t bytes) {
+        DynamicVBOBufferDesc desc;
+        desc.buffer = chunk.buffer;
+        desc.offset = 0;
+        desc.kind = kind;
+        desc.count = uint32_t(bytes);
+        desc.elementSize = 1;
+        desc.writePointer = chunk.mapped;
+        return desc;
+    };
+    const DynamicVBOBufferDesc vertexDesc = describe(vertexChunk, kDynamicVBOVertices, vertexBytes);
+    const DynamicVBOBufferDesc indexDesc = describe(indexChunk, kDynamicVBOIndices, indexBytes);
+    const uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
+    for (ParticleSystemRenderer* renderer : scheduled)
+    {
+        ParticleRendererRenderData& render = renderer->GetRenderData();
+        render.particleJobSlot = slot;
+        render.vertexRange = vertexDesc;
+        render.indexRange = indexDesc;
+        render.indexOffset = 0;
+    }
+    device.ScheduleDynamicVBOGeometryJobs(slot, &ExecuteParticleJob, &ReleaseParticleJobs, &RecordGeometryFence,
+                                          &block->set, jobCount, &vertexDesc, &indexDesc);
+}
+} // namespace ParticleGeometryJob

@@ -1,0 +1,60 @@
+#pragma once
+// The particle geometry of one culling pass: for every visible particle renderer with particles,
+// one job on the job workers writes its quads (sorted when asked) into one shared vertex range
+// in the renderer's vertex layout, and one more job writes the shared quad index pattern; each
+// renderer's render data then says where its geometry lies, for its render node's draw.
+//
+//   ParticleGeometryJob::Schedule(visible, count, view);   // main thread, after the cull
+#include <cstddef>
+#include <cstdint>
+#include "Modules/ParticleSystem/ParticleFrameParams.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+
+class ParticleBuffer;
+class ParticleSystem;
+struct ParticleSystemModules;
+class UVModule;
+struct ListenerViewParameters;
+
+// Everything one renderer's job reads, taken on the main thread.
+struct ParticleGeometryJobData
+{
+    ParticleFrameParams frame;
+    ParticleRendererSettings settings;
+    ParticleBuffer* particles = nullptr; // one reference held by the job; null for the quad-index job
+    const ParticleSystemModules* modules = nullptr; // the render-time modules' settings
+    const UVModule* sheet = nullptr;
+    uint32_t quadCount = 0; // the index job: quads of the pattern
+};
+
+// The render view of a culling pass as the generators need it.
+struct ParticleRenderView
+{
+    Matrix4x4f worldToCamera;
+    Quaternionf cameraRotation;
+    Vector3f cameraVelocity{0.0f, 0.0f, 0.0f};
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    float viewWidthAtFar = 1.0f;
+    bool orthographic = false;
+    bool shadowView = false;
+};
+
+// The quads one index block covers; larger renderers are drawn in pieces that share it.
+constexpr uint32_t kParticleQuadIndexBlock = 16384;
+
+namespace ParticleGeometryJob
+{
+void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const ParticleRenderView& view);
+ParticleRenderView ViewFromListener(const ListenerViewParameters& view);
+// The frame parameters and settings copy of one renderer and system for a view.
+void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system, const ParticleRenderView& view,
+                        ParticleFrameParams& frame, ParticleRendererSettings& settings);
+// The generation of one record into vertices (for tests and the jobs).
+void Generate(const ParticleGeometryJobData& data, uint8_t* vertices);
+// The 16-bit quad pattern: 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3 for each quad.
+void WriteQuadIndices(uint16_t* indices, uint32_t quads);
+// Waits for every geometry job set scheduled so far (their fences are recorded as the device
+// schedules them): the simulation waits here before it changes the particles the jobs read.
+void SyncFences();
+} // namespace ParticleGeometryJob
