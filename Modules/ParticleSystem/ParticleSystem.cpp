@@ -75,6 +75,7 @@ ParticleSystem::~ParticleSystem()
         SyncFence(updateFence);
     }
     RemoveFromManager();
+    m_Modules.shape.OnBeforeDestroy();
     ParticleBuffer::Release(m_Particles);
 }
 
@@ -114,6 +115,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     if (GetGameObjectPtr() == nullptr || !IsActiveObject(*this))
         return;
     m_Modules.initial.ResetSeed(m_ReadOnlyState.randomSeed);
+    m_Modules.shape.AwakeFromLoad(*this, m_ReadOnlyState.randomSeed);
     m_State.maxExternalSize = 0.0f;
     m_State.settingsDirty = m_State.external3DRotation = m_State.external3DSize = false;
     if (IsWorldPlayingThisFrame() && m_ReadOnlyState.playOnAwake)
@@ -320,6 +322,7 @@ void ParticleSystem::SeedRandomStates()
         system->m_State.emission.Reset(0);
         system->m_State.emission.random.SetSeed(settings.randomSeed);
         system->m_Modules.initial.ResetSeed(settings.randomSeed);
+        system->m_Modules.shape.Restart(settings.randomSeed);
         const SubModule& sub = system->m_Modules.sub;
         if (!sub.enabled)
             continue;
@@ -441,6 +444,7 @@ void ParticleSystem::SyncJobs(ParticleSystem& system, bool)
         return;
     system.jobPending = false;
     SyncFence(system.updateFence);
+    system.m_Modules.shape.ReleaseEmissionData();
     const TimeManager* time = GetTimeManagerPtr();
     const float dt = time == nullptr ? 0.0f
                      : system.m_ReadOnlyState.useUnscaledTime ? time->GetUnscaledDeltaTime()

@@ -5,6 +5,7 @@
 //   modules.ForEachInStoredOrder([&](auto& module) { transfer.Transfer(module, module.GetTypeString()); });
 #include "Modules/ParticleSystem/EmissionModule.h"
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
+#include "Modules/ParticleSystem/Modules/ShapeModule/ShapeModule.h"
 #include "Modules/ParticleSystem/Modules/SubModule.h"
 #include "Modules/ParticleSystem/Modules/SwitchOnlyModules.h"
 #include "Modules/ParticleSystem/Modules/UVModule.h"

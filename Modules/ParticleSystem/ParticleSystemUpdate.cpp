@@ -59,6 +59,10 @@ void ParticleSystem::PrepareUpdate(ParticleUpdateJob& job)
 {
     // The rigidbody, external forces, collision, shape and lights preparations belong to those
     // modules; only the sub-emitters are prepared here.
+    // The shape's mesh data and texture are made current here, on the main thread, and held
+    // until the job is synchronised.
+    if (m_Modules.shape.enabled)
+        m_Modules.shape.PrepareEmission(this);
     if (m_Modules.sub.enabled)
         PrepareSubEmitters(job);
 }
@@ -212,6 +216,8 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
                 if (buffer.GetParticleCount() == 0 && state.emissionQueue.empty())
                     system.ClearSelf();
             }
+            if (system.m_Modules.shape.enabled)
+                ShapeModule::AdvanceParameterPositions(system.m_Modules.shape, settings, state, h);
             UpdateParticles(job, buffer, 0, buffer.GetParticleCount(), nullptr, h);
             if (!state.stopEmitting)
             {
@@ -355,6 +361,7 @@ void ParticleSystem::UpdateImmediate(ParticleSystem& system, int32_t flags, int3
     system.UpdateEmitterMatrices();
     system.PrepareUpdate(*job);
     Update(*job, budget);
+    system.m_Modules.shape.ReleaseEmissionData();
     system.FinishUpdate();
     ParticleUpdateJob::Destroy(job);
 }

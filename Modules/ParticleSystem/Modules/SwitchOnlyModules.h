@@ -1,6 +1,6 @@
 #pragma once
 // The modules whose settings are not built yet: each is its switch alone, stored as a node of
-// its class name holding "enabled". The shape module starts switched on, the others off.
+// its class name holding "enabled", switched off by default.
 #include "Modules/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 
@@ -18,7 +18,6 @@
         }                                                            \
     };
 
-PARTICLE_SWITCH_ONLY_MODULE(ShapeModule, true)
 PARTICLE_SWITCH_ONLY_MODULE(SizeModule, false)
 PARTICLE_SWITCH_ONLY_MODULE(RotationModule, false)
 PARTICLE_SWITCH_ONLY_MODULE(ColorModule, false)
