@@ -63,6 +63,25 @@ public:
         return true;
     }
 
+    bool Triple(const Json& o, const std::string& at, const char* name, double low, double high, Vector3f& out)
+    {
+        if (!o.HasMember(name))
+            return true;
+        const Json& v = o[name];
+        const std::string here = JsonFieldReader::Join(at, name);
+        if (!v.IsArray() || v.Size() != 3 || !v[0].IsNumber() || !v[1].IsNumber() || !v[2].IsNumber())
+            return m_Read.Fail(here, "is not three numbers");
+        double c[3];
+        for (rapidjson::SizeType i = 0; i < 3; ++i)
+        {
+            c[i] = v[i].GetDouble();
+            if (!(c[i] >= low && c[i] <= high))
+                return m_Read.Fail(here, "is outside " + std::to_string(low) + " to " + std::to_string(high));
+        }
+        out = Vector3f(float(c[0]), float(c[1]), float(c[2]));
+        return true;
+    }
+
     bool Keys(const Json& o, const std::string& at, const char* name, AnimationCurve& curve)
     {
         const Json* keys = nullptr;
@@ -309,6 +328,58 @@ bool ReadEmission(Reader& r, const Json& o, EmissionModule& m)
     return true;
 }
 
+// A radius or arc: a number (its value), or its value, mode, spread step and loop speed.
+bool ReadMultiMode(Reader& r, const Json& o, const std::string& at, const char* name, double high,
+                   MultiModeParameter& p)
+{
+    if (!o.HasMember(name))
+        return true;
+    if (o[name].IsNumber())
+        return r.Float(o, at, name, 0.0, high, p.value);
+    const Json& v = o[name];
+    const std::string here = JsonFieldReader::Join(at, name);
+    int mode = p.mode;
+    return r.m_Read.Object(v, here) && r.m_Read.OnlyKnown(v, here, {"value", "mode", "spread", "speed"}) &&
+           r.Float(v, here, "value", 0.0, high, p.value) &&
+           r.m_Read.Choice(v, here, "mode", false, {"random", "loop", "pingPong", "burstSpread"}, "shape mode", mode) &&
+           (p.mode = mode, true) && r.Float(v, here, "spread", 0.0, 1.0, p.spread) &&
+           r.Curve(v, here, "speed", -kLargest, kLargest, p.speed);
+}
+
+bool ReadShape(Reader& r, const Json& o, ShapeModule& m)
+{
+    const std::string at = "ShapeModule";
+    // The geometric shapes only: a description names no mesh, sprite or texture.
+    int type = -1;
+    static const int kTypes[] = {kShapeSphere, kShapeHemisphere, kShapeCone,   kShapeBox,     kShapeConeVolume,
+                                 kShapeCircle, kShapeSingleSidedEdge, kShapeBoxShell, kShapeBoxEdge, kShapeDonut,
+                                 kShapeRectangle};
+    if (!r.m_Read.OnlyKnown(o, at,
+                            {"enabled", "type", "radius", "angle", "length", "radiusThickness", "donutRadius",
+                             "boxThickness", "arc", "position", "rotation", "scale", "randomDirectionAmount",
+                             "sphericalDirectionAmount", "randomPositionAmount", "alignToDirection"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) ||
+        !r.m_Read.Choice(o, at, "type", false,
+                         {"sphere", "hemisphere", "cone", "box", "coneVolume", "circle", "edge", "boxShell", "boxEdge",
+                          "donut", "rectangle"},
+                         "shape", type))
+        return false;
+    if (type >= 0)
+        m.type = kTypes[type];
+    return ReadMultiMode(r, o, at, "radius", kLargest, m.radius) && ReadMultiMode(r, o, at, "arc", 360.0, m.arc) &&
+           r.Float(o, at, "angle", 0.0, 90.0, m.angle) && r.Float(o, at, "length", 0.0, kLargest, m.length) &&
+           r.Float(o, at, "radiusThickness", 0.0, 1.0, m.radiusThickness) &&
+           r.Float(o, at, "donutRadius", 0.0001, kLargest, m.donutRadius) &&
+           r.Triple(o, at, "boxThickness", 0.0, 1.0, m.boxThickness) &&
+           r.Triple(o, at, "position", -kLargest, kLargest, m.m_Position) &&
+           r.Triple(o, at, "rotation", -kLargest, kLargest, m.m_Rotation) &&
+           r.Triple(o, at, "scale", -kLargest, kLargest, m.m_Scale) &&
+           r.Float(o, at, "randomDirectionAmount", 0.0, 1.0, m.randomDirectionAmount) &&
+           r.Float(o, at, "sphericalDirectionAmount", 0.0, 1.0, m.sphericalDirectionAmount) &&
+           r.Float(o, at, "randomPositionAmount", 0.0, kLargest, m.randomPositionAmount) &&
+           r.Bool(o, at, "alignToDirection", m.alignToDirection);
+}
+
 bool ReadTextureSheet(Reader& r, const Json& o, UVModule& m)
 {
     const std::string at = "UVModule";
@@ -347,7 +418,7 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
     if (!document.IsObject())
         return read.Fail("", "does not hold an object");
     static const char* const kSwitchOnly[] = {
-        "ShapeModule",        "SizeModule",          "RotationModule",  "ColorModule",      "VelocityModule",
+        "SizeModule",          "RotationModule",  "ColorModule",      "VelocityModule",
         "InheritVelocityModule", "ForceModule",      "ExternalForcesModule", "ClampVelocityModule", "NoiseModule",
         "SizeBySpeedModule",  "RotationBySpeedModule", "ColorBySpeedModule", "CollisionModule", "TriggerModule",
         "SubModule",          "LightsModule",        "TrailModule",     "CustomDataModule"};
@@ -355,7 +426,7 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
     {
         const std::string key = member.name.GetString();
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
-                     key == "UVModule";
+                     key == "UVModule" || key == "ShapeModule";
         for (const char* module : kSwitchOnly)
             known = known || key == module;
         if (!known)
@@ -377,6 +448,8 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         (section != nullptr && !ReadEmission(r, *section, modules.emission)))
         return false;
     if (!r.Section(document, "", "UVModule", section) || (section != nullptr && !ReadTextureSheet(r, *section, modules.uv)))
+        return false;
+    if (!r.Section(document, "", "ShapeModule", section) || (section != nullptr && !ReadShape(r, *section, modules.shape)))
         return false;
     bool failed = false;
     modules.ForEachInStoredOrder([&](auto& module) {
