@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "Modules/ParticleSystem/Modules/ShapeModule/ShapeModuleProperties.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinding.h"
@@ -28,6 +29,7 @@ enum class Field : uint8_t
     kBurstRepeatInterval,
     kBurstProbability,
     kBurstCount,
+    kShape, // target: the shape module's property
 };
 
 struct Row
@@ -115,6 +117,8 @@ public:
             Add(burst + "repeatInterval", Field::kBurstRepeatInterval, slot, 0, 0.0001f, kNoLimit);
             Add(burst + "probability", Field::kBurstProbability, slot, 0, 0.0f, 1.0f);
         }
+        for (int i = 0; i < shape_properties::Count(); ++i)
+            Add(shape_properties::Name(i), Field::kShape, i, 0, -kNoLimit, kNoLimit, shape_properties::IsBool(i));
         // Every module's switch but the main module's, which is always on.
         ParticleSystemModules names(kMemParticles);
         int module = 0;
@@ -219,6 +223,7 @@ private:
         case Field::kBurstRepeatInterval: return emission.m_Bursts[row.target].repeatInterval;
         case Field::kBurstProbability: return emission.m_Bursts[row.target].probability;
         case Field::kBurstCount: return static_cast<float>(emission.m_BurstCount);
+        case Field::kShape: return shape_properties::Get(system.GetModules().shape, row.target);
         }
         return 0.0f;
     }
@@ -271,6 +276,7 @@ private:
         case Field::kBurstRepeatInterval: emission.m_Bursts[row.target].repeatInterval = clamped; break;
         case Field::kBurstProbability: emission.m_Bursts[row.target].probability = clamped; break;
         case Field::kBurstCount: emission.m_BurstCount = std::clamp(toInt(value), 0, 8); break;
+        case Field::kShape: shape_properties::Set(system.GetModules().shape, row.target, value); break;
         }
     }
 
