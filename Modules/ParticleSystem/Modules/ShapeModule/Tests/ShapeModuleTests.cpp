@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <vector>
+#include "Modules/ParticleSystem/Modules/ShapeModule/ShapeEmitters.h"
 #include "Modules/ParticleSystem/Modules/ShapeModule/ShapeModule.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleRuntimeState.h"
@@ -803,4 +804,76 @@ TEST(ShapeModuleSystem, AFrameEmitsOnTheSphereAroundTheEmitter)
     }
     DestroyObjectHighLevel(object);
     SetIsPlaying(wasPlaying);
+}
+
+// ---- Texture tint, rotation and axis ---------------------------------------------------------
+
+TEST(ShapeTexture, SamplesClipAndTint)
+{
+    // A 2 by 1 texture: a dark half-transparent texel, then a bright opaque one.
+    const ColorRGBA32 pixels[2] = {ColorRGBA32(10, 20, 30, 100), ColorRGBA32(200, 220, 240, 255)};
+    ShapeTextureSampler sampler;
+    sampler.pixels = pixels;
+    sampler.width = 2;
+    sampler.height = 1;
+    const float u[4] = {0.0f, 0.49f, 0.5f, 1.0f}, v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    ColorRGBA32 out[4];
+    ShapeTextureSampler::Sample(sampler, u, v, out);
+    EXPECT_EQ(10, out[0].r);
+    EXPECT_EQ(10, out[1].r);
+    EXPECT_EQ(200, out[2].r);
+    EXPECT_EQ(200, out[3].r) << "the coordinate 1 samples the last texel";
+
+    // Alpha below half clips; the colour does not tint when it does not affect particles.
+    sampler.clipThreshold = 128;
+    sampler.colorAffects = false;
+    ShapeTextureSampler::Sample(sampler, u, v, out);
+    EXPECT_EQ(0, out[0].a);
+    EXPECT_EQ(10, out[0].r) << "a clipped sample keeps its colour";
+    EXPECT_EQ(255, out[2].r);
+    EXPECT_EQ(255, out[2].a);
+
+    ShapeRun run(4);
+    ShapeTextureSampler::Apply(sampler, run.buffer, 0, u, v);
+    EXPECT_EQ(100.00001f, run.buffer.agePercent[0]) << "clipped particles die";
+    EXPECT_EQ(0.0f, run.buffer.agePercent[2]);
+    EXPECT_EQ(0xFFFFFFFFu, run.buffer.color[2]);
+
+    // A threshold of 1 (256) clips everything; with nothing affecting and no threshold, nothing changes.
+    sampler.clipThreshold = 256;
+    ShapeTextureSampler::Sample(sampler, u, v, out);
+    for (const ColorRGBA32& c : out)
+        EXPECT_EQ(0, c.a);
+    sampler.clipThreshold = 0;
+    sampler.alphaAffects = false;
+    ShapeTextureSampler::Sample(sampler, u, v, out);
+    for (const ColorRGBA32& c : out)
+        EXPECT_EQ(0xFFFFFFFFu, (uint32_t(c.a) << 24) | (uint32_t(c.b) << 16) | (uint32_t(c.g) << 8) | c.r);
+}
+
+TEST(ShapeEmitters, AlignedRotationAndAxisFollowTheDirection)
+{
+    ShapeModule circle = Shape(kShapeCircle);
+    circle.arc.mode = kShapeModeBurstSpread;
+    circle.alignToDirection = true;
+    ShapeRun run(4);
+    run.buffer.Enable3DRotation();
+    run.buffer.EnableAxisOfRotation();
+    run.Emit(circle);
+    // The first particle leaves along +X: turned a quarter about Y; its axis is +Y.
+    EXPECT_NEAR(1.0f, run.Direction(0).x, 1e-5f);
+    EXPECT_NEAR(kPi / 2.0f, run.buffer.rotation[1][0], 1e-4f);
+    EXPECT_NEAR(0.0f, run.buffer.rotation[0][0], 1e-4f);
+    EXPECT_NEAR(1.0f, run.buffer.axisOfRotation[1][0], 1e-5f);
+    // The second leaves along +Y: its axis is -X.
+    EXPECT_NEAR(-1.0f, run.buffer.axisOfRotation[0][1], 1e-4f);
+
+    // The rectangle never writes the axis.
+    ShapeModule rectangle = Shape(kShapeRectangle);
+    ShapeRun flat(4);
+    flat.buffer.EnableAxisOfRotation();
+    for (int a = 0; a < 3; ++a)
+        flat.buffer.axisOfRotation[a][0] = 5.0f;
+    flat.Emit(rectangle);
+    EXPECT_EQ(5.0f, flat.buffer.axisOfRotation[0][0]);
 }
