@@ -21,15 +21,17 @@ constexpr size_t kShapeMaxBuckets = 50;
 template <class T>
 T* MeshDataResolve(const PPtr<T>& reference)
 {
+    if (reference.GetInstanceID() == 0)
+        return nullptr;
     Object* object = PPtrToObject(reference.GetInstanceID());
-    if (reference.GetInstanceID() == 0 || object == nullptr || !object->Is<T>())
+    if (object == nullptr || !object->Is<T>())
         return nullptr;
     return static_cast<T*>(object);
 }
 
 ColorRGBA32 MeshDataToColor32(const ColorRGBAf& c)
 {
-    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto byte = [](float v) { return static_cast<uint8_t>((v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f + 0.5f); };
     return ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 

@@ -69,7 +69,7 @@ uint32_t MeshEmitPackColor(const ColorRGBA32& c)
 
 uint8_t MeshEmitFloatToByte(float v)
 {
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return static_cast<uint8_t>((v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f + 0.5f);
 }
 
 MeshEmitMeshVertex MeshEmitFetch(const MeshEmitMeshSources& s, uint32_t vertex)
@@ -112,7 +112,8 @@ uint32_t MeshEmitBlendColors(const uint32_t colors[3], const float weights[3])
         uint32_t sum = 0;
         for (int c = 0; c < 3; ++c)
         {
-            const uint32_t w = static_cast<uint32_t>(std::clamp(weights[c], 0.0f, 1.0f) * 255.0f);
+            const float weight = weights[c] > 0.0f ? std::min(weights[c], 1.0f) : 0.0f;
+            const uint32_t w = static_cast<uint32_t>(weight * 255.0f);
             const uint32_t x = (colors[c] >> shift) & 0xFF;
             const uint32_t t = x * w + 128;
             sum += (t + (t >> 8)) >> 8;

@@ -333,8 +333,11 @@ void ShapeTextureSampler::Sample(const ShapeTextureSampler& s, const float u[4],
 {
     for (int k = 0; k < 4; ++k)
     {
-        float x = std::min(u[k], 0.9999f) * static_cast<float>(s.width);
-        float y = std::min(v[k], 0.9999f) * static_cast<float>(s.height);
+        // Coordinates below 0 (or not a number, from damaged settings) read the first texel.
+        const float cu = u[k] > 0.0f ? std::min(u[k], 0.9999f) : 0.0f;
+        const float cv = v[k] > 0.0f ? std::min(v[k], 0.9999f) : 0.0f;
+        float x = cu * static_cast<float>(s.width);
+        float y = cv * static_cast<float>(s.height);
         uint32_t texel = 0;
         auto at = [&](int32_t px, int32_t py) {
             px = std::clamp(px, 0, s.width - 1);
