@@ -7,6 +7,7 @@
 #include "Modules/ParticleSystem/Modules/ShapeModule/ShapeModule.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
@@ -167,12 +168,7 @@ void ShapeModule::ResolveMeshReferences()
     {
         if (resolvedMesh->GetIsReadable() || resolvedMesh->GetKeepVertices())
         {
-            if (m_ListenedMesh != resolvedMesh)
-            {
-                LeaveMesh();
-                resolvedMesh->AddMeshListener(this);
-                m_ListenedMesh = resolvedMesh;
-            }
+            WatchMesh(*resolvedMesh);
             CheckConsistency();
         }
         else

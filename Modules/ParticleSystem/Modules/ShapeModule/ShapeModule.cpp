@@ -5,7 +5,12 @@
 #include <type_traits>
 #include "Modules/ParticleSystem/ParticleModuleTransfer.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Serialize/MathTransfer.h"
 
 namespace
@@ -152,7 +157,7 @@ ShapeModule::ShapeModule(MemLabelId label)
 }
 
 ShapeModule::ShapeModule(const ShapeModule& other)
-    : ParticleSystemModule(other), MeshListener(), radius(other.radius), arc(other.arc), m_MeshSpawn(other.m_MeshSpawn),
+    : ParticleSystemModule(other), radius(other.radius), arc(other.arc), m_MeshSpawn(other.m_MeshSpawn),
       primitives(other.primitives), buckets(other.buckets), materialColors(other.materialColors),
       texturePixels(other.texturePixels)
 {
@@ -412,11 +417,46 @@ bool ShapeModule::IsMeshType() const
 
 // ---- Life cycle -----------------------------------------------------------------------------
 
+// The shape's membership in its mesh's listeners.
+class ShapeMeshWatcher : public MeshListener
+{
+public:
+    ShapeMeshWatcher(ShapeModule& shape, Mesh& mesh) : m_Shape(shape), m_Mesh(&mesh) { mesh.AddMeshListener(this); }
+    ~ShapeMeshWatcher() override
+    {
+        if (m_Mesh != nullptr)
+            m_Mesh->RemoveMeshListener(this);
+    }
+    ShapeMeshWatcher(const ShapeMeshWatcher&) = delete;
+    ShapeMeshWatcher& operator=(const ShapeMeshWatcher&) = delete;
+    Mesh* GetMesh() const { return m_Mesh; }
+
+    void OnMeshDestroyed(Mesh& mesh) override
+    {
+        if (&mesh == m_Mesh)
+            m_Mesh = nullptr;
+        m_Shape.ForgetMesh(mesh, true);
+    }
+    void OnMeshBoundsChanged(Mesh& mesh) override { m_Shape.ForgetMesh(mesh, false); }
+
+private:
+    ShapeModule& m_Shape;
+    Mesh* m_Mesh;
+};
+
+void ShapeModule::WatchMesh(Mesh& mesh)
+{
+    if (m_Watcher != nullptr && m_Watcher->GetMesh() == &mesh)
+        return;
+    LeaveMesh();
+    m_Watcher = TEVRA_NEW(ShapeMeshWatcher, kMemParticles)(*this, mesh);
+}
+
 void ShapeModule::LeaveMesh()
 {
-    if (m_ListenedMesh != nullptr)
-        m_ListenedMesh->RemoveMeshListener(this);
-    m_ListenedMesh = nullptr;
+    if (m_Watcher != nullptr)
+        TEVRA_DELETE(m_Watcher, kMemParticles);
+    m_Watcher = nullptr;
 }
 
 void ShapeModule::OnBeforeDestroy()
@@ -449,18 +489,8 @@ void ShapeModule::Restart(uint32_t randomSeed)
     meshSpawnCounter = 0;
 }
 
-void ShapeModule::OnMeshDestroyed(Mesh& mesh)
+void ShapeModule::ForgetMesh(Mesh& mesh, bool)
 {
-    // The mesh is going away: forget it, so that the next emission resolves again.
-    if (&mesh == m_ListenedMesh)
-        m_ListenedMesh = nullptr;
-    if (&mesh == resolvedMesh)
-        resolvedMesh = nullptr;
-}
-
-void ShapeModule::OnMeshBoundsChanged(Mesh& mesh)
-{
-    // A changed mesh is prepared again at the next emission.
     if (&mesh == resolvedMesh)
         resolvedMesh = nullptr;
 }

@@ -12,17 +12,18 @@
 #include "Modules/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/RandomSimd.h"
 #include "Runtime/Math/Vector3.h"
 
+class Mesh;
 class MeshRenderer;
 class ParticleBuffer;
 class ParticleSystem;
 class ParticleSystemReadOnlyState;
+class ShapeMeshWatcher;
 class Sprite;
 class Texture2D;
 struct ParticleRuntimeState;
@@ -123,7 +124,7 @@ struct ShapeBucket
     uint32_t record;
 };
 
-class ShapeModule : public ParticleSystemModule, private MeshListener
+class ShapeModule : public ParticleSystemModule
 {
 public:
     explicit ShapeModule(MemLabelId label = kMemParticles);
@@ -233,11 +234,14 @@ public:
     float meshSpawnPositionEnd = 0.0f, meshSpawnPositionStart = 0.0f;
     uint32_t meshSpawnCounter = 0;
 
+    // The resolved mesh changed or went away: it is resolved again at the next preparation.
+    void ForgetMesh(Mesh& mesh, bool destroyed);
+
 private:
-    void OnMeshDestroyed(Mesh& mesh) override;
-    void OnMeshBoundsChanged(Mesh& mesh) override;
+    void WatchMesh(Mesh& mesh);
     void LeaveMesh();
     void ClearWorkingState();
     void FailPreparation();
-    Mesh* m_ListenedMesh = nullptr;
+    // Listens to the resolved mesh while it is used.
+    ShapeMeshWatcher* m_Watcher = nullptr;
 };

@@ -877,3 +877,19 @@ TEST(ShapeEmitters, AlignedRotationAndAxisFollowTheDirection)
     flat.Emit(rectangle);
     EXPECT_EQ(5.0f, flat.buffer.axisOfRotation[0][0]);
 }
+
+TEST_F(ShapeMeshTest, ADestroyedMeshIsLetGo)
+{
+    Mesh* mesh = NewMesh(kQuad, {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles);
+    ShapeModule shape = MeshShape(mesh, 2);
+    ShapeRun run(4);
+    EmitOnMesh(shape, run);
+    EXPECT_EQ(mesh, shape.resolvedMesh);
+    m_Meshes.clear();
+    DestroySingleObject(mesh);
+    EXPECT_EQ(nullptr, shape.resolvedMesh) << "the mesh told its shape";
+    ShapeRun after(4);
+    EmitOnMesh(shape, after);
+    EXPECT_TRUE(shape.primitives.empty());
+    EXPECT_EQ(Vector3f(0, 0, 0), after.Position(0));
+}
