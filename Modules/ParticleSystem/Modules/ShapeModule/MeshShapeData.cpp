@@ -158,7 +158,11 @@ void ShapeModule::ResolveMeshReferences()
         break;
     case kShapeSprite:
         if (Sprite* sprite = MeshDataResolve(m_Sprite))
+        {
+            // The records are built from the sprite's current render data.
+            sprite->PrepareRenderData(false);
             resolvedSprite = sprite;
+        }
         break;
     default:
         // The sprite renderer has no class here: nothing to resolve.

@@ -17,7 +17,12 @@
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/Common/SpriteDataAccess.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -892,4 +897,98 @@ TEST_F(ShapeMeshTest, ADestroyedMeshIsLetGo)
     EmitOnMesh(shape, after);
     EXPECT_TRUE(shape.primitives.empty());
     EXPECT_EQ(Vector3f(0, 0, 0), after.Position(0));
+}
+
+// ---- Textures and sprites -------------------------------------------------------------------
+
+namespace
+{
+class ShapeTextureSpriteTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        ASSERT_TRUE(CreateNullGfxDevice());
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Made)
+            DestroySingleObject(Object::IDToPointer(id));
+        DestroyGfxDevice();
+    }
+    template <class T>
+    T* Make()
+    {
+        T* object = CreateObjectFromCode<T>();
+        m_Made.push_back(object->GetInstanceID());
+        return object;
+    }
+    std::vector<int32_t> m_Made;
+};
+
+struct ShapeSpriteVertex
+{
+    Vector3f pos;
+    Vector2f uv;
+};
+} // namespace
+
+TEST_F(ShapeTextureSpriteTest, TheShapeTextureTintsAndClipsThroughThePreparation)
+{
+    Texture2D* texture = Make<Texture2D>();
+    texture->InitTexture(2, 1, kTexFormatRGBA32, 0, 1, 1);
+    const ColorRGBA32 pixels[2] = {ColorRGBA32(255, 255, 255, 0), ColorRGBA32(255, 0, 0, 255)};
+    ASSERT_TRUE(texture->SetPixels32(0, pixels, 2));
+    ShapeModule shape = Shape(kShapeRectangle);
+    shape.m_Texture = PPtr<Texture2D>(texture);
+    shape.m_TextureClipThreshold = 0.5f;
+    ShapeRun run(200);
+    shape.PrepareEmission(nullptr);
+    ASSERT_EQ(2u, shape.texturePixels.size());
+    run.Emit(shape);
+    shape.ReleaseEmissionData();
+    for (size_t i = 0; i < run.Count(); ++i)
+    {
+        const bool left = run.Position(i).x < 0.0f;
+        EXPECT_EQ(left ? 100.00001f : 0.0f, run.buffer.agePercent[i]) << run.Position(i).x;
+        if (!left)
+        {
+            EXPECT_EQ(0xFF0000FFu, run.buffer.color[i]);
+        }
+    }
+}
+
+TEST_F(ShapeTextureSpriteTest, ParticlesStartOnASpritesTriangles)
+{
+    Texture2D* texture = Make<Texture2D>();
+    texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1);
+    Sprite* sprite = Make<Sprite>();
+    sprite->SetRect(Rectf(0, 0, 4, 2));
+    SpriteRenderData& rd = sprite->GetRenderData();
+    rd.texture = texture;
+    rd.textureRect = Rectf(0, 0, 4, 2);
+    const ShapeSpriteVertex vertices[4] = {{Vector3f(0, 0, 0), Vector2f(0, 0)},
+                                           {Vector3f(4, 0, 0), Vector2f(1, 0)},
+                                           {Vector3f(4, 2, 0), Vector2f(1, 1)},
+                                           {Vector3f(0, 2, 0), Vector2f(0, 1)}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ApplyStoredSpriteGeometry(*rd.m_MeshData, vertices, 4, indices, 6);
+    ShapeModule shape = Shape(kShapeSprite);
+    shape.m_Sprite = PPtr<Sprite>(sprite);
+    shape.placementMode = 2;
+    ShapeRun run(100);
+    shape.PrepareEmission(nullptr);
+    run.Emit(shape);
+    shape.ReleaseEmissionData();
+    EXPECT_FLOAT_EQ(8.0f, shape.totalWeight);
+    for (size_t i = 0; i < run.Count(); ++i)
+    {
+        const Vector3f p = run.Position(i);
+        EXPECT_GE(p.x, -1e-4f);
+        EXPECT_LE(p.x, 4.0f + 1e-4f);
+        EXPECT_GE(p.y, -1e-4f);
+        EXPECT_LE(p.y, 2.0f + 1e-4f);
+        EXPECT_EQ(Vector3f(0, 0, 1), run.Direction(i)) << "a sprite has no normals";
+    }
 }
