@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Modules/ParticleSystem/Modules/ShapeModule/ShapeEmitters.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleRuntimeState.h"
 #include "Modules/ParticleSystem/ParticleSystemModules.h"
@@ -165,6 +166,7 @@ TEST(ParticleSystemCorruption, DamagedShapeFieldsAreKeptInRangeAndEmitSafely)
     written.arc.value = 77.75f;
     written.arc.mode = kShapeModeBurstSpread;
     written.placementMode = 0x3C3C3C3;
+    written.m_TextureClipThreshold = 0.3359375f;
     const Bytes good = Write(source);
     TypeTree tree;
     Generate(source, tree);
@@ -175,7 +177,7 @@ TEST(ParticleSystemCorruption, DamagedShapeFieldsAreKeptInRangeAndEmitSafely)
     };
     Bytes bytes = good;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    for (const Patch& p : {Patch{123.456f, nan}, Patch{77.75f, -inf}})
+    for (const Patch& p : {Patch{123.456f, nan}, Patch{77.75f, -inf}, Patch{0.3359375f, nan}})
     {
         const size_t at = Find(bytes, &p.sentinel, 4);
         ASSERT_LT(at, bytes.size());
@@ -190,6 +192,10 @@ TEST(ParticleSystemCorruption, DamagedShapeFieldsAreKeptInRangeAndEmitSafely)
         EXPECT_EQ(2, shape.placementMode);
         EXPECT_EQ(0.0f, shape.arc.value);
         EXPECT_TRUE(std::isnan(shape.radius.value)) << "NaN passes the clamps";
+        EXPECT_TRUE(std::isnan(shape.m_TextureClipThreshold));
+        ShapeTextureSampler sampler;
+        ShapeTextureSampler::Init(sampler, shape);
+        EXPECT_EQ(0, sampler.clipThreshold);
         // A damaged module emits without touching memory outside its particles.
         for (int32_t type : {int32_t(kShapeSphere), int32_t(kShapeCircle), int32_t(kShapeSingleSidedEdge),
                              int32_t(kShapeDonut), int32_t(kShapeSprite)})

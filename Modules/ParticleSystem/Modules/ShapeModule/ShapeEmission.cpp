@@ -293,7 +293,9 @@ void ShapeTextureSampler::Init(ShapeTextureSampler& sampler, const ShapeModule& 
             sampler.pixels = nullptr;
     }
     sampler.clipChannel = shape.m_TextureClipChannel;
-    sampler.clipThreshold = static_cast<int32_t>(shape.m_TextureClipThreshold * 256.0f);
+    // A threshold that is not a number (damaged settings pass the clamps) clips nothing.
+    const float threshold = shape.m_TextureClipThreshold > 0.0f ? std::min(shape.m_TextureClipThreshold, 1.0f) : 0.0f;
+    sampler.clipThreshold = static_cast<int32_t>(threshold * 256.0f);
     sampler.colorAffects = shape.m_TextureColorAffectsParticles;
     sampler.alphaAffects = shape.m_TextureAlphaAffectsParticles;
     sampler.bilinear = shape.m_TextureBilinearFiltering;
