@@ -401,6 +401,44 @@ bool ReadTextureSheet(Reader& r, const Json& o, UVModule& m)
         return r.m_Read.Fail("UVModule.rowIndex", "is not a row of the " + std::to_string(m.tilesY) + " rows");
     return true;
 }
+bool ReadNoise(Reader& r, const Json& o, NoiseModule& m)
+{
+    const std::string at = "NoiseModule";
+    constexpr double kLimit = 100000.0;
+    return r.m_Read.OnlyKnown(o, at,
+                              {"enabled", "strength", "strengthY", "strengthZ", "separateAxes", "frequency", "damping",
+                               "octaves", "octaveMultiplier", "octaveScale", "quality", "scrollSpeed", "remap",
+                               "remapY", "remapZ", "remapEnabled", "positionAmount", "rotationAmount",
+                               "sizeAmount"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "strength", -kLimit, kLimit, m.strength) &&
+           r.Curve(o, at, "strengthY", -kLimit, kLimit, m.strengthY) &&
+           r.Curve(o, at, "strengthZ", -kLimit, kLimit, m.strengthZ) && r.Bool(o, at, "separateAxes", m.separateAxes) &&
+           r.Float(o, at, "frequency", 0.0001, kLimit, m.frequency) && r.Bool(o, at, "damping", m.damping) &&
+           r.Int(o, at, "octaves", 1, 4, m.octaves) && r.Float(o, at, "octaveMultiplier", 0.0, 1.0, m.octaveMultiplier) &&
+           r.Float(o, at, "octaveScale", 1.0, 4.0, m.octaveScale) && r.Int(o, at, "quality", 0, 2, m.quality) &&
+           r.Curve(o, at, "scrollSpeed", -kLimit, kLimit, m.scrollSpeed) &&
+           r.Curve(o, at, "remap", -kLimit, kLimit, m.remap) && r.Curve(o, at, "remapY", -kLimit, kLimit, m.remapY) &&
+           r.Curve(o, at, "remapZ", -kLimit, kLimit, m.remapZ) && r.Bool(o, at, "remapEnabled", m.remapEnabled) &&
+           r.Curve(o, at, "positionAmount", -kLimit, kLimit, m.positionAmount) &&
+           r.Curve(o, at, "rotationAmount", -kLimit, kLimit, m.rotationAmount) &&
+           r.Curve(o, at, "sizeAmount", -kLimit, kLimit, m.sizeAmount);
+}
+
+// Force fields are placed by code, never by content: a description names the layers whose
+// fields it takes, not fields.
+bool ReadExternalForces(Reader& r, const Json& o, ExternalForcesModule& m)
+{
+    const std::string at = "ExternalForcesModule";
+    int mask = int(m.influenceMask.m_Bits);
+    if (!r.m_Read.OnlyKnown(o, at, {"enabled", "multiplierCurve", "influenceFilter", "influenceMask"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) || !r.Curve(o, at, "multiplierCurve", 0.0, 100000.0, m.multiplierCurve) ||
+        !r.Int(o, at, "influenceFilter", 0, 2, m.influenceFilter) ||
+        !r.m_Read.Integer(o, at, "influenceMask", false, std::numeric_limits<int>::min(),
+                          std::numeric_limits<int>::max(), mask))
+        return false;
+    m.influenceMask.m_Bits = uint32_t(mask);
+    return true;
+}
 } // namespace
 
 bool ReadParticleSystemDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
@@ -419,14 +457,15 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         return read.Fail("", "does not hold an object");
     static const char* const kSwitchOnly[] = {
         "SizeModule",          "RotationModule",  "ColorModule",      "VelocityModule",
-        "InheritVelocityModule", "ForceModule",      "ExternalForcesModule", "ClampVelocityModule", "NoiseModule",
+        "InheritVelocityModule", "ForceModule",      "ClampVelocityModule",
         "SizeBySpeedModule",  "RotationBySpeedModule", "ColorBySpeedModule", "CollisionModule", "TriggerModule",
         "SubModule",          "LightsModule",        "TrailModule",     "CustomDataModule"};
     for (const auto& member : static_cast<const Json&>(document).GetObject())
     {
         const std::string key = member.name.GetString();
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
-                     key == "UVModule" || key == "ShapeModule";
+                     key == "UVModule" || key == "NoiseModule" || key == "ExternalForcesModule" ||
+                     key == "ShapeModule";
         for (const char* module : kSwitchOnly)
             known = known || key == module;
         if (!known)
@@ -448,6 +487,11 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         (section != nullptr && !ReadEmission(r, *section, modules.emission)))
         return false;
     if (!r.Section(document, "", "UVModule", section) || (section != nullptr && !ReadTextureSheet(r, *section, modules.uv)))
+        return false;
+    if (!r.Section(document, "", "NoiseModule", section) || (section != nullptr && !ReadNoise(r, *section, modules.noise)))
+        return false;
+    if (!r.Section(document, "", "ExternalForcesModule", section) ||
+        (section != nullptr && !ReadExternalForces(r, *section, modules.externalForces)))
         return false;
     if (!r.Section(document, "", "ShapeModule", section) || (section != nullptr && !ReadShape(r, *section, modules.shape)))
         return false;

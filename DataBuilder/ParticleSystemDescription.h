@@ -14,7 +14,10 @@
 //                       "m_Bursts": [{"time": 0, "countCurve": 20, "cycleCount": 1,
 //                                     "repeatInterval": 0.01, "probability": 1}]},
 //    "UVModule": {"enabled": true, "tilesX": 2, "tilesY": 2, ...},
-//    "ShapeModule": {"enabled": true}, "NoiseModule": {"enabled": false}, ...}
+//    "NoiseModule": {"enabled": true, "strength": 0.5, "frequency": 0.8, "octaves": 2, "quality": 2,
+//                    "scrollSpeed": 0.3, "sizeAmount": 0.2, ...},
+//    "ExternalForcesModule": {"enabled": true, "multiplierCurve": 1, "influenceMask": -1},
+//    "ShapeModule": {"enabled": true}, ...}
 //
 // A curve setting is a number (a constant) or {"minMaxState": "constant" | "curve" | "twoCurves" |
 // "twoConstants", "scalar", "minScalar", "maxCurve": [keys], "minCurve": [keys]} with keys

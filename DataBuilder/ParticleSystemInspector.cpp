@@ -248,6 +248,45 @@ void TextureSheet(Account& a, const UVModule& m)
     a.Number("flipV", "flip v", m.flipV);
 }
 
+void Noise(Account& a, const NoiseModule& m)
+{
+    a.Curve("strength", "strength", m.strength);
+    if (m.separateAxes)
+    {
+        a.Curve("strengthY", "strength y", m.strengthY);
+        a.Curve("strengthZ", "strength z", m.strengthZ);
+    }
+    a.Flag("separateAxes", "per axis", "all axes", m.separateAxes);
+    a.Number("frequency", "frequency", m.frequency);
+    a.Flag("damping", "damped", "not damped", m.damping);
+    a.Int("octaves", "octaves", m.octaves);
+    a.Number("octaveMultiplier", "octave weight", m.octaveMultiplier);
+    a.Number("octaveScale", "octave scale", m.octaveScale);
+    a.Int("quality", "quality", m.quality);
+    a.Curve("scrollSpeed", "scroll", m.scrollSpeed);
+    a.Flag("remapEnabled", "remapped", "not remapped", m.remapEnabled);
+    if (m.remapEnabled)
+    {
+        a.Curve("remap", "remap", m.remap);
+        if (m.separateAxes)
+        {
+            a.Curve("remapY", "remap y", m.remapY);
+            a.Curve("remapZ", "remap z", m.remapZ);
+        }
+    }
+    a.Curve("positionAmount", "position", m.positionAmount);
+    a.Curve("rotationAmount", "rotation", m.rotationAmount);
+    a.Curve("sizeAmount", "size", m.sizeAmount);
+}
+
+void ExternalForces(Account& a, const ExternalForcesModule& m)
+{
+    a.Curve("multiplierCurve", "multiplier", m.multiplierCurve);
+    a.Int("influenceFilter", "filter", m.influenceFilter);
+    a.Int("influenceMask", "layers", int64_t(m.influenceMask.m_Bits));
+    a.Int("influenceList", "listed fields", int64_t(m.influenceList.size()));
+}
+
 void Parameter(Account& a, const char* key, const char* label, const MultiModeParameter& p)
 {
     static const char* const kModes[] = {"random", "loop", "pingPong", "burstSpread"};
@@ -329,6 +368,10 @@ void Describe(const ParticleSystem& system, std::string& text, std::string& json
             Emission(a, module);
         else if constexpr (std::is_same_v<Module, UVModule>)
             TextureSheet(a, module);
+        else if constexpr (std::is_same_v<Module, NoiseModule>)
+            Noise(a, module);
+        else if constexpr (std::is_same_v<Module, ExternalForcesModule>)
+            ExternalForces(a, module);
         else if constexpr (std::is_same_v<Module, ShapeModule>)
             Shape(a, module);
         writer.EndObject();

@@ -1,5 +1,5 @@
 // A particle system's stored form (main settings, then the 22 module nodes with their curves,
-// gradients and bursts) read into a fresh system: first byte bit 0 the other byte order, bit 1 a
+// gradients, bursts, noise settings and force-field list) read into a fresh system: first byte bit 0 the other byte order, bit 1 a
 // stored tree from the input (older layouts and their conversions), bit 2 the plain reader, else
 // the system's own tree. Every setting must then lie in its range, no curve may hold more keys
 // than the input could, the consistency checks run and the system is written back. With
@@ -33,6 +33,11 @@ ParticleSystem* SeedSystem()
     modules.uv.enabled = true;
     modules.uv.tilesY = 4;
     modules.noise.enabled = true;
+    modules.noise.octaves = 3;
+    modules.noise.remap.Reset(kMinMaxStateTwoCurves, 1.0f);
+    modules.externalForces.enabled = true;
+    modules.externalForces.influenceFilter = 2;
+    modules.externalForces.influenceList.push_back(PPtr<ParticleSystemForceField>::FromInstanceID(0));
     modules.shape.type = kShapeDonut;
     modules.shape.arc.mode = kShapeModeLoop;
     modules.shape.radius.speed.Reset(kMinMaxStateCurve, 2.0f);
@@ -102,6 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (modules.uv.tilesX < 1 || modules.uv.tilesY < 1)
         std::abort();
+    const NoiseModule& noise = modules.noise;
+    if (noise.octaves < 1 || noise.octaves > 4 || noise.quality < 0 || noise.quality > 2 || noise.frequency < 0.0001f ||
+        noise.frequency > 100000.0f || noise.octaveScale < 1.0f || noise.octaveScale > 4.0f ||
+        noise.octaveMultiplier < 0.0f || noise.octaveMultiplier > 1.0f || noise.strength.scalar > 100000.0f ||
+        noise.remapZ.minScalar < -100000.0f)
+        std::abort();
+    const ExternalForcesModule& forces = modules.externalForces;
+    if (forces.influenceFilter < 0 || forces.influenceFilter > 2 || forces.multiplierCurve.scalar < 0.0f ||
+        forces.influenceList.size() > size)
+        std::abort();
+    CheckCurve(noise.remap, size);
+    CheckCurve(noise.sizeAmount, size);
     CheckCurve(main.startDelay, size);
     CheckCurve(emission.rateOverTime, size);
     for (const ParticleSystemEmissionBurst& burst : emission.m_Bursts)

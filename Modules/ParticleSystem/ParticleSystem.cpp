@@ -116,6 +116,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     m_Modules.initial.ResetSeed(m_ReadOnlyState.randomSeed);
     m_Modules.shape.AwakeFromLoad(*this, m_ReadOnlyState.randomSeed);
+    m_Modules.noise.ResetScroll();
     m_State.maxExternalSize = 0.0f;
     m_State.settingsDirty = m_State.external3DRotation = m_State.external3DSize = false;
     if (IsWorldPlayingThisFrame() && m_ReadOnlyState.playOnAwake)
@@ -323,6 +324,7 @@ void ParticleSystem::SeedRandomStates()
         system->m_State.emission.random.SetSeed(settings.randomSeed);
         system->m_Modules.initial.ResetSeed(settings.randomSeed);
         system->m_Modules.shape.Restart(settings.randomSeed);
+        system->m_Modules.noise.ResetScroll();
         const SubModule& sub = system->m_Modules.sub;
         if (!sub.enabled)
             continue;
@@ -399,6 +401,11 @@ void ParticleSystem::EnsureArrays()
         buffer.EnableSize();
     if (m_Modules.rotation.enabled || m_Modules.rotationBySpeed.enabled)
         buffer.EnableRotationalSpeed();
+    if (m_Modules.noise.enabled && m_Modules.noise.sizeAmount.scalar > 0.0f)
+    {
+        buffer.EnableNoiseSample();
+        buffer.EnableSize();
+    }
     if (m_Modules.lights.enabled && !buffer.hasLightBits)
         buffer.EnableLightBits();
     if (!want3DSize && !m_State.external3DSize)

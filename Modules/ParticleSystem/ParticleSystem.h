@@ -188,8 +188,12 @@ private:
     static void StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, float step);
     static void UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
                                 size_t* count, float dt);
+    // perStep: a step of the whole system (not the catch-up of particles just emitted).
     static void VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
-                             const float dt[4]);
+                             const float dt[4], bool perStep = true);
+    static void PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end);
+    bool NeedsSizesDuringStep() const;
+    static void UpdateSizes(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end);
     static void UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t& end,
                                        const float dt[4], size_t* count);
     static void KillDeadParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,

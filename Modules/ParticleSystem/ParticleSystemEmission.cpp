@@ -124,6 +124,12 @@ void StartValuesKernel(InitialModule& initial, ParticleBuffer& buffer, const Mat
             if (buffer.hasEmitterVelocity)
                 for (int axis = 0; axis < 3; ++axis)
                     buffer.emitterVelocity[axis][i] = 0.0f;
+            if (buffer.hasNoiseSum)
+                for (int axis = 0; axis < 3; ++axis)
+                    buffer.noiseSum[axis][i] = 0.0f;
+            if (buffer.hasNoiseSample)
+                for (int axis = 0; axis < 3; ++axis)
+                    buffer.noiseSample[axis][i] = 0.0f;
             if (buffer.hasSpeedModifier)
                 buffer.speedModifier[i] = 1.0f;
             if (buffer.hasAxisOfRotation)
@@ -223,7 +229,7 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
         const size_t groupEnd = std::min(group + 4, end);
         ApplyStartSpeed(system, buffer, group, groupEnd, emitterVelocity, u, true, notLocal);
         const size_t e = std::min(start + n, group + 4);
-        VelocityPass(job, buffer, group, e, h);
+        VelocityPass(job, buffer, group, e, h, false);
         for (size_t i = group; i < groupEnd; ++i)
         {
             const size_t k = i - group;
@@ -565,7 +571,17 @@ void ParticleSystem::EmitParticleExternal(const ParticleSystemParticle& given)
     record.emitterVelocity = world ? state.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
     buffer.Resize(RoundUp4(a + 1));
     for (size_t i = a; i < buffer.GetParticleCount(); ++i)
+    {
         buffer.WriteRecords(&record, 1, i);
+        // A record carries no noise: the particle starts without any, as emitted ones do.
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (buffer.hasNoiseSum)
+                buffer.noiseSum[axis][i] = 0.0f;
+            if (buffer.hasNoiseSample)
+                buffer.noiseSample[axis][i] = 0.0f;
+        }
+    }
     buffer.Resize(a + 1);
     if (!IsPlaying())
         UpdateBounds();

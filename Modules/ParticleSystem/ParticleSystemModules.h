@@ -4,7 +4,9 @@
 //
 //   modules.ForEachInStoredOrder([&](auto& module) { transfer.Transfer(module, module.GetTypeString()); });
 #include "Modules/ParticleSystem/EmissionModule.h"
+#include "Modules/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
+#include "Modules/ParticleSystem/Modules/NoiseModule.h"
 #include "Modules/ParticleSystem/Modules/ShapeModule/ShapeModule.h"
 #include "Modules/ParticleSystem/Modules/SubModule.h"
 #include "Modules/ParticleSystem/Modules/SwitchOnlyModules.h"

@@ -45,6 +45,7 @@ void ParticleUpdateJob::Destroy(ParticleUpdateJob* job)
         return;
     if (job->subEmitters != nullptr)
         TEVRA_FREE(kMemTempJobAlloc, job->subEmitters);
+    ReleaseForceRecords(*job);
     TEVRA_DELETE(job, kMemTempJobAlloc);
 }
 
@@ -57,12 +58,13 @@ ParticleUpdateJob* ParticleSystem::CreateUpdateJob(ParticleSystem& system, int32
 
 void ParticleSystem::PrepareUpdate(ParticleUpdateJob& job)
 {
-    // The rigidbody, external forces, collision, shape and lights preparations belong to those
-    // modules; only the sub-emitters are prepared here.
-    // The shape's mesh data and texture are made current here, on the main thread, and held
-    // until the job is synchronised.
+    // The rigidbody, collision and lights preparations belong to those modules. The shape's mesh
+    // data and texture are made current here, on the main thread, and held until the job is
+    // synchronised.
     if (m_Modules.shape.enabled)
         m_Modules.shape.PrepareEmission(this);
+    if (m_Modules.externalForces.enabled)
+        m_Modules.externalForces.CollectForces(job);
     if (m_Modules.sub.enabled)
         PrepareSubEmitters(job);
 }
@@ -245,16 +247,40 @@ void ParticleSystem::UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buf
                                      size_t* count, float dt)
 {
     const float steps[4] = {dt, dt, dt, dt};
-    VelocityPass(job, buffer, first, end, steps);
+    VelocityPass(job, buffer, first, end, steps, true);
     UpdateAgesAndPositions(job, buffer, first, end, steps, count);
+    PostPass(job, buffer, first, end);
+}
+
+void ParticleSystem::PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end)
+{
+    // Collisions, triggers, lights, trails and birth sub-emitters are not built; the sizes are
+    // computed here only for modules that read them during the step.
+    end = std::min(end, buffer.GetParticleCount());
+    if (first < end && job.system->NeedsSizesDuringStep())
+        UpdateSizes(job, buffer, first, end);
+}
+
+bool ParticleSystem::NeedsSizesDuringStep() const
+{
+    // The velocity-limit drag, collision, light range and trail lifetime terms are not built:
+    // their modules' switches alone count.
+    return m_Modules.collision.enabled || m_Modules.trigger.enabled;
+}
+
+void ParticleSystem::UpdateSizes(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end)
+{
+    const ParticleSystemModules& modules = job.system->m_Modules;
+    const bool sizeWritten = false;
+    if (modules.noise.enabled)
+        NoiseSizeKernel(modules.noise, buffer, sizeWritten, first, end);
 }
 
 void ParticleSystem::VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
-                                  const float dt[4])
+                                  const float dt[4], bool perStep)
 {
     if (first >= end)
         return;
-    // The gravity kernel opens every velocity pass; the other velocity modules are not built.
     ParticleSystem& system = *job.system;
     const InitialModule& initial = system.m_Modules.initial;
     const ParticleRuntimeState& state = system.m_State;
@@ -280,6 +306,11 @@ void ParticleSystem::VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer
     }
     for (int axis = 0; axis < 3; ++axis)
         std::fill(buffer.animatedVelocity[axis].begin() + first, buffer.animatedVelocity[axis].begin() + end, 0.0f);
+    ParticleSystemModules& modules = system.m_Modules;
+    if (modules.externalForces.enabled)
+        modules.externalForces.Update(job, buffer, first, end, dt);
+    if (modules.noise.enabled)
+        modules.noise.Update(settings, buffer, first, end, dt, perStep, state.time);
 }
 
 void ParticleSystem::UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first,

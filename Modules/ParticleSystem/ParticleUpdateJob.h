@@ -3,7 +3,9 @@
 // step, the flags and the sub-emitters the update may emit into, grouped by type. Every pass of
 // the update receives it as its context.
 #include <cstdint>
+#include "Modules/ParticleSystem/Modules/ExternalForceRecord.h"
 #include "Modules/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/Containers/DynamicArray.h"
 
 class ParticleSystem;
 class ParticleSystemReadOnlyState;
@@ -44,6 +46,10 @@ struct ParticleUpdateJob
     uint64_t subEmitterCount = 0;
     SubEmitterEntry* subEmittersOfType[kSubEmitterTypeCount - 1] = {};
     uint64_t subEmitterTypeCount[kSubEmitterTypeCount] = {};
+    // The outside forces this update applies (the external forces module), each holding its
+    // force field's settings, and the time their wind pulses are taken at.
+    dynamic_array<ExternalForceRecord> forceRecords{kMemTempJobAlloc};
+    float forceTime = 0.0f;
 
     // A job record for system with flags and step, its sub-emitter entries empty.
     static ParticleUpdateJob* Create(ParticleSystem& system, int32_t flags, float deltaTime);

@@ -2,6 +2,7 @@
 // its phases are registered there; the initialise phase installs the module's interface and the
 // cleanup phase removes it.
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
+#include "Modules/ParticleSystem/ParticleSystemForceFieldManager.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Modules/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
@@ -61,6 +62,7 @@ void InitializeParticlesModule()
     s_Module = TEVRA_NEW_ALIGNED(ParticlesModule, kMemParticles, 16)();
     SetParticlesInterface(s_Module);
     CreateParticleUpdateManager();
+    CreateParticleSystemForceFieldManager();
     InstallParticlePlayerLoopSystems();
     RegisterParticleSystemAnimationBinding();
 }
@@ -74,6 +76,7 @@ void CleanupParticlesModule()
     SetPlayerLoopSystemFunction(kEndSystem, nullptr);
     UnregisterParticleSystemAnimationBinding();
     DestroyParticleUpdateManager();
+    DestroyParticleSystemForceFieldManager();
     if (GetParticlesInterface() == s_Module)
         SetParticlesInterface(nullptr);
     TEVRA_DELETE(s_Module, kMemParticles);

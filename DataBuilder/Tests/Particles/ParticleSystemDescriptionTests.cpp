@@ -74,7 +74,11 @@ const char* const kFlash = R"({"name": "Flash",
                        "m_Bursts": [{"time": 0, "countCurve": 12}, {"time": 0.25, "countCurve": 4, "cycleCount": 3,
                                      "repeatInterval": 0.05, "probability": 0.5}]},
     "UVModule": {"enabled": true, "tilesX": 4, "tilesY": 2, "rowIndex": 1, "animationType": 1, "rowMode": 0},
-    "NoiseModule": {"enabled": true}, "ShapeModule": {"enabled": false}})";
+    "NoiseModule": {"enabled": true, "strength": {"minMaxState": "twoConstants", "minScalar": 0.5, "scalar": 1.5},
+                    "frequency": 0.8, "octaves": 3, "quality": 1, "damping": false, "scrollSpeed": 0.25,
+                    "sizeAmount": 0.4},
+    "ExternalForcesModule": {"enabled": true, "multiplierCurve": 2, "influenceMask": 12},
+    "ShapeModule": {"enabled": false}})";
 } // namespace
 
 TEST_F(ParticleSystemDescriptionTest, TheSettingsOfEveryModuleAreRead)
@@ -103,6 +107,15 @@ TEST_F(ParticleSystemDescriptionTest, TheSettingsOfEveryModuleAreRead)
     EXPECT_TRUE(modules.uv.enabled);
     EXPECT_EQ(modules.uv.rowIndex, 1);
     EXPECT_TRUE(modules.noise.enabled);
+    EXPECT_EQ(modules.noise.strength.GetMode(), kMinMaxStateTwoScalars);
+    EXPECT_EQ(modules.noise.frequency, 0.8f);
+    EXPECT_EQ(modules.noise.octaves, 3);
+    EXPECT_EQ(modules.noise.quality, 1);
+    EXPECT_FALSE(modules.noise.damping);
+    EXPECT_EQ(modules.noise.sizeAmount.scalar, 0.4f);
+    EXPECT_TRUE(modules.externalForces.enabled);
+    EXPECT_EQ(modules.externalForces.multiplierCurve.scalar, 2.0f);
+    EXPECT_EQ(modules.externalForces.influenceMask.m_Bits, 12u);
     EXPECT_FALSE(modules.shape.enabled);
 }
 
@@ -120,7 +133,12 @@ TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
             << text;
         EXPECT_NE(text.find("size curve x2 (2 keys)"), std::string::npos) << text;
         EXPECT_NE(text.find("ShapeModule off"), std::string::npos) << text;
-        EXPECT_NE(text.find("NoiseModule on"), std::string::npos) << text;
+        EXPECT_NE(text.find("NoiseModule on: strength twoConstants 0.5..1.5, all axes, frequency 0.8, not damped, "
+                            "octaves 3"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("ExternalForcesModule on: multiplier constant 2, filter 0, layers 12"), std::string::npos)
+            << text;
         EXPECT_NE(text.find("tiles 4, by 2, animation 1, row 1, row mode 0"), std::string::npos) << text;
 
         rapidjson::Document document;
@@ -141,6 +159,10 @@ TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
         EXPECT_EQ(modules[0]["startColor"]["maxGradient"]["alphaKeys"].GetInt(), 3);
         EXPECT_FALSE(modules[1]["enabled"].GetBool());
         EXPECT_EQ(modules[6]["rowIndex"].GetInt64(), 1);
+        EXPECT_STREQ(modules[12]["module"].GetString(), "NoiseModule");
+        EXPECT_EQ(modules[12]["quality"].GetInt64(), 1);
+        EXPECT_EQ(modules[12]["sizeAmount"]["scalar"].GetDouble(), double(0.4f));
+        EXPECT_EQ(modules[10]["influenceMask"].GetInt64(), 12);
     }
 }
 
@@ -207,7 +229,11 @@ TEST_F(ParticleSystemDescriptionTest, MalformedDescriptionsAreRefusedNamingTheFi
         {R"({"EmissionModule": {"m_Bursts": [{"countCurve": -1}]}})", "\"EmissionModule.m_Bursts[0].countCurve\""},
         {R"({"EmissionModule": {"m_Bursts": [{}, {}, {}, {}, {}, {}, {}, {}, {}]}})", "\"EmissionModule.m_Bursts\""},
         {R"({"UVModule": {"tilesY": 4, "rowIndex": 9}})", "\"UVModule.rowIndex\""},
-        {R"({"NoiseModule": {"enabled": true, "strength": 2}})", "strength"},
+        {R"({"NoiseModule": {"enabled": true, "strenght": 2}})", "strenght"},
+        {R"({"NoiseModule": {"octaves": 5}})", "\"NoiseModule.octaves\""},
+        {R"({"NoiseModule": {"frequency": 0}})", "\"NoiseModule.frequency\""},
+        {R"({"ExternalForcesModule": {"influenceList": []}})", "influenceList"},
+        {R"({"ExternalForcesModule": {"multiplierCurve": -1}})", "\"ExternalForcesModule.multiplierCurve\""},
         {R"({"ShapeModule": {"type": "mesh"}})", "\"ShapeModule.type\""},
         {R"({"ShapeModule": {"angle": 120}})", "\"ShapeModule.angle\""},
         {R"({"ShapeModule": {"arc": {"value": 90, "mode": "sideways"}}})", "\"ShapeModule.arc.mode\""},

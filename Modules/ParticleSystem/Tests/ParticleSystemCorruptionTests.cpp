@@ -156,6 +156,67 @@ TEST(ParticleSystemCorruption, AStreamCutAtEveryByteIsRefused)
         EXPECT_GE(checked.state.lengthInSec, 0.05f);
     }
 }
+
+TEST(ParticleSystemCorruption, DamagedNoiseAndForceSettingsAreKeptInRange)
+{
+    SettingsNode source;
+    source.modules.noise.octaves = 3;
+    source.modules.noise.quality = 1;
+    source.modules.externalForces.influenceFilter = 1;
+    source.modules.externalForces.influenceList.push_back(PPtr<ParticleSystemForceField>::FromInstanceID(0));
+    const Bytes good = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    // The noise module's octaves (3) are followed by its weight 0.5, its scale 2 and quality 1.
+    const int32_t octaveRun[4] = {3, 0x3F000000, 0x40000000, 1};
+    const size_t octaves = Find(good, octaveRun, sizeof(octaveRun));
+    ASSERT_LT(octaves, good.size());
+    // The external forces' filter (1) is followed by the mask (all layers) and the list's count.
+    const int32_t filterRun[3] = {1, -1, 1};
+    const size_t filter = Find(good, filterRun, sizeof(filterRun));
+    ASSERT_LT(filter, good.size());
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        int32_t value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"octaves far above four", octaves, 1000000, false},
+        {"negative octaves", octaves, -9, false},
+        {"quality past the three dimensions", octaves + 12, 77, false},
+        {"NaN octave scale", octaves + 8, 0x7FC00000, false},
+        {"filter out of range", filter, 9, false},
+        {"list count past the data", filter + 8, 100000000, true},
+        {"negative list count", filter + 8, -3, true},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes bytes = good;
+        std::memcpy(bytes.data() + c.at, &c.value, 4);
+        for (int checked = 0; checked < 2; ++checked)
+        {
+            LogCapture capture;
+            SettingsNode read;
+            const bool ok = checked ? ReadChecked(tree, bytes, read) : ReadBinary(bytes, read);
+            if (c.refused)
+            {
+                EXPECT_FALSE(ok) << c.what;
+            }
+            const NoiseModule& noise = read.modules.noise;
+            EXPECT_GE(noise.octaves, 1) << c.what;
+            EXPECT_LE(noise.octaves, 4) << c.what;
+            EXPECT_GE(noise.quality, 0) << c.what;
+            EXPECT_LE(noise.quality, 2) << c.what;
+            const ExternalForcesModule& forces = read.modules.externalForces;
+            EXPECT_GE(forces.influenceFilter, 0) << c.what;
+            EXPECT_LE(forces.influenceFilter, 2) << c.what;
+            EXPECT_LE(forces.influenceList.size(), bytes.size()) << c.what;
+        }
+    }
+}
+
 TEST(ParticleSystemCorruption, DamagedShapeFieldsAreKeptInRangeAndEmitSafely)
 {
     // Sentinels mark where the shape's fields sit in the stream.
