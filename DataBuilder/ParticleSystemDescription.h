@@ -17,7 +17,14 @@
 //    "NoiseModule": {"enabled": true, "strength": 0.5, "frequency": 0.8, "octaves": 2, "quality": 2,
 //                    "scrollSpeed": 0.3, "sizeAmount": 0.2, ...},
 //    "ExternalForcesModule": {"enabled": true, "multiplierCurve": 1, "influenceMask": -1},
-//    "ShapeModule": {"enabled": true}, ...}
+//    "ShapeModule": {"enabled": true, "type": "cone", "angle": 12, "radius": 0.1, "radiusThickness": 1,
+//                    "arc": {"value": 360, "mode": "random" | "loop" | "pingPong" | "burstSpread",
+//                            "spread": 0, "speed": 1}, "position": [0, 0, 0], "rotation": [0, 0, 0],
+//                    "scale": [1, 1, 1], ...}, ...}
+//
+// The shape's "type" names a geometric shape: "sphere", "hemisphere", "cone", "box", "coneVolume",
+// "circle", "edge", "boxShell", "boxEdge", "donut" or "rectangle" (a description names no mesh);
+// "radius" and "arc" are a number (the value) or the object above.
 //
 // A curve setting is a number (a constant) or {"minMaxState": "constant" | "curve" | "twoCurves" |
 // "twoConstants", "scalar", "minScalar", "maxCurve": [keys], "minCurve": [keys]} with keys
