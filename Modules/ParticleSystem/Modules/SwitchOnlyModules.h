@@ -18,20 +18,6 @@
         }                                                            \
     };
 
-PARTICLE_SWITCH_ONLY_MODULE(SizeModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(RotationModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(ColorModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(VelocityModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(InheritVelocityModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(ForceModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(ClampVelocityModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(SizeBySpeedModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(RotationBySpeedModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(ColorBySpeedModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(CollisionModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(TrailModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(TriggerModule, false)
 PARTICLE_SWITCH_ONLY_MODULE(LightsModule, false)
-PARTICLE_SWITCH_ONLY_MODULE(CustomDataModule, false)
 
 #undef PARTICLE_SWITCH_ONLY_MODULE
