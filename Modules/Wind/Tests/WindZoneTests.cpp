@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr float kTolerance = 1e-5f;
+constexpr float kWindTolerance = 1e-5f;
 
 class WindZoneTest : public testing::Test
 {
@@ -44,10 +44,10 @@ protected:
 
     static void ExpectForce(const Vector4f& force, const Vector4f& expected, const char* what)
     {
-        EXPECT_NEAR(force.x, expected.x, kTolerance) << what;
-        EXPECT_NEAR(force.y, expected.y, kTolerance) << what;
-        EXPECT_NEAR(force.z, expected.z, kTolerance) << what;
-        EXPECT_NEAR(force.w, expected.w, kTolerance) << what;
+        EXPECT_NEAR(force.x, expected.x, kWindTolerance) << what;
+        EXPECT_NEAR(force.y, expected.y, kWindTolerance) << what;
+        EXPECT_NEAR(force.z, expected.z, kWindTolerance) << what;
+        EXPECT_NEAR(force.w, expected.w, kWindTolerance) << what;
     }
 
     std::vector<GameObject*> m_Objects;
@@ -144,7 +144,7 @@ TEST_F(WindZoneTest, ThePulseFollowsMagnitudeFrequencyTimeAndPlace)
     {
         WindZone& zone = Zone(WindZone::kDirectional, Vector3f(0, 0, 0), 2.0f, 1.0f, 10.0f, c.magnitude, c.frequency);
         const AABB box(c.centre, Vector3f(0, 0, 0));
-        EXPECT_NEAR(WindManager::ComputePulse(zone.GetData(), box, c.time), c.factor, kTolerance) << c.what;
+        EXPECT_NEAR(WindManager::ComputePulse(zone.GetData(), box, c.time), c.factor, kWindTolerance) << c.what;
         ExpectForce(WindManager::ComputeZoneForce(zone, box, c.time), Vector4f(0, 0, 2.0f * c.factor, c.factor), c.what);
     }
 }
@@ -173,9 +173,9 @@ TEST_F(WindZoneTest, TheManagerSumsEveryListedZoneAndFiltersTheWindVectorByMode)
 
     // No pulse, no falloff weighting: unit directions times main strength.
     const Vector3f directional = manager.ComputeWindVector(box, WindZone::kDirectional);
-    EXPECT_NEAR(directional.z, 2.0f, kTolerance);
+    EXPECT_NEAR(directional.z, 2.0f, kWindTolerance);
     const Vector3f spherical = manager.ComputeWindVector(box, WindZone::kSpherical);
-    EXPECT_NEAR(spherical.z, 3.0f, kTolerance);
+    EXPECT_NEAR(spherical.z, 3.0f, kWindTolerance);
     far.SetEnabled(false);
     EXPECT_EQ(manager.ComputeWindVector(box, 7), Vector3f(0, 0, 0));
 }
