@@ -2,6 +2,7 @@
 // subsystems call, and the start-up registrations of the canvas, visual-effect, immediate-mode
 // GUI and UIElements remains.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Runtime/Graphics/Textures/BuildGeneratedTexture.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -206,5 +208,29 @@ TEST(InterfaceRemains, PropertyNamesMessagesPoolsAndStaticRecords)
     EXPECT_EQ(GetGUIScale().y, 1.0f);
     for (int i = 0; i < kGUIStateSlotCount; ++i)
         EXPECT_EQ(GetGUIStateSlots()[i], nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(ColorConversion, FloatColoursBecomeBytesByClampScaleAndRound)
+{
+    struct Case
+    {
+        ColorRGBAf color;
+        ColorRGBA32 expected;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {ColorRGBAf(0.5f, 0.0f, 1.0f, 2.0f), ColorRGBA32(128, 0, 255, 255)},
+        {ColorRGBAf(0.998f, 0.999f, -0.1f, nan), ColorRGBA32(254, 255, 0, 0)},
+        {ColorRGBAf(INFINITY, -INFINITY, 0.25f, 1.0f), ColorRGBA32(255, 0, 64, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        ColorRGBA32 out(1, 2, 3, 4);
+        out.FromColorRGBAf(c.color);
+        EXPECT_EQ(out, c.expected) << c.color.r << " " << c.color.g << " " << c.color.b << " " << c.color.a;
+    }
 }
 } // namespace
