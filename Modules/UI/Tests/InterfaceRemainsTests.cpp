@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 #include "Modules/UI/InterfaceRemains.h"
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxProfileEventScope.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Textures/BuildGeneratedTexture.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
@@ -232,5 +236,31 @@ TEST(ColorConversion, FloatColoursBecomeBytesByClampScaleAndRound)
         out.FromColorRGBAf(c.color);
         EXPECT_EQ(out, c.expected) << c.color.r << " " << c.color.g << " " << c.color.b << " " << c.color.a;
     }
+}
+} // namespace
+
+namespace
+{
+ProfilerMarker s_OuterGpuMarker(0, "Tests.OuterGpuWork");
+ProfilerMarker s_InnerGpuMarker(0, "Tests.InnerGpuWork");
+
+TEST(GfxProfileEventScope, NestedScopesEndTheirEventsInReverseOrder)
+{
+    ASSERT_TRUE(CreateNullGfxDevice());
+    auto& device = static_cast<NullGfxDevice&>(GetRealGfxDevice());
+    device.BeginFrame();
+    {
+        GfxProfileEventScope outer(s_OuterGpuMarker);
+        GfxProfileEventScope inner(s_InnerGpuMarker);
+    }
+    std::vector<std::string> events;
+    for (const NullGfxDevice::ProfileEvent& event : device.GetProfileEvents())
+        events.push_back(std::string(event.begin ? "+" : "-") + event.marker->GetName());
+    device.EndFrame();
+    DestroyGfxDevice();
+    EXPECT_EQ(events, (std::vector<std::string>{"+Tests.OuterGpuWork", "+Tests.InnerGpuWork", "-Tests.InnerGpuWork",
+                                                "-Tests.OuterGpuWork"}));
+    // Without a device the scope does nothing.
+    GfxProfileEventScope alone(s_OuterGpuMarker);
 }
 } // namespace
