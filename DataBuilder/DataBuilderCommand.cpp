@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 #include "DataBuilder/AnimationContent.h"
+#include "DataBuilder/ClipScriptAssets.h"
+#include "Runtime/Managed/ScriptAsset.h"
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
@@ -286,6 +288,8 @@ const char* const kClipUsage =
     "                      \"legacy\", \"sampleRate\", \"compressed\",\n"
     "                      \"curves\": [{\"path\", \"class\", \"attribute\", \"tangents\": flat|linear|step,\n"
     "                                  \"keys\": [{\"time\", \"value\", \"inSlope\", \"outSlope\"}]}],\n"
+    "                      (a curve on a field of a game script behaviour names its class as\n"
+    "                      \"script\": its script asset follows the clips in OUT)\n"
     "                      \"events\": [{\"time\", \"function\", \"string\", \"float\", \"int\"}]}\n"
     "A model whose animations, samplers or accessors do not hold together, or a description with a\n"
     "field a clip does not have, is refused with the reason (exit 1).\n"
@@ -953,15 +957,22 @@ int RunClip(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return exit;
     std::vector<AnimationClip*> clips;
     std::string error;
-    if (!BuildAnimationClipsFromFile(positional[0], clips, error))
+    // The script assets the clip's script-field curves name go into the clip's file with it.
+    ClipScriptAssets scripts;
+    const ClipScriptLookup lookup = scripts.Lookup();
+    const bool read = BuildAnimationClipsFromFile(positional[0], clips, error, &lookup);
+    std::vector<uint8_t> bytes;
+    const bool written =
+        read && !clips.empty() && WriteAnimationClipAsset(clips, bigEndian, bytes, error, scripts.GetAssets());
+    for (AnimationClip* clip : clips)
+        DestroySingleObject(clip);
+    for (ScriptAsset* script : scripts.GetAssets())
+        DestroySingleObject(script);
+    if (!read)
     {
         err << "DataBuilder clip: " << error << "\n";
         return kExitFailed;
     }
-    std::vector<uint8_t> bytes;
-    const bool written = !clips.empty() && WriteAnimationClipAsset(clips, bigEndian, bytes, error);
-    for (AnimationClip* clip : clips)
-        DestroySingleObject(clip);
     if (!written)
     {
         err << "DataBuilder clip: '" << positional[0] << "' "
@@ -982,7 +993,10 @@ const char* const kParticlesUsage =
     "   \"EmissionModule\": {\"rateOverTime\", \"rateOverDistance\",\n"
     "                       \"m_Bursts\": [{\"time\", \"countCurve\", \"cycleCount\", \"repeatInterval\",\n"
     "                                     \"probability\"}]},\n"
-    "   \"UVModule\": {\"enabled\", \"tilesX\", \"tilesY\", ...}, \"ShapeModule\": {\"enabled\"}, ...}\n"
+    "   \"UVModule\": {\"enabled\", \"tilesX\", \"tilesY\", ...},\n"
+    "   \"NoiseModule\": {\"enabled\", \"strength\", \"frequency\", \"octaves\", \"quality\", ...},\n"
+    "   \"ExternalForcesModule\": {\"enabled\", \"multiplierCurve\", \"influenceFilter\", \"influenceMask\"},\n"
+    "   \"ShapeModule\": {\"enabled\"}, ...}\n"
     "A curve is a number or {\"minMaxState\", \"scalar\", \"minScalar\", \"maxCurve\", \"minCurve\"}; a\n"
     "colour [r, g, b, a] or {\"minMaxState\", \"minColor\", \"maxColor\", \"minGradient\", \"maxGradient\"}.\n"
     "A description with a field a system does not have, or a value outside its setting's range, is\n"

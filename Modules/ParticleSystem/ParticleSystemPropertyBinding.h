@@ -1,11 +1,14 @@
 #pragma once
 // The animation binding of particle systems: animation curves drive a system's numeric settings
-// by property name ("EmissionModule.rateOverTime.scalar"), keyed by the name's CRC-32. Registered
+// by property name ("EmissionModule.rateOverTime.scalar"), keyed by the name's CRC-32, through
+// one property table per module (ParticleSystemModulePropertyBindings.h). Registered
 // with the animation binding registry under the custom binding kind of particle systems while
 // the particle module runs and the registry exists.
+#include <cstddef>
 #include <cstdint>
 
 class IAnimationBinding;
+struct TypeRecord;
 class ParticleSystem;
 
 constexpr int32_t kParticleSystemPropertyBinding = 27;
@@ -14,3 +17,8 @@ void RegisterParticleSystemAnimationBinding();
 void UnregisterParticleSystemAnimationBinding();
 // The registered binding, or null.
 IAnimationBinding* GetParticleSystemAnimationBinding();
+// The value type ("bool" or "float") of the property of that name; null when none is bound by it
+// (or no binding is registered).
+const TypeRecord* GetParticleSystemPropertyValueType(const char* name);
+// How many properties the binding holds.
+size_t GetParticleSystemPropertyCount();

@@ -1,7 +1,9 @@
 // The particle system module joins the engine at the static start-up walk: its script calls and
 // its phases are registered there; the initialise phase installs the module's interface and the
 // cleanup phase removes it.
+#include "Modules/ParticleSystem/Modules/WindModuleZones.h"
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
+#include "Modules/ParticleSystem/ParticleSystemForceFieldManager.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Modules/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
@@ -61,6 +63,8 @@ void InitializeParticlesModule()
     s_Module = TEVRA_NEW_ALIGNED(ParticlesModule, kMemParticles, 16)();
     SetParticlesInterface(s_Module);
     CreateParticleUpdateManager();
+    CreateParticleSystemForceFieldManager();
+    SetParticleWindZoneSource(&ListWindModuleZones);
     InstallParticlePlayerLoopSystems();
     RegisterParticleSystemAnimationBinding();
 }
@@ -74,6 +78,9 @@ void CleanupParticlesModule()
     SetPlayerLoopSystemFunction(kEndSystem, nullptr);
     UnregisterParticleSystemAnimationBinding();
     DestroyParticleUpdateManager();
+    DestroyParticleSystemForceFieldManager();
+    if (GetParticleWindZoneSource() == &ListWindModuleZones)
+        SetParticleWindZoneSource(nullptr);
     if (GetParticlesInterface() == s_Module)
         SetParticlesInterface(nullptr);
     TEVRA_DELETE(s_Module, kMemParticles);

@@ -590,7 +590,8 @@ TEST_F(RectTransformTest, AnimationBindingReadsAndWritesTheLayout)
         ASSERT_TRUE(binding->CreateBinding(c.attribute, false, generic));
         EXPECT_EQ(GenericPropertyNameHash(c.attribute), generic.attribute);
         BoundCurve bound;
-        EXPECT_EQ(index++, binding->ResolveBinding(rect, generic, bound));
+        EXPECT_EQ(GetAnimatedValueKind(kAnimatedFloat), binding->ResolveBinding(rect, generic, bound));
+        EXPECT_EQ(index++, bound.propertyIndex);
         s_ReapplyCalls = 0;
         binding->WriteFloat(bound, c.value);
         EXPECT_EQ(c.value, binding->ReadFloat(bound));
@@ -606,7 +607,7 @@ TEST_F(RectTransformTest, AnimationBindingReadsAndWritesTheLayout)
     EXPECT_FALSE(binding->CreateBinding("m_LocalPosition.x", false, unknown));
     BoundCurve bound;
     unknown.attribute = GenericPropertyNameHash("m_Rect.width");
-    EXPECT_EQ(-1, binding->ResolveBinding(rect, unknown, bound));
+    EXPECT_EQ(nullptr, binding->ResolveBinding(rect, unknown, bound));
     EXPECT_EQ(0, binding->ReadObjectReference(bound));
     binding->WriteObjectReference(bound, 5);
     EXPECT_TRUE(binding->NameQuery(rect, "m_AnchorMin.x").empty());
