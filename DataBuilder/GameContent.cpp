@@ -32,6 +32,7 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
+#include "Modules/Wind/WindZone.h"
 #include "Platform/Foundation/RapidJson.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -927,6 +928,8 @@ namespace
 //    "intensity": 1}
 //   {"class": "Skybox", "material": "Sky"}   (a camera's own skybox material)
 //   {"class": "FlareLayer"}   (no settings: the camera draws lens flares)
+//   {"class": "WindZone", "mode": "spherical", "radius": 15, "windMain": 1, "windTurbulence": 0.5,
+//    "windPulseMagnitude": 0.5, "windPulseFrequency": 0.01}   (SetWindZoneValue)
 //   {"class": "Animation", "clips": ["animations/drop", "animations/land"], "clip": "animations/land",
 //    "wrapMode": "once", "playAutomatically": false, "cullingType": "alwaysAnimate"}
 //    (AnimationComponentContent.h)
@@ -1070,6 +1073,30 @@ bool SetLightValue(Light& light, const std::string& name, const Json& value)
         }
         light.SetColor(ColorRGBAf(channels[0], channels[1], channels[2], channels[3]));
     }
+    else
+        return false;
+    return true;
+}
+
+// One setting of a wind zone; false for a name it does not have or a value it does not take:
+//   "mode" "directional" or "spherical", "radius" (0 or more), "windMain", "windTurbulence",
+//   "windPulseMagnitude", "windPulseFrequency".
+bool SetWindZoneValue(WindZone& zone, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    const std::string text = value.IsString() ? value.GetString() : std::string();
+    if (name == "mode" && (text == "directional" || text == "spherical"))
+        zone.SetMode(text == "directional" ? WindZone::kDirectional : WindZone::kSpherical);
+    else if (name == "radius" && ToFloat(value, number) && number >= 0.0f)
+        zone.SetRadius(number);
+    else if (name == "windMain" && ToFloat(value, number))
+        zone.SetWindMain(number);
+    else if (name == "windTurbulence" && ToFloat(value, number))
+        zone.SetWindTurbulence(number);
+    else if (name == "windPulseMagnitude" && ToFloat(value, number))
+        zone.SetWindPulseMagnitude(number);
+    else if (name == "windPulseFrequency" && ToFloat(value, number))
+        zone.SetWindPulseFrequency(number);
     else
         return false;
     return true;
@@ -1354,12 +1381,13 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "FlareLayer"      ? TypeOf<FlareLayer>()
                              : className == "Animation"       ? TypeOf<Animation>()
                              : className == "ParticleSystem"  ? TypeOf<ParticleSystem>()
+                             : className == "WindZone"        ? TypeOf<WindZone>()
                                                               : nullptr;
     if (type == nullptr)
     {
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
                 "LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox, "
-                "FlareLayer, Animation or ParticleSystem";
+                "FlareLayer, Animation, ParticleSystem or WindZone";
         return nullptr;
     }
     if (type == TypeOf<ParticleSystem>())
@@ -1430,6 +1458,9 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         }
         else if (type == TypeOf<ReflectionProbe>() &&
                  SetReflectionProbeValue(*static_cast<ReflectionProbe*>(component), name, value))
+        {
+        }
+        else if (type == TypeOf<WindZone>() && SetWindZoneValue(*static_cast<WindZone*>(component), name, value))
         {
         }
         else if (type == TypeOf<Skybox>() && name == "material" && value.IsString())

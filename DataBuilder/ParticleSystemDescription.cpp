@@ -64,6 +64,25 @@ public:
         return true;
     }
 
+    bool Triple(const Json& o, const std::string& at, const char* name, double low, double high, Vector3f& out)
+    {
+        if (!o.HasMember(name))
+            return true;
+        const Json& v = o[name];
+        const std::string here = JsonFieldReader::Join(at, name);
+        if (!v.IsArray() || v.Size() != 3 || !v[0].IsNumber() || !v[1].IsNumber() || !v[2].IsNumber())
+            return m_Read.Fail(here, "is not three numbers");
+        double c[3];
+        for (rapidjson::SizeType i = 0; i < 3; ++i)
+        {
+            c[i] = v[i].GetDouble();
+            if (!(c[i] >= low && c[i] <= high))
+                return m_Read.Fail(here, "is outside " + std::to_string(low) + " to " + std::to_string(high));
+        }
+        out = Vector3f(float(c[0]), float(c[1]), float(c[2]));
+        return true;
+    }
+
     bool Keys(const Json& o, const std::string& at, const char* name, AnimationCurve& curve)
     {
         const Json* keys = nullptr;
@@ -308,6 +327,58 @@ bool ReadEmission(Reader& r, const Json& o, EmissionModule& m)
             return false;
     }
     return true;
+}
+
+// A radius or arc: a number (its value), or its value, mode, spread step and loop speed.
+bool ReadMultiMode(Reader& r, const Json& o, const std::string& at, const char* name, double high,
+                   MultiModeParameter& p)
+{
+    if (!o.HasMember(name))
+        return true;
+    if (o[name].IsNumber())
+        return r.Float(o, at, name, 0.0, high, p.value);
+    const Json& v = o[name];
+    const std::string here = JsonFieldReader::Join(at, name);
+    int mode = p.mode;
+    return r.m_Read.Object(v, here) && r.m_Read.OnlyKnown(v, here, {"value", "mode", "spread", "speed"}) &&
+           r.Float(v, here, "value", 0.0, high, p.value) &&
+           r.m_Read.Choice(v, here, "mode", false, {"random", "loop", "pingPong", "burstSpread"}, "shape mode", mode) &&
+           (p.mode = mode, true) && r.Float(v, here, "spread", 0.0, 1.0, p.spread) &&
+           r.Curve(v, here, "speed", -kLargest, kLargest, p.speed);
+}
+
+bool ReadShape(Reader& r, const Json& o, ShapeModule& m)
+{
+    const std::string at = "ShapeModule";
+    // The geometric shapes only: a description names no mesh, sprite or texture.
+    int type = -1;
+    static const int kTypes[] = {kShapeSphere, kShapeHemisphere, kShapeCone,   kShapeBox,     kShapeConeVolume,
+                                 kShapeCircle, kShapeSingleSidedEdge, kShapeBoxShell, kShapeBoxEdge, kShapeDonut,
+                                 kShapeRectangle};
+    if (!r.m_Read.OnlyKnown(o, at,
+                            {"enabled", "type", "radius", "angle", "length", "radiusThickness", "donutRadius",
+                             "boxThickness", "arc", "position", "rotation", "scale", "randomDirectionAmount",
+                             "sphericalDirectionAmount", "randomPositionAmount", "alignToDirection"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) ||
+        !r.m_Read.Choice(o, at, "type", false,
+                         {"sphere", "hemisphere", "cone", "box", "coneVolume", "circle", "edge", "boxShell", "boxEdge",
+                          "donut", "rectangle"},
+                         "shape", type))
+        return false;
+    if (type >= 0)
+        m.type = kTypes[type];
+    return ReadMultiMode(r, o, at, "radius", kLargest, m.radius) && ReadMultiMode(r, o, at, "arc", 360.0, m.arc) &&
+           r.Float(o, at, "angle", 0.0, 90.0, m.angle) && r.Float(o, at, "length", 0.0, kLargest, m.length) &&
+           r.Float(o, at, "radiusThickness", 0.0, 1.0, m.radiusThickness) &&
+           r.Float(o, at, "donutRadius", 0.0001, kLargest, m.donutRadius) &&
+           r.Triple(o, at, "boxThickness", 0.0, 1.0, m.boxThickness) &&
+           r.Triple(o, at, "position", -kLargest, kLargest, m.m_Position) &&
+           r.Triple(o, at, "rotation", -kLargest, kLargest, m.m_Rotation) &&
+           r.Triple(o, at, "scale", -kLargest, kLargest, m.m_Scale) &&
+           r.Float(o, at, "randomDirectionAmount", 0.0, 1.0, m.randomDirectionAmount) &&
+           r.Float(o, at, "sphericalDirectionAmount", 0.0, 1.0, m.sphericalDirectionAmount) &&
+           r.Float(o, at, "randomPositionAmount", 0.0, kLargest, m.randomPositionAmount) &&
+           r.Bool(o, at, "alignToDirection", m.alignToDirection);
 }
 
 bool ReadTextureSheet(Reader& r, const Json& o, UVModule& m)
@@ -696,7 +767,6 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
     JsonFieldReader read(shown, error);
     if (!document.IsObject())
         return read.Fail("", "does not hold an object");
-    static const char* const kSwitchOnly[] = {"ShapeModule"};
     static const char* const kBuilt[] = {"ColorModule",       "ColorBySpeedModule",    "ClampVelocityModule",
                                          "InheritVelocityModule", "SizeModule",        "SizeBySpeedModule",
                                          "RotationModule",    "RotationBySpeedModule", "ForceModule",
@@ -707,10 +777,8 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
                      key == "UVModule" || key == "NoiseModule" || key == "ExternalForcesModule" ||
                      key == "CollisionModule" || key == "TriggerModule" || key == "SubModule" ||
-                     key == "TrailModule" || key == "LightsModule" ||
+                     key == "TrailModule" || key == "LightsModule" || key == "ShapeModule" ||
                      key == "ParticleSystemRenderer"; // the renderer's: ParticleRendererDescription.h
-        for (const char* module : kSwitchOnly)
-            known = known || key == module;
         for (const char* module : kBuilt)
             known = known || key == module;
         if (!known)
@@ -755,6 +823,8 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
     if (!r.Section(document, "", "ExternalForcesModule", section) ||
         (section != nullptr && !ReadExternalForces(r, *section, modules.externalForces)))
         return false;
+    if (!r.Section(document, "", "ShapeModule", section) || (section != nullptr && !ReadShape(r, *section, modules.shape)))
+        return false;
     if (!r.Section(document, "", "CollisionModule", section) ||
         (section != nullptr && !ReadCollision(r, *section, modules.collision)))
         return false;
@@ -768,19 +838,6 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         (section != nullptr && !ReadTrail(r, *section, modules.trail)))
         return false;
     if (!r.Section(document, "", "LightsModule", section) || (section != nullptr && !ReadLights(r, *section, modules.lights)))
-        return false;
-    bool failed = false;
-    modules.ForEachInStoredOrder([&](auto& module) {
-        const char* stored = module.GetTypeString();
-        for (const char* switchOnly : kSwitchOnly)
-            if (!failed && std::string(stored) == switchOnly && document.HasMember(stored))
-            {
-                const Json& o = document[stored];
-                failed = !read.Object(o, stored) || !read.OnlyKnown(o, stored, {"enabled"}) ||
-                         !read.Bool(o, stored, "enabled", false, module.enabled);
-            }
-    });
-    if (failed)
         return false;
     const ParticleSystemEmissionData& emission = modules.emission.GetEmissionData();
     for (int i = 0; i < emission.m_BurstCount; ++i)

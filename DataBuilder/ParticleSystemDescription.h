@@ -28,8 +28,15 @@
 //                  "duration"], "emitProbability": 1}]},
 //    "TrailModule": {"mode": "particles" | "ribbon", "ratio", "lifetime", "minVertexDistance", ...},
 //    "LightsModule": {"enabled": true, "ratio": 0.1, "maxLights": 4, ...},
-//    "ShapeModule": {"enabled": true}, ...,
+//    "ShapeModule": {"enabled": true, "type": "cone", "angle": 12, "radius": 0.1, "radiusThickness": 1,
+//                    "arc": {"value": 360, "mode": "random" | "loop" | "pingPong" | "burstSpread",
+//                            "spread": 0, "speed": 1}, "position": [0, 0, 0], "rotation": [0, 0, 0],
+//                    "scale": [1, 1, 1], ...},
 //    "ParticleSystemRenderer": {...}}                    (how it is drawn: ParticleRendererDescription.h)
+//
+// The shape's "type" names a geometric shape: "sphere", "hemisphere", "cone", "box", "coneVolume",
+// "circle", "edge", "boxShell", "boxEdge", "donut" or "rectangle" (a description names no mesh);
+// "radius" and "arc" are a number (the value) or the object above.
 //
 // A curve setting is a number (a constant) or {"minMaxState": "constant" | "curve" | "twoCurves" |
 // "twoConstants", "scalar", "minScalar", "maxCurve": [keys], "minCurve": [keys]} with keys

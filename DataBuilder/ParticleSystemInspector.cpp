@@ -399,6 +399,59 @@ void ExternalForces(Account& a, const ExternalForcesModule& m)
     a.Int("influenceList", "listed fields", int64_t(m.influenceList.size()));
 }
 
+void Parameter(Account& a, const char* key, const char* label, const MultiModeParameter& p)
+{
+    static const char* const kModes[] = {"random", "loop", "pingPong", "burstSpread"};
+    a.Separator();
+    a.text << label << " " << p.value << " (" << kModes[p.mode & 3] << ", spread " << p.spread << ", speed "
+           << CurveText(p.speed) << ")";
+    a.json.Key(key);
+    a.json.StartObject();
+    a.json.Key("value");
+    a.json.Double(p.value);
+    a.json.Key("mode");
+    a.json.String(kModes[p.mode & 3]);
+    a.json.Key("spread");
+    a.json.Double(p.spread);
+    a.json.Key("speed");
+    CurveJson(a.json, p.speed);
+    a.json.EndObject();
+}
+
+void Vector(Account& a, const char* key, const char* label, const Vector3f& v)
+{
+    a.Separator();
+    a.text << label << " (" << v.x << ", " << v.y << ", " << v.z << ")";
+    a.json.Key(key);
+    a.json.StartArray();
+    a.json.Double(v.x);
+    a.json.Double(v.y);
+    a.json.Double(v.z);
+    a.json.EndArray();
+}
+
+void Shape(Account& a, const ShapeModule& m)
+{
+    a.Int("type", "type", m.type);
+    Parameter(a, "radius", "radius", m.radius);
+    a.Number("radiusThickness", "thickness", m.radiusThickness);
+    a.Number("angle", "angle", m.angle);
+    a.Number("length", "length", m.length);
+    a.Number("donutRadius", "donut radius", m.donutRadius);
+    Vector(a, "boxThickness", "box thickness", m.boxThickness);
+    Parameter(a, "arc", "arc", m.arc);
+    Vector(a, "m_Position", "position", m.m_Position);
+    Vector(a, "m_Rotation", "rotation", m.m_Rotation);
+    Vector(a, "m_Scale", "scale", m.m_Scale);
+    a.Int("placementMode", "placement", m.placementMode);
+    a.Int("m_Mesh", "mesh", m.m_Mesh.GetInstanceID() != 0);
+    a.Int("m_Texture", "texture", m.m_Texture.GetInstanceID() != 0);
+    a.Number("randomDirectionAmount", "random direction", m.randomDirectionAmount);
+    a.Number("sphericalDirectionAmount", "spherical direction", m.sphericalDirectionAmount);
+    a.Number("randomPositionAmount", "random position", m.randomPositionAmount);
+    a.Flag("alignToDirection", "aligned to direction", "not aligned", m.alignToDirection);
+}
+
 void Collision(Account& a, const CollisionModule& m)
 {
     a.Int("type", "type", m.type);
@@ -535,6 +588,8 @@ void Describe(const ParticleSystem& system, std::string& text, std::string& json
             Noise(a, module);
         else if constexpr (std::is_same_v<Module, ExternalForcesModule>)
             ExternalForces(a, module);
+        else if constexpr (std::is_same_v<Module, ShapeModule>)
+            Shape(a, module);
         else if constexpr (std::is_same_v<Module, CollisionModule>)
             Collision(a, module);
         else if constexpr (std::is_same_v<Module, TriggerModule>)

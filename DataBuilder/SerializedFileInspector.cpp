@@ -12,6 +12,7 @@
 #include "DataBuilder/FlareInspector.h"
 #include "DataBuilder/ReflectionProbeInspector.h"
 #include "DataBuilder/SkyboxInspector.h"
+#include "DataBuilder/WindZoneInspector.h"
 #include "DataBuilder/RenderSettingsInspector.h"
 #include "DataBuilder/SettingsInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
@@ -63,6 +64,7 @@ const int32_t kLightClassID = 108;
 const int32_t kLightmapSettingsClassID = 157;
 const int32_t kReflectionProbeClassID = 215;
 const int32_t kSkyboxClassID = 45;
+const int32_t kWindZoneClassID = 182;
 const int32_t kFlareClassID = 121;
 const int32_t kRenderSettingsClassID = 104;
 const int32_t kGraphicsSettingsClassID = 30;
@@ -753,6 +755,8 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kSkyboxClassID)
             out << "    " << DescribeStoredSkybox(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kWindZoneClassID)
+            out << "    " << DescribeStoredWindZone(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kFlareClassID)
             out << "    " << DescribeStoredFlare(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kRenderSettingsClassID)

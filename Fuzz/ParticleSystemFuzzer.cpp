@@ -54,6 +54,9 @@ ParticleSystem* SeedSystem()
     modules.externalForces.enabled = true;
     modules.externalForces.influenceFilter = 2;
     modules.externalForces.influenceList.push_back(PPtr<ParticleSystemForceField>::FromInstanceID(0));
+    modules.shape.type = kShapeDonut;
+    modules.shape.arc.mode = kShapeModeLoop;
+    modules.shape.radius.speed.Reset(kMinMaxStateCurve, 2.0f);
     modules.collision.enabled = true;
     modules.collision.type = kParticleCollisionWorld;
     modules.collision.quality = kParticleCollisionMedium;
@@ -196,6 +199,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckCurve(burst.countCurve, size);
     CheckCurve(modules.initial.startSize, size);
     CheckCurve(modules.uv.frameOverTime, size);
+    const ShapeModule& shape = modules.shape;
+    if (shape.type < 0 || shape.type > 20 || shape.placementMode < 0 || shape.placementMode > 2 ||
+        shape.m_TextureUVChannel < 0 || shape.m_TextureUVChannel > 7 || shape.m_TextureClipChannel < 0 ||
+        shape.m_TextureClipChannel > 3 || shape.radius.mode < 0 || shape.radius.mode > 3 || shape.arc.mode < 0 ||
+        shape.arc.mode > 3 || shape.m_MeshSpawn.mode < 0 || shape.m_MeshSpawn.mode > 3 || shape.radius.value < 0.0001f ||
+        shape.arc.value > 360.0f || shape.angle > 90.0f || shape.donutRadius < 0.0001f)
+        std::abort();
+    CheckCurve(shape.radius.speed, size);
+    CheckCurve(shape.arc.speed, size);
+    // Whatever the settings, emitting on the shape stays inside the particles it was given.
+    {
+        ParticleBuffer particles(kMemParticles);
+        particles.Reserve(32);
+        particles.Resize(8);
+        ParticleRuntimeState state(kMemParticles);
+        state.emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+        ShapeModule::AdvanceParameterPositions(modules.shape, main, state, 0.1f);
+        ShapeModule::Emit(modules.shape, main, state, particles, ParticleEmitTiming{0.1f, 0.5f}, Matrix3x3f::identity,
+                          0, true, 8);
+        Vector3f lo(-1.0f, -1.0f, -1.0f), hi(1.0f, 1.0f, 1.0f);
+        ShapeModule::CalculateEmissionBounds(shape, lo, hi, state.emitterScale, 1.0f, 5.0f);
+    }
     CheckGradient(modules.initial.startColor);
     const CollisionModule& collision = modules.collision;
     if (collision.type < 0 || collision.type > 1 || collision.quality < 0 || collision.quality > 2 ||

@@ -79,6 +79,7 @@ ParticleSystem::~ParticleSystem()
     }
     RemoveFromManager();
     m_Modules.lights.ReleaseAllLights();
+    m_Modules.shape.OnBeforeDestroy();
     ParticleBuffer::Release(m_Particles);
 }
 
@@ -118,6 +119,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     if (GetGameObjectPtr() == nullptr || !IsActiveObject(*this))
         return;
     m_Modules.initial.ResetSeed(m_ReadOnlyState.randomSeed);
+    m_Modules.shape.AwakeFromLoad(*this, m_ReadOnlyState.randomSeed);
     m_Modules.force.ResetSeed(m_ReadOnlyState.randomSeed);
     m_Modules.noise.ResetScroll();
     m_Modules.lights.SeedRandom(m_ReadOnlyState.randomSeed);
@@ -359,6 +361,7 @@ void ParticleSystem::SeedRandomStates()
         system->m_State.emission.Reset(0);
         system->m_State.emission.random.SetSeed(settings.randomSeed);
         system->m_Modules.initial.ResetSeed(settings.randomSeed);
+        system->m_Modules.shape.Restart(settings.randomSeed);
         system->m_Modules.force.ResetSeed(settings.randomSeed);
         system->m_Modules.noise.ResetScroll();
         system->m_Modules.collision.SeedRandom(settings.randomSeed);
@@ -520,6 +523,7 @@ void ParticleSystem::SyncJobs(ParticleSystem& system, bool)
         return;
     system.jobPending = false;
     SyncFence(system.updateFence);
+    system.m_Modules.shape.ReleaseEmissionData();
     const TimeManager* time = GetTimeManagerPtr();
     const float dt = time == nullptr ? 0.0f
                      : system.m_ReadOnlyState.useUnscaledTime ? time->GetUnscaledDeltaTime()

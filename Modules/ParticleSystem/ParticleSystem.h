@@ -113,6 +113,12 @@ class ParticleSystem : public Component
     int GetParticleCount() const { return static_cast<int>(m_Particles->GetParticleCount()); }
     // A live particle as a record (remaining lifetime in seconds).
     ParticleSystemParticle GetParticle(int index) const;
+    // Up to count (all when negative) live particles from offset into out, at most capacity; the
+    // number copied.
+    int GetParticles(ParticleSystemParticle* out, int capacity, int count, int offset);
+    // count records at offset: from offset 0 they become the live particles, from a later offset
+    // they replace those there (growing the count up to the particle limit).
+    void SetParticles(const ParticleSystemParticle* in, int count, int offset);
 
     const MinMaxCurve& GetStartLifetime() const { return m_Modules.initial.startLifetime; }
     const MinMaxCurve& GetStartSize() const { return m_Modules.initial.startSize; }

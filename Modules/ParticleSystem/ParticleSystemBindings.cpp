@@ -1,11 +1,14 @@
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include "Modules/ParticleSystem/ParticleDefaultValues.h"
+#include "Modules/ParticleSystem/ParticleModulePropertyBindings.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ScriptMinMaxValues.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
@@ -165,6 +168,33 @@ ScriptingBool ParticleSystem_Get_Custom_PropIsPlaying(osk::Object* self)
     return system.IsPlaying() ? 1 : 0;
 }
 
+// The script array's particles: the records the engine reads and writes, 128 bytes each.
+static ParticleSystemParticle* ArrayParticles(osk::Array* particles)
+{
+    static_assert(sizeof(ScriptParticle) == sizeof(ParticleSystemParticle), "one layout");
+    return osk::ArrayElements<ParticleSystemParticle>(particles);
+}
+
+int32_t ParticleSystem_CUSTOM_GetParticles(osk::Object* self, osk::Array* particles, int32_t size, int32_t offset)
+{
+    ParticleSystem& system = Self(self);
+    if (particles == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("particles"));
+    const int capacity = static_cast<int>(std::min<uintptr_t>(particles->length, 1u << 30));
+    return system.GetParticles(ArrayParticles(particles), capacity, size, offset);
+}
+
+void ParticleSystem_CUSTOM_SetParticles(osk::Object* self, osk::Array* particles, int32_t size, int32_t offset)
+{
+    ParticleSystem& system = Self(self);
+    if (particles == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("particles"));
+    const int length = static_cast<int>(std::min<uintptr_t>(particles->length, 1u << 30));
+    if (offset < 0)
+        Scripting::RaiseArgumentException("The offset %d lies before the particles", offset);
+    system.SetParticles(ArrayParticles(particles), size < 0 ? length : std::min(size, length), offset);
+}
+
 void MainModule_CUSTOM_get_startLifetime_Injected(const void* module, void* curve)
 {
     const ParticleSystem* system = ModuleSystem(module, false);
@@ -199,6 +229,8 @@ void RegisterParticleSystemBindings()
         MakeInternalCallEntry("TevraEngine.ParticleSystem::EmitOld_Internal", &ParticleSystem_CUSTOM_EmitOld_Internal),
         MakeInternalCallEntry("TevraEngine.ParticleSystem::get_particleCount", &ParticleSystem_Get_Custom_PropParticleCount),
         MakeInternalCallEntry("TevraEngine.ParticleSystem::get_isPlaying", &ParticleSystem_Get_Custom_PropIsPlaying),
+        MakeInternalCallEntry("TevraEngine.ParticleSystem::GetParticles", &ParticleSystem_CUSTOM_GetParticles),
+        MakeInternalCallEntry("TevraEngine.ParticleSystem::SetParticles", &ParticleSystem_CUSTOM_SetParticles),
         MakeInternalCallEntry("TevraEngine.ParticleSystem/MainModule::get_startLifetime_Injected",
                               &MainModule_CUSTOM_get_startLifetime_Injected),
         MakeInternalCallEntry("TevraEngine.ParticleSystem/MainModule::get_startSize_Injected",
@@ -209,5 +241,7 @@ void RegisterParticleSystemBindings()
                               &MainModule_CUSTOM_set_playOnAwake_Injected),
     };
     for (const InternalCallEntry& binding : bindings)
+        Scripting::RegisterInternalCall(binding.name, binding.function, binding.type);
+    for (const InternalCallEntry& binding : GetParticleModulePropertyBindings())
         Scripting::RegisterInternalCall(binding.name, binding.function, binding.type);
 }

@@ -227,6 +227,13 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
     ParticleSystem& system = *job.system;
     const size_t end = buffer.GetParticleCount();
     StartValuesKernel(system.m_Modules.initial, buffer, emitterTransform, start, t1);
+    if (system.m_Modules.shape.enabled)
+    {
+        // Rate particles are spread over the step; a burst's all leave at its end.
+        const ParticleEmitTiming timing{rateCount > 0 ? emission.spacing : 0.0f, emission.carry};
+        ShapeModule::Emit(system.m_Modules.shape, system.m_ReadOnlyState, system.m_State, buffer, timing,
+                          Matrix3x3f(notLocal ? emitterTransform : Matrix4x4f::identity), start, true, n);
+    }
     if (system.m_Modules.lights.enabled)
         system.m_Modules.lights.FlagNewParticles(buffer, start, n);
     const float speed = system.m_ReadOnlyState.simulationSpeed;
@@ -416,7 +423,9 @@ void ParticleSystem::Emit(int count)
     job.system = this;
     job.readOnlyState = &m_ReadOnlyState;
     job.runtimeState = &m_State;
+    m_Modules.shape.PrepareEmission(this);
     EmitParticles(job, *m_Particles, 0, static_cast<uint64_t>(count), state.time, 0.0f, 0.0f);
+    m_Modules.shape.ReleaseEmissionData();
     state.simulationToWorld = simulationToWorld;
     state.worldToSimulation = worldToSimulation;
     state.emitterRotationMatrix = rotation;
@@ -542,6 +551,19 @@ void ParticleSystem::EmitParticlesExternal(const ParticleEmitParams& params, int
         buffer.WriteRecords(records.data(), n, start);
         for (size_t i = start + n; i < buffer.GetParticleCount(); ++i)
             buffer.WriteRecords(records.data(), 1, i);
+        ShapeModule& shape = m_Modules.shape;
+        if (shape.enabled && (!params.positionSet || params.applyShapeToPosition))
+        {
+            shape.PrepareEmission(this);
+            // A velocity the request gives is kept; the shape only moves such particles.
+            ShapeModule::Emit(shape, m_ReadOnlyState, state, buffer, ParticleEmitTiming{}, Matrix3x3f(emitter), start,
+                              !params.axisOfRotationSet, n);
+            shape.ReleaseEmissionData();
+            if (params.velocitySet)
+                for (size_t i = start; i < buffer.GetParticleCount(); ++i)
+                    for (int axis = 0; axis < 3; ++axis)
+                        buffer.velocity[axis][i] = (&records[std::min(i - start, n - 1)].velocity.x)[axis];
+        }
         if (m_Modules.lights.enabled)
             m_Modules.lights.FlagNewParticles(buffer, start, n);
         float u[4];

@@ -16,6 +16,7 @@ void ParticleSystemModules::SetDefaults()
 void ParticleSystemModules::CheckConsistency(float duration)
 {
     initial.CheckConsistency();
+    shape.CheckConsistency();
     emission.CheckConsistency(duration);
     uv.CheckConsistency();
 }

@@ -9,6 +9,7 @@
 #include "Modules/ParticleSystem/NoiseModulePropertyBindings.h"
 #include "Modules/ParticleSystem/ParticleModulePropertyTables.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ShapeModulePropertyBindings.h"
 #include "Modules/ParticleSystem/SwitchOnlyModulePropertyBindings.h"
 #include "Modules/ParticleSystem/UVModulePropertyBindings.h"
 #include "Runtime/Allocator/MemoryMacros.h"

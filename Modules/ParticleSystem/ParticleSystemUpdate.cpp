@@ -62,7 +62,11 @@ ParticleUpdateJob* ParticleSystem::CreateUpdateJob(ParticleSystem& system, int32
 
 void ParticleSystem::PrepareUpdate(ParticleUpdateJob& job)
 {
-    // The rigidbody and shape preparations belong to those modules.
+    // The rigidbody preparation belongs to its module. The shape's mesh
+    // data and texture are made current here, on the main thread, and held until the job is
+    // synchronised.
+    if (m_Modules.shape.enabled)
+        m_Modules.shape.PrepareEmission(this);
     if (m_Modules.externalForces.enabled)
         m_Modules.externalForces.CollectForces(job);
     if (m_Modules.collision.enabled)
@@ -214,6 +218,8 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
                 if (buffer.GetParticleCount() == 0 && state.emissionQueue.empty())
                     system.ClearSelf();
             }
+            if (system.m_Modules.shape.enabled)
+                ShapeModule::AdvanceParameterPositions(system.m_Modules.shape, settings, state, h);
             UpdateParticles(job, buffer, 0, buffer.GetParticleCount(), nullptr, h);
             if (!state.stopEmitting)
             {
@@ -436,6 +442,7 @@ void ParticleSystem::UpdateImmediate(ParticleSystem& system, int32_t flags, int3
     system.UpdateEmitterMatrices();
     system.PrepareUpdate(*job);
     Update(*job, budget);
+    system.m_Modules.shape.ReleaseEmissionData();
     // The pushes of world collisions reach their bodies as after a scheduled update.
     dynamic_array<ParticleColliderForce>& pushes = system.m_State.raycastBatch;
     if (!pushes.empty())

@@ -29,5 +29,4 @@ void SwitchOnlyModulePropertyBindings<Module, Member, SyncsRenderJobs>::SetValue
 }
 
 template class SwitchOnlyModulePropertyBindings<CollisionModule, &ParticleSystemModules::collision, false>;
-template class SwitchOnlyModulePropertyBindings<ShapeModule, &ParticleSystemModules::shape, false>;
 template class SwitchOnlyModulePropertyBindings<TrailModule, &ParticleSystemModules::trail, true>;

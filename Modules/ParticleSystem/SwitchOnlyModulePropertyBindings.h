@@ -15,5 +15,4 @@ public:
 
 typedef SwitchOnlyModulePropertyBindings<CollisionModule, &ParticleSystemModules::collision, false>
     CollisionModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<ShapeModule, &ParticleSystemModules::shape, false> ShapeModulePropertyBindings;
 typedef SwitchOnlyModulePropertyBindings<TrailModule, &ParticleSystemModules::trail, true> TrailModulePropertyBindings;

@@ -232,6 +232,167 @@ ParticleSystemMainModule ParticleSystem::get_main(ParticleSystem* self)
     return module;
 }
 
+// ---- Module views -----------------------------------------------------------------------------
+
+#define TEVRA_PARTICLE_CALL_NAME(ScriptView, Accessor, Name) \
+    "TevraEngine.ParticleSystem/" ScriptView "::" Accessor "_" #Name "_Injected(TevraEngine.ParticleSystem/" ScriptView "&)"
+#define TEVRA_PARTICLE_DEFINE_VALUE_IN(View, ScriptView, Type, Name)                                                  \
+    static InternalCall<Type (*)(const void*)> s_##View##_get_##Name(TEVRA_PARTICLE_CALL_NAME(ScriptView, "get", Name)); \
+    static InternalCall<void (*)(const void*, Type)> s_##View##_set_##Name(                                           \
+        TEVRA_PARTICLE_CALL_NAME(ScriptView, "set", Name));                                                          \
+    Type View::get_##Name(View* self)                                                                                   \
+    {                                                                                                                   \
+        return s_##View##_get_##Name.Resolve()(self);                                                                   \
+    }                                                                                                                   \
+    void View::set_##Name(View* self, Type value)                                                                       \
+    {                                                                                                                   \
+        s_##View##_set_##Name.Resolve()(self, value);                                                                   \
+    }
+#define TEVRA_PARTICLE_DEFINE_BOOL_IN(View, ScriptView, Name)                                                         \
+    static InternalCall<InternalBool (*)(const void*)> s_##View##_get_##Name(                                         \
+        TEVRA_PARTICLE_CALL_NAME(ScriptView, "get", Name));                                                          \
+    static InternalCall<void (*)(const void*, InternalBool)> s_##View##_set_##Name(                                   \
+        TEVRA_PARTICLE_CALL_NAME(ScriptView, "set", Name));                                                          \
+    bool View::get_##Name(View* self)                                                                                   \
+    {                                                                                                                   \
+        return s_##View##_get_##Name.Resolve()(self) != 0;                                                              \
+    }                                                                                                                   \
+    void View::set_##Name(View* self, bool value)                                                                       \
+    {                                                                                                                   \
+        s_##View##_set_##Name.Resolve()(self, ToInternalBool(value));                                                   \
+    }
+#define TEVRA_PARTICLE_DEFINE_VECTOR_IN(View, ScriptView, Name)                                                       \
+    static InternalCall<void (*)(const void*, void*)> s_##View##_get_##Name(                                          \
+        TEVRA_PARTICLE_CALL_NAME(ScriptView, "get", Name));                                                          \
+    static InternalCall<void (*)(const void*, const void*)> s_##View##_set_##Name(                                    \
+        TEVRA_PARTICLE_CALL_NAME(ScriptView, "set", Name));                                                          \
+    Vector3 View::get_##Name(View* self)                                                                                \
+    {                                                                                                                   \
+        Vector3 value{0.0f, 0.0f, 0.0f};                                                                                \
+        s_##View##_get_##Name.Resolve()(self, &value);                                                                  \
+        return value;                                                                                                   \
+    }                                                                                                                   \
+    void View::set_##Name(View* self, Vector3 value)                                                                    \
+    {                                                                                                                   \
+        s_##View##_set_##Name.Resolve()(self, &value);                                                                  \
+    }
+
+#define TEVRA_PARTICLE_METHODS_VALUE(Type, Name)                                                                      \
+    OSK_METHOD(get_##Name, osk::kReceiverFirst);                                                                        \
+    OSK_METHOD(set_##Name, "value", osk::kReceiverFirst);
+#define TEVRA_PARTICLE_METHODS_BOOL(Name) TEVRA_PARTICLE_METHODS_VALUE(bool, Name)
+#define TEVRA_PARTICLE_METHODS_VECTOR(Name) TEVRA_PARTICLE_METHODS_VALUE(Vector3, Name)
+
+#define TEVRA_PARTICLE_VALUE_MAIN(Type, Name) TEVRA_PARTICLE_DEFINE_VALUE_IN(ParticleSystemMainModule, "MainModule", Type, Name)
+#define TEVRA_PARTICLE_BOOL_MAIN(Name) TEVRA_PARTICLE_DEFINE_BOOL_IN(ParticleSystemMainModule, "MainModule", Name)
+#define TEVRA_PARTICLE_VECTOR_MAIN(Name) TEVRA_PARTICLE_DEFINE_VECTOR_IN(ParticleSystemMainModule, "MainModule", Name)
+TEVRA_PARTICLE_MAIN_PROPERTIES(TEVRA_PARTICLE_VALUE_MAIN, TEVRA_PARTICLE_BOOL_MAIN, TEVRA_PARTICLE_VECTOR_MAIN)
+
+#define TEVRA_PARTICLE_VALUE_EMISSION(Type, Name) \
+    TEVRA_PARTICLE_DEFINE_VALUE_IN(ParticleSystemEmissionModule, "EmissionModule", Type, Name)
+#define TEVRA_PARTICLE_BOOL_EMISSION(Name) TEVRA_PARTICLE_DEFINE_BOOL_IN(ParticleSystemEmissionModule, "EmissionModule", Name)
+#define TEVRA_PARTICLE_VECTOR_EMISSION(Name) \
+    TEVRA_PARTICLE_DEFINE_VECTOR_IN(ParticleSystemEmissionModule, "EmissionModule", Name)
+TEVRA_PARTICLE_EMISSION_PROPERTIES(TEVRA_PARTICLE_VALUE_EMISSION, TEVRA_PARTICLE_BOOL_EMISSION,
+                                   TEVRA_PARTICLE_VECTOR_EMISSION)
+
+#define TEVRA_PARTICLE_VALUE_SHAPE(Type, Name) TEVRA_PARTICLE_DEFINE_VALUE_IN(ParticleSystemShapeModule, "ShapeModule", Type, Name)
+#define TEVRA_PARTICLE_BOOL_SHAPE(Name) TEVRA_PARTICLE_DEFINE_BOOL_IN(ParticleSystemShapeModule, "ShapeModule", Name)
+#define TEVRA_PARTICLE_VECTOR_SHAPE(Name) TEVRA_PARTICLE_DEFINE_VECTOR_IN(ParticleSystemShapeModule, "ShapeModule", Name)
+TEVRA_PARTICLE_SHAPE_PROPERTIES(TEVRA_PARTICLE_VALUE_SHAPE, TEVRA_PARTICLE_BOOL_SHAPE, TEVRA_PARTICLE_VECTOR_SHAPE)
+
+#define TEVRA_PARTICLE_VALUE_SHEET(Type, Name) \
+    TEVRA_PARTICLE_DEFINE_VALUE_IN(ParticleSystemTextureSheetAnimationModule, "TextureSheetAnimationModule", Type, Name)
+#define TEVRA_PARTICLE_BOOL_SHEET(Name) \
+    TEVRA_PARTICLE_DEFINE_BOOL_IN(ParticleSystemTextureSheetAnimationModule, "TextureSheetAnimationModule", Name)
+#define TEVRA_PARTICLE_VECTOR_SHEET(Name) \
+    TEVRA_PARTICLE_DEFINE_VECTOR_IN(ParticleSystemTextureSheetAnimationModule, "TextureSheetAnimationModule", Name)
+TEVRA_PARTICLE_TEXTURE_SHEET_PROPERTIES(TEVRA_PARTICLE_VALUE_SHEET, TEVRA_PARTICLE_BOOL_SHEET,
+                                        TEVRA_PARTICLE_VECTOR_SHEET)
+
+#define TEVRA_PARTICLE_VALUE_SUB(Type, Name) \
+    TEVRA_PARTICLE_DEFINE_VALUE_IN(ParticleSystemSubEmittersModule, "SubEmittersModule", Type, Name)
+#define TEVRA_PARTICLE_BOOL_SUB(Name) TEVRA_PARTICLE_DEFINE_BOOL_IN(ParticleSystemSubEmittersModule, "SubEmittersModule", Name)
+#define TEVRA_PARTICLE_VECTOR_SUB(Name) \
+    TEVRA_PARTICLE_DEFINE_VECTOR_IN(ParticleSystemSubEmittersModule, "SubEmittersModule", Name)
+TEVRA_PARTICLE_SUB_EMITTERS_PROPERTIES(TEVRA_PARTICLE_VALUE_SUB, TEVRA_PARTICLE_BOOL_SUB, TEVRA_PARTICLE_VECTOR_SUB)
+
+namespace
+{
+template <class View>
+View ViewOf(ParticleSystem* self)
+{
+    View view;
+    view.m_ParticleSystem = self;
+    return view;
+}
+} // namespace
+
+ParticleSystemEmissionModule ParticleSystem::get_emission(ParticleSystem* self)
+{
+    return ViewOf<ParticleSystemEmissionModule>(self);
+}
+
+ParticleSystemShapeModule ParticleSystem::get_shape(ParticleSystem* self)
+{
+    return ViewOf<ParticleSystemShapeModule>(self);
+}
+
+ParticleSystemTextureSheetAnimationModule ParticleSystem::get_textureSheetAnimation(ParticleSystem* self)
+{
+    return ViewOf<ParticleSystemTextureSheetAnimationModule>(self);
+}
+
+ParticleSystemSubEmittersModule ParticleSystem::get_subEmitters(ParticleSystem* self)
+{
+    return ViewOf<ParticleSystemSubEmittersModule>(self);
+}
+
+// ---- Live particles ---------------------------------------------------------------------------
+
+static InternalCall<int32_t (*)(osk::Object*, osk::Array*, int32_t, int32_t)>
+    s_GetParticles("TevraEngine.ParticleSystem::GetParticles(TevraEngine.ParticleSystem/Particle[],System.Int32,System.Int32)");
+static InternalCall<void (*)(osk::Object*, osk::Array*, int32_t, int32_t)>
+    s_SetParticles("TevraEngine.ParticleSystem::SetParticles(TevraEngine.ParticleSystem/Particle[],System.Int32,System.Int32)");
+
+int32_t ParticleSystem::GetParticlesWithOffset(ParticleSystem* self, osk::Array* particles, int32_t size, int32_t offset)
+{
+    return s_GetParticles.Resolve()(self, particles, size, offset);
+}
+
+int32_t ParticleSystem::GetParticlesWithSize(ParticleSystem* self, osk::Array* particles, int32_t size)
+{
+    return GetParticlesWithOffset(self, particles, size, 0);
+}
+
+int32_t ParticleSystem::GetParticles(ParticleSystem* self, osk::Array* particles)
+{
+    return GetParticlesWithOffset(self, particles, -1, 0);
+}
+
+void ParticleSystem::SetParticlesWithOffset(ParticleSystem* self, osk::Array* particles, int32_t size, int32_t offset)
+{
+    s_SetParticles.Resolve()(self, particles, size, offset);
+}
+
+void ParticleSystem::SetParticlesWithSize(ParticleSystem* self, osk::Array* particles, int32_t size)
+{
+    SetParticlesWithOffset(self, particles, size, 0);
+}
+
+void ParticleSystem::SetParticles(ParticleSystem* self, osk::Array* particles)
+{
+    SetParticlesWithOffset(self, particles, -1, 0);
+}
+
+namespace
+{
+osk::Class* ParticleArrayClass()
+{
+    return osk::GetArrayClass(ParticleSystemParticle::GetClass(), 1);
+}
+} // namespace
+
 // The component first: its nested records are defined while its methods are declared.
 OSK_DEFINE_CLASS(ParticleSystem, kParticleSystemModuleImageName, "TevraEngine")
 {
@@ -250,6 +411,20 @@ OSK_DEFINE_CLASS(ParticleSystem, kParticleSystemModuleImageName, "TevraEngine")
     OSK_METHOD(EmitOld_Internal, "particle", kReceiverFirst, osk::kPrivate);
     OSK_METHOD_NAMED("Emit", EmitParticle, "position", "velocity", "size", "lifetime", "color", kReceiverFirst);
     OSK_METHOD(get_main, kReceiverFirst);
+    OSK_METHOD(get_emission, kReceiverFirst);
+    OSK_METHOD(get_shape, kReceiverFirst);
+    OSK_METHOD(get_textureSheetAnimation, kReceiverFirst);
+    OSK_METHOD(get_subEmitters, kReceiverFirst);
+    OSK_METHOD_NAMED("GetParticles", GetParticlesWithOffset, kReceiverFirst, osk::Param("particles", ParticleArrayClass),
+                     "size", "offset");
+    OSK_METHOD_NAMED("GetParticles", GetParticlesWithSize, kReceiverFirst, osk::Param("particles", ParticleArrayClass),
+                     "size");
+    OSK_METHOD(GetParticles, kReceiverFirst, osk::Param("particles", ParticleArrayClass));
+    OSK_METHOD_NAMED("SetParticles", SetParticlesWithOffset, kReceiverFirst, osk::Param("particles", ParticleArrayClass),
+                     "size", "offset");
+    OSK_METHOD_NAMED("SetParticles", SetParticlesWithSize, kReceiverFirst, osk::Param("particles", ParticleArrayClass),
+                     "size");
+    OSK_METHOD(SetParticles, kReceiverFirst, osk::Param("particles", ParticleArrayClass));
     OSK_METHOD(get_particleCount, kReceiverFirst);
     OSK_METHOD(get_isPlaying, kReceiverFirst);
 }
@@ -343,6 +518,23 @@ OSK_DEFINE_NAMED_CLASS(ParticleSystemMainModule, "MainModule", kParticleSystemMo
     OSK_METHOD(get_startSize, kReceiverFirst);
     OSK_METHOD(get_startColor, kReceiverFirst);
     OSK_METHOD(set_playOnAwake, "value", kReceiverFirst);
+    TEVRA_PARTICLE_MAIN_PROPERTIES(TEVRA_PARTICLE_METHODS_VALUE, TEVRA_PARTICLE_METHODS_BOOL,
+                                   TEVRA_PARTICLE_METHODS_VECTOR)
 }
+
+#define TEVRA_PARTICLE_DEFINE_VIEW_CLASS(View, ScriptName, Properties)                                              \
+    OSK_DEFINE_NAMED_CLASS(View, ScriptName, kParticleSystemModuleImageName, "TevraEngine")                          \
+    {                                                                                                                 \
+        d.NestedIn<ParticleSystem>();                                                                                 \
+        OSK_FIELD(m_ParticleSystem, osk::kPrivate, osk::TypeIs([] { return Component::GetClass(); }));               \
+        Properties(TEVRA_PARTICLE_METHODS_VALUE, TEVRA_PARTICLE_METHODS_BOOL, TEVRA_PARTICLE_METHODS_VECTOR)          \
+    }
+
+TEVRA_PARTICLE_DEFINE_VIEW_CLASS(ParticleSystemEmissionModule, "EmissionModule", TEVRA_PARTICLE_EMISSION_PROPERTIES)
+TEVRA_PARTICLE_DEFINE_VIEW_CLASS(ParticleSystemShapeModule, "ShapeModule", TEVRA_PARTICLE_SHAPE_PROPERTIES)
+TEVRA_PARTICLE_DEFINE_VIEW_CLASS(ParticleSystemTextureSheetAnimationModule, "TextureSheetAnimationModule",
+                                 TEVRA_PARTICLE_TEXTURE_SHEET_PROPERTIES)
+TEVRA_PARTICLE_DEFINE_VIEW_CLASS(ParticleSystemSubEmittersModule, "SubEmittersModule",
+                                 TEVRA_PARTICLE_SUB_EMITTERS_PROPERTIES)
 
 } // namespace TevraEngine

@@ -1,7 +1,8 @@
 #pragma once
 // TevraEngine.ParticleSystem with its records: Particle (one particle as the engine reads it),
-// EmitParams (a particle and the flags of the start values it overrides), MainModule (a view of
-// the system's main settings), MinMaxCurve and MinMaxGradient (start values as records).
+// EmitParams (a particle and the flags of the start values it overrides), MainModule and the
+// other module views (each property reads and writes the system's settings), MinMaxCurve and
+// MinMaxGradient (start values as records).
 #include <cstddef>
 #include <cstdint>
 #include "Platform/ScriptRuntime/Ref.h"
@@ -14,6 +15,43 @@
 namespace TevraEngine
 {
 struct ParticleSystem;
+
+// The module views' properties, each read from and written into the system's module settings:
+// X(value type, name) for numbers, B(name) for switches, V(name) for vectors.
+#define TEVRA_PARTICLE_MAIN_PROPERTIES(X, B, V)                                                               \
+    X(float, duration) B(loop) B(prewarm) X(float, simulationSpeed) X(int32_t, maxParticles)                    \
+    X(float, startDelayMultiplier) X(float, startLifetimeMultiplier) X(float, startSpeedMultiplier)             \
+    X(float, startSizeMultiplier) X(float, gravityModifierMultiplier)
+#define TEVRA_PARTICLE_EMISSION_PROPERTIES(X, B, V)                                                           \
+    B(enabled) X(float, rateOverTimeMultiplier) X(float, rateOverDistanceMultiplier) X(int32_t, burstCount)
+#define TEVRA_PARTICLE_SHAPE_PROPERTIES(X, B, V)                                                              \
+    B(enabled) X(int32_t, shapeType) X(float, radius) X(int32_t, radiusMode) X(float, radiusSpread)             \
+    X(float, radiusSpeedMultiplier) X(float, radiusThickness) X(float, angle) X(float, length) X(float, arc)     \
+    X(int32_t, arcMode) X(float, arcSpread) X(float, arcSpeedMultiplier) X(float, donutRadius) V(boxThickness)  \
+    V(position) V(rotation) V(scale) X(float, randomDirectionAmount) X(float, sphericalDirectionAmount)         \
+    X(float, randomPositionAmount) B(alignToDirection) X(int32_t, meshShapeType) X(int32_t, meshMaterialIndex)  \
+    X(float, normalOffset) B(useMeshMaterialIndex) B(useMeshColors) X(int32_t, textureClipChannel)              \
+    X(float, textureClipThreshold) X(int32_t, textureUVChannel)
+#define TEVRA_PARTICLE_TEXTURE_SHEET_PROPERTIES(X, B, V)                                                      \
+    B(enabled) X(int32_t, numTilesX) X(int32_t, numTilesY) X(int32_t, rowIndex) X(float, fps) X(float, cycleCount)
+#define TEVRA_PARTICLE_SUB_EMITTERS_PROPERTIES(X, B, V) B(enabled)
+
+#define TEVRA_PARTICLE_DECLARE_VALUE(Type, Name)                                                              \
+    static Type get_##Name(Self* self);                                                                         \
+    static void set_##Name(Self* self, Type value);
+#define TEVRA_PARTICLE_DECLARE_BOOL(Name) TEVRA_PARTICLE_DECLARE_VALUE(bool, Name)
+#define TEVRA_PARTICLE_DECLARE_VECTOR(Name) TEVRA_PARTICLE_DECLARE_VALUE(Vector3, Name)
+
+// A module view: the system whose settings it reads and writes.
+#define TEVRA_PARTICLE_MODULE_VIEW(View, Properties)                                                          \
+    struct View                                                                                                 \
+    {                                                                                                           \
+        OSK_STRUCT;                                                                                             \
+        using Self = View;                                                                                      \
+        osk::Ref<ParticleSystem> m_ParticleSystem;                                                              \
+        Properties(TEVRA_PARTICLE_DECLARE_VALUE, TEVRA_PARTICLE_DECLARE_BOOL, TEVRA_PARTICLE_DECLARE_VECTOR)     \
+    };
+
 
 // ParticleSystem/Particle: 128 bytes the engine reads whole.
 struct ParticleSystemParticle
@@ -110,7 +148,15 @@ struct ParticleSystemMainModule
     static ParticleSystemMinMaxCurve get_startSize(ParticleSystemMainModule* self);
     static ParticleSystemMinMaxGradient get_startColor(ParticleSystemMainModule* self);
     static void set_playOnAwake(ParticleSystemMainModule* self, bool value);
+    using Self = ParticleSystemMainModule;
+    TEVRA_PARTICLE_MAIN_PROPERTIES(TEVRA_PARTICLE_DECLARE_VALUE, TEVRA_PARTICLE_DECLARE_BOOL,
+                                   TEVRA_PARTICLE_DECLARE_VECTOR)
 };
+
+TEVRA_PARTICLE_MODULE_VIEW(ParticleSystemEmissionModule, TEVRA_PARTICLE_EMISSION_PROPERTIES)
+TEVRA_PARTICLE_MODULE_VIEW(ParticleSystemShapeModule, TEVRA_PARTICLE_SHAPE_PROPERTIES)
+TEVRA_PARTICLE_MODULE_VIEW(ParticleSystemTextureSheetAnimationModule, TEVRA_PARTICLE_TEXTURE_SHEET_PROPERTIES)
+TEVRA_PARTICLE_MODULE_VIEW(ParticleSystemSubEmittersModule, TEVRA_PARTICLE_SUB_EMITTERS_PROPERTIES)
 
 struct ParticleSystem : Component
 {
@@ -135,6 +181,19 @@ struct ParticleSystem : Component
     static void EmitParticle(ParticleSystem* self, Vector3 position, Vector3 velocity, float size, float lifetime,
                              Color32 color);
     static ParticleSystemMainModule get_main(ParticleSystem* self);
+    static ParticleSystemEmissionModule get_emission(ParticleSystem* self);
+    static ParticleSystemShapeModule get_shape(ParticleSystem* self);
+    static ParticleSystemTextureSheetAnimationModule get_textureSheetAnimation(ParticleSystem* self);
+    static ParticleSystemSubEmittersModule get_subEmitters(ParticleSystem* self);
+    // The live particles from offset into the array (at most size of them, all that fit when
+    // size is negative): the number read.
+    static int32_t GetParticlesWithOffset(ParticleSystem* self, osk::Array* particles, int32_t size, int32_t offset);
+    static int32_t GetParticlesWithSize(ParticleSystem* self, osk::Array* particles, int32_t size);
+    static int32_t GetParticles(ParticleSystem* self, osk::Array* particles);
+    // The array's first size particles written from offset; from 0 they become the live ones.
+    static void SetParticlesWithOffset(ParticleSystem* self, osk::Array* particles, int32_t size, int32_t offset);
+    static void SetParticlesWithSize(ParticleSystem* self, osk::Array* particles, int32_t size);
+    static void SetParticles(ParticleSystem* self, osk::Array* particles);
     static int32_t get_particleCount(ParticleSystem* self);
     static bool get_isPlaying(ParticleSystem* self);
 };

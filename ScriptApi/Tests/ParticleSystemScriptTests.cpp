@@ -16,6 +16,9 @@
 #include "ScriptApi/ParticleSystemModule/ParticleSystemModuleImage.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+#include "Platform/ScriptRuntime/Invoke.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/Collector.h"
 
 namespace
 {
@@ -102,6 +105,8 @@ TEST_F(ParticleSystemScriptTest, OverridesReplaceOnlyTheStartValuesTheyMark)
     system.GetGameObject().QueryComponent<::Transform>()->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
     // In world space the emitter's position is where unplaced particles start.
     system.GetReadOnlyState().moveWithTransform = kParticleSystemSimulationSpaceWorld;
+    // Without the shape unplaced particles start exactly at the emitter.
+    system.GetModules().shape.enabled = false;
     system.SetStartLifetime(MinMaxCurve(0.5f));
     system.SetStartSize(MinMaxCurve(2.0f));
     system.SetStartColor(MinMaxGradient(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
@@ -307,3 +312,104 @@ TEST_F(ParticleSystemScriptTest, StoredSettingsRoundTrip)
     DestroySingleObject(read);
 }
 } // namespace
+
+// A script emits ten particles with emit parameters, reads them back, recolours them and
+// writes them back; the system's particles carry the new colour.
+TEST_F(ParticleSystemScriptTest, EmittedParticlesAreReadBackAndRecoloured)
+{
+    ::ParticleSystem& system = MakeSystem("Sparks");
+    system.GetModules().shape.enabled = false;
+    te::ParticleSystem* script = Wrap<te::ParticleSystem>(&system);
+    te::ParticleSystemEmitParams params;
+    std::memset(static_cast<void*>(&params), 0, sizeof(params));
+    te::ParticleSystemEmitParams::set_position(&params, te::Vector3{1, 2, 3});
+    te::ParticleSystemEmitParams::set_startColor(&params, te::Color32{200, 100, 50, 255});
+    te::ParticleSystemEmitParams::set_startLifetime(&params, 4.0f);
+    te::ParticleSystem::EmitWithParams(script, params, 10);
+    ASSERT_EQ(10, te::ParticleSystem::get_particleCount(script));
+
+    osk::Array* particles = osk::NewArray(te::ParticleSystemParticle::GetClass(), 16);
+    osk::Collect();
+    EXPECT_EQ(10, te::ParticleSystem::GetParticles(script, particles));
+    te::ParticleSystemParticle* read = osk::ArrayElements<te::ParticleSystemParticle>(particles);
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(1.0f, read[i].m_Position.x) << i;
+        EXPECT_EQ(3.0f, read[i].m_Position.z) << i;
+        EXPECT_EQ(200, read[i].m_StartColor.r) << i;
+        EXPECT_FLOAT_EQ(4.0f, read[i].m_StartLifetime) << i;
+        read[i].m_StartColor = te::Color32{0, 255, 0, 128};
+    }
+    EXPECT_EQ(3, te::ParticleSystem::GetParticlesWithOffset(script, particles, 3, 7)) << "from an offset";
+    for (int i = 0; i < 10; ++i)
+        read[i].m_StartColor = te::Color32{0, 255, 0, 128};
+    te::ParticleSystem::SetParticlesWithSize(script, particles, 10);
+    ASSERT_EQ(10, system.GetParticleCount());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(0x8000FF00u, system.GetParticle(i).color) << i;
+    // Fewer records from the start leave fewer particles.
+    te::ParticleSystem::SetParticlesWithSize(script, particles, 4);
+    EXPECT_EQ(4, system.GetParticleCount());
+    const RaisedScriptException raised =
+        CatchScriptException([&] { te::ParticleSystem::GetParticles(script, nullptr); });
+    EXPECT_EQ(raised.className, "System.ArgumentNullException");
+}
+
+// The module views read and write the settings, kept in the ranges their stored form keeps.
+TEST_F(ParticleSystemScriptTest, ModulePropertiesWriteThroughTheSettingsWithTheirClamps)
+{
+    ::ParticleSystem& system = MakeSystem("Dust");
+    te::ParticleSystem* script = Wrap<te::ParticleSystem>(&system);
+    te::ParticleSystemShapeModule shape = te::ParticleSystem::get_shape(script);
+    te::ParticleSystemShapeModule::set_shapeType(&shape, kShapeCircle);
+    te::ParticleSystemShapeModule::set_radius(&shape, 2.5f);
+    te::ParticleSystemShapeModule::set_angle(&shape, 120.0f);
+    te::ParticleSystemShapeModule::set_arc(&shape, -10.0f);
+    te::ParticleSystemShapeModule::set_arcMode(&shape, 9);
+    te::ParticleSystemShapeModule::set_scale(&shape, te::Vector3{2, 3, 4});
+    te::ParticleSystemShapeModule::set_radiusThickness(&shape, 7.0f);
+    const ShapeModule& native = system.GetModules().shape;
+    EXPECT_EQ(kShapeCircle, native.type);
+    EXPECT_EQ(2.5f, native.radius.value);
+    EXPECT_EQ(90.0f, native.angle);
+    EXPECT_EQ(0.0f, native.arc.value);
+    EXPECT_EQ(3, native.arc.mode);
+    EXPECT_EQ(1.0f, native.radiusThickness);
+    EXPECT_EQ(Vector3f(2, 3, 4), native.m_Scale);
+    EXPECT_EQ(90.0f, te::ParticleSystemShapeModule::get_angle(&shape));
+    EXPECT_EQ(4.0f, te::ParticleSystemShapeModule::get_scale(&shape).z);
+    te::ParticleSystemShapeModule::set_shapeType(&shape, 99);
+    EXPECT_EQ(20, te::ParticleSystemShapeModule::get_shapeType(&shape));
+    te::ParticleSystemShapeModule::set_enabled(&shape, false);
+    EXPECT_FALSE(native.enabled);
+
+    te::ParticleSystemMainModule main = te::ParticleSystem::get_main(script);
+    te::ParticleSystemMainModule::set_duration(&main, 0.0f);
+    EXPECT_EQ(0.05f, system.GetReadOnlyState().lengthInSec);
+    te::ParticleSystemMainModule::set_simulationSpeed(&main, 500.0f);
+    EXPECT_EQ(100.0f, te::ParticleSystemMainModule::get_simulationSpeed(&main));
+    te::ParticleSystemMainModule::set_maxParticles(&main, -4);
+    EXPECT_EQ(0, system.GetMaxParticles());
+    te::ParticleSystemMainModule::set_loop(&main, false);
+    EXPECT_FALSE(system.GetReadOnlyState().looping);
+
+    te::ParticleSystemEmissionModule emission = te::ParticleSystem::get_emission(script);
+    te::ParticleSystemEmissionModule::set_rateOverTimeMultiplier(&emission, -3.0f);
+    EXPECT_EQ(0.0f, te::ParticleSystemEmissionModule::get_rateOverTimeMultiplier(&emission));
+    te::ParticleSystemEmissionModule::set_burstCount(&emission, 40);
+    EXPECT_EQ(8, system.GetModules().emission.GetEmissionData().m_BurstCount);
+
+    te::ParticleSystemTextureSheetAnimationModule sheet = te::ParticleSystem::get_textureSheetAnimation(script);
+    te::ParticleSystemTextureSheetAnimationModule::set_numTilesY(&sheet, 0);
+    EXPECT_EQ(1, system.GetModules().uv.tilesY);
+    te::ParticleSystemTextureSheetAnimationModule::set_rowIndex(&sheet, 5);
+    EXPECT_EQ(0, system.GetModules().uv.rowIndex) << "kept inside the grid";
+
+    // A view made by hand holds no system.
+    te::ParticleSystemShapeModule own;
+    std::memset(static_cast<void*>(&own), 0, sizeof(own));
+    const RaisedScriptException raised =
+        CatchScriptException([&] { te::ParticleSystemShapeModule::get_radius(&own); });
+    EXPECT_EQ(raised.className, "System.NullReferenceException");
+    EXPECT_EQ(raised.message, "Do not create your own module instances, get them from a ParticleSystem instance");
+}

@@ -182,6 +182,39 @@ TEST_F(ParticleSystemDescriptionTest, InspectTextAndJsonAgree)
     }
 }
 
+TEST_F(ParticleSystemDescriptionTest, TheShapeIsReadAndInspected)
+{
+    ASSERT_TRUE(Read(R"({"ShapeModule": {"type": "donut", "radius": {"value": 2, "mode": "loop", "spread": 0.25,
+        "speed": 3}, "arc": 180, "donutRadius": 0.5, "radiusThickness": 0.3, "rotation": [90, 0, 0],
+        "scale": [1, 2, 3], "randomDirectionAmount": 0.5, "alignToDirection": true}})"))
+        << m_Error;
+    const ShapeModule& shape = m_System->GetModules().shape;
+    EXPECT_TRUE(shape.enabled);
+    EXPECT_EQ(kShapeDonut, shape.type);
+    EXPECT_EQ(2.0f, shape.radius.value);
+    EXPECT_EQ(kShapeModeLoop, shape.radius.mode);
+    EXPECT_EQ(3.0f, shape.radius.speed.scalar);
+    EXPECT_EQ(180.0f, shape.arc.value);
+    EXPECT_EQ(Vector3f(1, 2, 3), shape.m_Scale);
+    for (bool bigEndian : {false, true})
+    {
+        std::string text, json;
+        Inspect(text, json, bigEndian);
+        EXPECT_NE(text.find("ShapeModule on: type 17, radius 2 (loop, spread 0.25, speed constant 3)"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("rotation (90, 0, 0), scale (1, 2, 3)"), std::string::npos) << text;
+        rapidjson::Document document;
+        document.Parse(json.c_str());
+        ASSERT_FALSE(document.HasParseError()) << json;
+        const rapidjson::Value& shapeJson = document["modules"][1];
+        EXPECT_STREQ("ShapeModule", shapeJson["module"].GetString());
+        EXPECT_EQ(180.0, shapeJson["arc"]["value"].GetDouble());
+        EXPECT_EQ(0.5, shapeJson["donutRadius"].GetDouble());
+        EXPECT_TRUE(shapeJson["alignToDirection"].GetBool());
+    }
+}
+
 TEST_F(ParticleSystemDescriptionTest, MalformedDescriptionsAreRefusedNamingTheField)
 {
     struct Case
@@ -220,6 +253,11 @@ TEST_F(ParticleSystemDescriptionTest, MalformedDescriptionsAreRefusedNamingTheFi
         {R"({"LightsModule": {"ratio": 1.5}})", "\"LightsModule.ratio\""},
         {R"({"LightsModule": {"maxLights": -1}})", "\"LightsModule.maxLights\""},
         {R"({"LightsModule": {"light": 3}})", "light"},
+        {R"({"ShapeModule": {"type": "mesh"}})", "\"ShapeModule.type\""},
+        {R"({"ShapeModule": {"angle": 120}})", "\"ShapeModule.angle\""},
+        {R"({"ShapeModule": {"arc": {"value": 90, "mode": "sideways"}}})", "\"ShapeModule.arc.mode\""},
+        {R"({"ShapeModule": {"radius": {"value": 1, "steps": 3}}})", "steps"},
+        {R"({"ShapeModule": {"scale": [1, 2]}})", "\"ShapeModule.scale\""},
         {R"({"main": {"lengthInSec": 1)", "is not JSON"},
         {R"({"CollisionModule": {"quality": "best"}})", "\"CollisionModule.quality\""},
         {R"({"CollisionModule": {"m_Bounce": 3}})", "\"CollisionModule.m_Bounce\""},

@@ -260,6 +260,21 @@ float ParticleCollisionSize(const ParticleBuffer& buffer, size_t i)
     return size[0][i];
 }
 
+void PadLastCollisionGroup(ParticleCollisionGroup& last, size_t used, size_t stop)
+{
+    for (size_t lane = used & 3; lane != 0 && lane < 4; ++lane)
+    {
+        last.index[lane] = static_cast<int32_t>(stop);
+        last.startX[lane] = last.startX[0];
+        last.startY[lane] = last.startY[0];
+        last.startZ[lane] = last.startZ[0];
+        last.endX[lane] = last.endX[0];
+        last.endY[lane] = last.endY[0];
+        last.endZ[lane] = last.endZ[0];
+        last.radius[lane] = last.radius[0];
+    }
+}
+
 void CollidePlanes(CollisionCandidates& candidates, const ParticleUpdateJob& job, const ParticleBuffer& buffer,
                    const CollisionStepParams& params, size_t first, size_t end, const float dt[4])
 {

@@ -141,3 +141,6 @@ void CollidePlanes(CollisionCandidates& candidates, const ParticleUpdateJob& job
 // A particle's collision radius factor input: its size (current when held), the largest axis
 // with three-component sizes.
 float ParticleCollisionSize(const ParticleBuffer& buffer, size_t i);
+// The lanes of a query's last group past its particles (used of them filled): copies of its
+// first lane carrying the index stop, which the physics ignores.
+void PadLastCollisionGroup(ParticleCollisionGroup& last, size_t used, size_t stop);

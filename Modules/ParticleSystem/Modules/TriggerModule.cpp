@@ -155,18 +155,9 @@ void TriggerModule::Update(ParticleUpdateJob& job, ParticleBuffer& buffer, size_
         group.result[lane] = 0;
     }
     ParticleTriggerGroup& last = groups.back();
+    PadLastCollisionGroup(last, end - first, end);
     for (size_t lane = (end - first) & 3; lane != 0 && lane < 4; ++lane)
-    {
-        last.index[lane] = static_cast<int32_t>(end);
-        last.startX[lane] = last.startX[0];
-        last.startY[lane] = last.startY[0];
-        last.startZ[lane] = last.startZ[0];
-        last.endX[lane] = last.endX[0];
-        last.endY[lane] = last.endY[0];
-        last.endZ[lane] = last.endZ[0];
-        last.radius[lane] = last.radius[0];
         last.result[lane] = 0;
-    }
     if (IRaycast* raycast = GetRaycastInterface())
         raycast->BatchTestColliders(groups, job.triggerColliders, static_cast<uint32_t>(job.triggerColliderCount));
     const auto isInside = [&](size_t i) { return (groups[(i - first) / 4].result[(i - first) & 3] & 1) != 0; };

@@ -78,18 +78,7 @@ void QueryWorldCollisions(CollisionCandidates& candidates, const ParticleUpdateJ
         }
         // Lanes past the window copy its last group's first lane and carry the index stop, which
         // the physics ignores.
-        ParticleCollisionGroup& last = groups.back();
-        for (size_t lane = (stop - start) & 3; lane != 0 && lane < 4; ++lane)
-        {
-            last.index[lane] = static_cast<int32_t>(stop);
-            last.startX[lane] = last.startX[0];
-            last.startY[lane] = last.startY[0];
-            last.startZ[lane] = last.startZ[0];
-            last.endX[lane] = last.endX[0];
-            last.endY[lane] = last.endY[0];
-            last.endZ[lane] = last.endZ[0];
-            last.radius[lane] = last.radius[0];
-        }
+        PadLastCollisionGroup(groups.back(), stop - start, stop);
         // Query lanes of one group follow the window's start, so the time steps are rotated to
         // match them.
         float steps[4];

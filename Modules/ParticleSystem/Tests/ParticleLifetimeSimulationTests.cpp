@@ -48,6 +48,8 @@ protected:
         data.m_Bursts[0].cycleCount = 1;
         system.GetModules().initial.startSpeed.Reset(kMinMaxStateScalar, 0.0f);
         system.GetModules().initial.startLifetime.Reset(kMinMaxStateScalar, 1.0f);
+        // Born at the emitter's origin, so that positions measure the modules alone.
+        system.GetModules().shape.enabled = false;
         return system;
     }
     static void Frame(float dt)

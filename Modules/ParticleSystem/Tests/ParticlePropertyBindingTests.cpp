@@ -79,12 +79,23 @@ TEST_F(ParticlePropertyBindingTest, WritesAreKeptInTheSettingsRanges)
         {"NoiseModule.enabled", 0.0005f, 0.0f},
         {"NoiseModule.enabled", -0.002f, 1.0f},
         {"looping", 0.0f, 0.0f},
+        {"ShapeModule.angle", 120.0f, 90.0f},
+        {"ShapeModule.radius.value", -2.0f, 0.0001f},
+        {"ShapeModule.arc.value", 400.0f, 360.0f},
+        {"ShapeModule.arc.spread", 0.25f, 0.25f},
+        {"ShapeModule.m_Scale.y", 3.0f, 3.0f},
+        {"ShapeModule.m_MeshMaterialIndex", -2.0f, 0.0f},
+        {"ShapeModule.alignToDirection", 1.0f, 1.0f},
+        {"ShapeModule.randomPositionAmount", -1.0f, 0.0f},
+        {"ShapeModule.m_TextureClipThreshold", 3.0f, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(Write(c.name, c.written), c.read) << c.name << " " << c.written;
     EXPECT_EQ(m_System->GetModules().emission.GetEmissionData().m_Bursts[5].cycleCount, 0);
     EXPECT_TRUE(m_System->GetModules().noise.enabled);
     EXPECT_FALSE(m_System->GetReadOnlyState().looping);
+    EXPECT_EQ(3.0f, m_System->GetModules().shape.m_Scale.y);
+    EXPECT_TRUE(m_System->GetModules().shape.alignToDirection);
     // A written curve scalar rebuilds the fast form with the new multiplier.
     MinMaxCurve& rate = m_System->GetModules().emission.GetEmissionData().rateOverTime;
     EXPECT_EQ(rate.scalar, 10000000.0f);
@@ -163,9 +174,10 @@ TEST_F(ParticlePropertyBindingTest, PropertiesReportTheirValueTypesAndModulesWit
     EXPECT_EQ(GetParticleSystemPropertyValueType("SubModule.enabled"), nullptr);
     EXPECT_EQ(GetParticleSystemPropertyValueType("SizeModule.curve.scalar"), TypeOf<float>());
     EXPECT_EQ(GetParticleSystemPropertyValueType("CollisionModule.m_Bounce.scalar"), nullptr);
-    // Every table in full but the collision, shape and trail tables, which hold their switch
-    // alone.
-    EXPECT_EQ(GetParticleSystemPropertyCount(), 266u);
+    // Every table in full but the collision and trail tables, which hold their switch alone.
+    EXPECT_EQ(GetParticleSystemPropertyCount(), 302u);
+    EXPECT_EQ(GetParticleSystemPropertyValueType("ShapeModule.m_UseMeshColors"), TypeOf<bool>());
+    EXPECT_EQ(GetParticleSystemPropertyValueType("ShapeModule.m_Scale.z"), TypeOf<float>());
     // Every name has its own key, and a bound row reads what it wrote.
     BoundCurve a, b;
     ASSERT_TRUE(Bind("EmissionModule.m_Bursts.Array.data[7].probability", a));

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Modules/ParticleSystem/Modules/ShapeModule/ShapeEmitters.h"
+#include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleRuntimeState.h"
 #include "Modules/ParticleSystem/ParticleSystemModules.h"
 #include "Modules/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
@@ -258,6 +261,63 @@ TEST(ParticleSystemCorruption, DamagedNoiseAndForceSettingsAreKeptInRange)
             EXPECT_GE(forces.influenceFilter, 0) << c.what;
             EXPECT_LE(forces.influenceFilter, 2) << c.what;
             EXPECT_LE(forces.influenceList.size(), bytes.size()) << c.what;
+        }
+    }
+}
+
+TEST(ParticleSystemCorruption, DamagedShapeFieldsAreKeptInRangeAndEmitSafely)
+{
+    // Sentinels mark where the shape's fields sit in the stream.
+    SettingsNode source;
+    ShapeModule& written = source.modules.shape;
+    written.type = 0x5A5A5A5;
+    written.radius.value = 123.456f;
+    written.arc.value = 77.75f;
+    written.arc.mode = kShapeModeBurstSpread;
+    written.placementMode = 0x3C3C3C3;
+    written.m_TextureClipThreshold = 0.3359375f;
+    const Bytes good = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    struct Patch
+    {
+        float sentinel;
+        float value;
+    };
+    Bytes bytes = good;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const Patch& p : {Patch{123.456f, nan}, Patch{77.75f, -inf}, Patch{0.3359375f, nan}})
+    {
+        const size_t at = Find(bytes, &p.sentinel, 4);
+        ASSERT_LT(at, bytes.size());
+        std::memcpy(bytes.data() + at, &p.value, 4);
+    }
+    for (int checked = 0; checked < 2; ++checked)
+    {
+        SettingsNode read;
+        ASSERT_TRUE(checked ? ReadChecked(tree, bytes, read) : ReadBinary(bytes, read));
+        ShapeModule& shape = read.modules.shape;
+        EXPECT_EQ(20, shape.type) << "the sprite renderer, the last type";
+        EXPECT_EQ(2, shape.placementMode);
+        EXPECT_EQ(0.0f, shape.arc.value);
+        EXPECT_TRUE(std::isnan(shape.radius.value)) << "NaN passes the clamps";
+        EXPECT_TRUE(std::isnan(shape.m_TextureClipThreshold));
+        ShapeTextureSampler sampler;
+        ShapeTextureSampler::Init(sampler, shape);
+        EXPECT_EQ(0, sampler.clipThreshold);
+        // A damaged module emits without touching memory outside its particles.
+        for (int32_t type : {int32_t(kShapeSphere), int32_t(kShapeCircle), int32_t(kShapeSingleSidedEdge),
+                             int32_t(kShapeDonut), int32_t(kShapeSprite)})
+        {
+            shape.type = type;
+            ParticleBuffer particles(kMemParticles);
+            particles.Reserve(32);
+            particles.Resize(6);
+            ParticleRuntimeState state(kMemParticles);
+            state.emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+            ShapeModule::Emit(shape, read.state, state, particles, ParticleEmitTiming{}, Matrix3x3f::identity, 0, true, 6);
+            Vector3f lo(0, 0, 0), hi(0, 0, 0);
+            ShapeModule::CalculateEmissionBounds(shape, lo, hi, state.emitterScale, 1.0f, 2.0f);
         }
     }
 }

@@ -254,6 +254,8 @@ TEST_F(SubEmitterTest, AParentInLocalSpaceEmitsAtItsParticlesWorldPlace)
     // The inherited size follows a one-component parent on all three axes.
     parent.GetModules().sub.subEmitters[0].properties = kSubEmitterInheritSize;
     sub.GetModules().initial.startSize.Reset(kMinMaxStateScalar, 1.0f);
+    // No shape: the child starts exactly where the parent's particle died.
+    sub.GetModules().shape.enabled = false;
     parent.PlaySelf(false);
     SetParticles(parent, {{Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 3.0f, 99.0f, 1.0f, 5u}});
     GetParticleUpdateManager().ScheduleUpdatesWithSteps(0.1f, 0.1f);
