@@ -28,6 +28,4 @@ void SwitchOnlyModulePropertyBindings<Module, Member, SyncsRenderJobs>::SetValue
     (system.GetModules().*Member).enabled = property_rules::IsOn(value);
 }
 
-template class SwitchOnlyModulePropertyBindings<CollisionModule, &ParticleSystemModules::collision, false>;
 template class SwitchOnlyModulePropertyBindings<LightsModule, &ParticleSystemModules::lights, false>;
-template class SwitchOnlyModulePropertyBindings<TrailModule, &ParticleSystemModules::trail, true>;

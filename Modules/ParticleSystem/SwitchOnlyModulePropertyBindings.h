@@ -13,8 +13,5 @@ public:
     void SetValue(ParticleSystem& system, int index, float value) const override;
 };
 
-typedef SwitchOnlyModulePropertyBindings<CollisionModule, &ParticleSystemModules::collision, false>
-    CollisionModulePropertyBindings;
 typedef SwitchOnlyModulePropertyBindings<LightsModule, &ParticleSystemModules::lights, false>
     LightsModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<TrailModule, &ParticleSystemModules::trail, true> TrailModulePropertyBindings;
