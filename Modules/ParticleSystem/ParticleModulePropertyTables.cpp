@@ -21,6 +21,20 @@ ClampVelocityModulePropertyBindings::ClampVelocityModulePropertyBindings()
     Curve("ClampVelocityModule.drag", PARTICLE_FIELD(clampVelocity.drag), 0.0f, kPropertyLimit);
 }
 
+CollisionModulePropertyBindings::CollisionModulePropertyBindings()
+{
+    Bool("CollisionModule.enabled", PARTICLE_FIELD(collision.enabled));
+    Curve("CollisionModule.m_Dampen", PARTICLE_FIELD(collision.m_Dampen), 0.0f, 1.0f);
+    Curve("CollisionModule.m_Bounce", PARTICLE_FIELD(collision.m_Bounce), 0.0f, 2.0f);
+    Curve("CollisionModule.m_EnergyLossOnCollision", PARTICLE_FIELD(collision.m_EnergyLossOnCollision), 0.0f, 1.0f);
+    Float("CollisionModule.minKillSpeed", PARTICLE_FIELD(collision.minKillSpeed), 0.0f);
+    Float("CollisionModule.maxKillSpeed", PARTICLE_FIELD(collision.maxKillSpeed), 0.0f);
+    // A switch the animation system samples as a float curve.
+    BoolAsFloat("CollisionModule.collidesWithDynamic", PARTICLE_FIELD(collision.collidesWithDynamic));
+    Float("CollisionModule.radiusScale", PARTICLE_FIELD(collision.radiusScale), 0.0001f);
+    Float("CollisionModule.colliderForce", PARTICLE_FIELD(collision.colliderForce), 0.0f);
+}
+
 ColorBySpeedModulePropertyBindings::ColorBySpeedModulePropertyBindings() : ParticlePropertyTable(true)
 {
     Bool("ColorBySpeedModule.enabled", PARTICLE_FIELD(colorBySpeed.enabled));
@@ -95,6 +109,23 @@ SizeModulePropertyBindings::SizeModulePropertyBindings()
     Curve("SizeModule.curve", PARTICLE_FIELD(size.curve));
     Curve("SizeModule.y", PARTICLE_FIELD(size.y));
     Curve("SizeModule.z", PARTICLE_FIELD(size.z));
+}
+
+// The trail settings are read while trail geometry is built, so writes wait for those jobs too.
+TrailModulePropertyBindings::TrailModulePropertyBindings() : ParticlePropertyTable(true)
+{
+    Bool("TrailModule.enabled", PARTICLE_FIELD(trail.enabled));
+    Float("TrailModule.ratio", PARTICLE_FIELD(trail.ratio), 0.0f, 1.0f);
+    Curve("TrailModule.lifetime", PARTICLE_FIELD(trail.lifetime), 0.0f, 1.0f);
+    Float("TrailModule.minVertexDistance", PARTICLE_FIELD(trail.minVertexDistance), 0.0f);
+    Bool("TrailModule.dieWithParticles", PARTICLE_FIELD(trail.dieWithParticles));
+    Bool("TrailModule.sizeAffectsWidth", PARTICLE_FIELD(trail.sizeAffectsWidth));
+    Bool("TrailModule.sizeAffectsLifetime", PARTICLE_FIELD(trail.sizeAffectsLifetime));
+    Bool("TrailModule.inheritParticleColor", PARTICLE_FIELD(trail.inheritParticleColor));
+    Colors("TrailModule.colorOverLifetime", PARTICLE_FIELD(trail.colorOverLifetime));
+    Curve("TrailModule.widthOverTrail", PARTICLE_FIELD(trail.widthOverTrail), 0.0f);
+    Colors("TrailModule.colorOverTrail", PARTICLE_FIELD(trail.colorOverTrail));
+    Float("TrailModule.shadowBias", PARTICLE_FIELD(trail.shadowBias), 0.0f);
 }
 
 TriggerModulePropertyBindings::TriggerModulePropertyBindings()

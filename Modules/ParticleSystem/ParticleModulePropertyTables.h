@@ -12,6 +12,7 @@
     };
 
 PARTICLE_PROPERTY_TABLE(ClampVelocityModulePropertyBindings)
+PARTICLE_PROPERTY_TABLE(CollisionModulePropertyBindings)
 PARTICLE_PROPERTY_TABLE(ColorBySpeedModulePropertyBindings)
 PARTICLE_PROPERTY_TABLE(ColorModulePropertyBindings)
 PARTICLE_PROPERTY_TABLE(CustomDataModulePropertyBindings)
@@ -21,6 +22,7 @@ PARTICLE_PROPERTY_TABLE(RotationBySpeedModulePropertyBindings)
 PARTICLE_PROPERTY_TABLE(RotationModulePropertyBindings)
 PARTICLE_PROPERTY_TABLE(SizeBySpeedModulePropertyBindings)
 PARTICLE_PROPERTY_TABLE(SizeModulePropertyBindings)
+PARTICLE_PROPERTY_TABLE(TrailModulePropertyBindings)
 PARTICLE_PROPERTY_TABLE(TriggerModulePropertyBindings)
 PARTICLE_PROPERTY_TABLE(VelocityModulePropertyBindings)
 

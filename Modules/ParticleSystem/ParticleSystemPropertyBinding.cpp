@@ -10,7 +10,6 @@
 #include "Modules/ParticleSystem/ParticleModulePropertyTables.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ShapeModulePropertyBindings.h"
-#include "Modules/ParticleSystem/SwitchOnlyModulePropertyBindings.h"
 #include "Modules/ParticleSystem/UVModulePropertyBindings.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinding.h"

@@ -375,6 +375,7 @@ void ParticleSystem::UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuff
     const float cap = ringMode == 1 ? kAgeCapHeld : kAgeCapDead;
     const size_t maxParticles = static_cast<size_t>(std::max(system.m_Modules.initial.maxNumParticles, 0));
     const float loopFrom = settings.ringBufferLoopRange.x * 100.0f, loopTo = settings.ringBufferLoopRange.y * 100.0f;
+    const bool holdDead = system.m_Modules.trail.HoldsDeadParticles();
     for (size_t i = first; i < end; ++i)
     {
         const float h = dt[(i - first) & 3];
@@ -382,6 +383,10 @@ void ParticleSystem::UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuff
         if (ringMode == 2 && i < maxParticles && age >= loopTo)
             age -= loopTo - loopFrom;
         buffer.agePercent[i] = std::min(age, cap);
+        // A dead particle kept for its trail stays where it died.
+        if (holdDead && buffer.agePercent[i] > 100.0f)
+            for (int axis = 0; axis < 3; ++axis)
+                buffer.velocity[axis][i] = buffer.animatedVelocity[axis][i] = 0.0f;
         const float factor = buffer.hasSpeedModifier ? buffer.speedModifier[i] * h : h;
         for (int axis = 0; axis < 3; ++axis)
             buffer.position[axis][i] += (buffer.velocity[axis][i] + buffer.animatedVelocity[axis][i]) * factor;
@@ -411,6 +416,7 @@ void ParticleSystem::KillDeadParticles(ParticleUpdateJob& job, ParticleBuffer& b
 {
     const size_t maxParticles = static_cast<size_t>(std::max(job.system->m_Modules.initial.maxNumParticles, 0));
     const bool ringKind = job.system->m_ReadOnlyState.ringBufferMode == 2;
+    const bool holdDead = job.system->m_Modules.trail.HoldsDeadParticles();
     size_t live = buffer.GetParticleCount();
     size_t group = first & ~size_t(3);
     while (group < std::min(end, live))
@@ -423,6 +429,8 @@ void ParticleSystem::KillDeadParticles(ParticleUpdateJob& job, ParticleBuffer& b
             if (i < first || i >= live || !(buffer.agePercent[i] > 100.0f))
                 continue;
             if (ringKind && i < maxParticles)
+                continue;
+            if (holdDead && HasTrailPoints(buffer, i))
                 continue;
             KillParticleWithSubEmitters(job, buffer, i, live);
             if (count != nullptr && *count > 0)

@@ -95,6 +95,11 @@ float TrailModule::GetTrailLifetime(const ParticleBuffer& buffer, size_t i) cons
     return v / buffer.invStartLifetime[i];
 }
 
+bool HasTrailPoints(const ParticleBuffer& buffer, size_t i)
+{
+    return buffer.hasTrails && i < buffer.trails.GetCapacity() && buffer.trails.count[i] > 0;
+}
+
 void EmptyTrailRings(ParticleBuffer& buffer)
 {
     ParticleTrails& trails = buffer.trails;

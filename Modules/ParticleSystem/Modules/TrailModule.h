@@ -24,6 +24,8 @@ public:
     void Transfer(TransferFunction& transfer);
 
     bool RecordsPoints() const { return enabled && mode == 0; }
+    // Dead particles stay, frozen, until their trails have expired (dieWithParticles off).
+    bool HoldsDeadParticles() const { return RecordsPoints() && !dieWithParticles; }
     // Seconds a point of particle i lives; sizes are the current ones when held.
     float GetTrailLifetime(const ParticleBuffer& buffer, size_t i) const;
 
@@ -55,5 +57,7 @@ public:
 // where a particle has moved far enough.
 void TrailPointKernel(TrailModule& module, const ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first,
                       size_t end, const float dt[4]);
+// Whether particle i still has trail points, which keeps it while dead particles are held.
+bool HasTrailPoints(const ParticleBuffer& buffer, size_t i);
 // Every ring of the buffer emptied (the module off or in ribbon mode).
 void EmptyTrailRings(ParticleBuffer& buffer);

@@ -52,6 +52,67 @@ protected:
     ParticleSystem* m_System = nullptr;
     IAnimationBinding* m_Binding = nullptr;
 };
+
+TEST_F(ParticlePropertyBindingTest, TheCollisionAndTrailTablesKeepTheirSettingsRanges)
+{
+    ASSERT_NE(m_Binding, nullptr);
+    struct Case
+    {
+        const char* name;
+        float written;
+        float read;
+    };
+    const Case cases[] = {
+        {"CollisionModule.enabled", -0.002f, 1.0f},
+        {"CollisionModule.m_Dampen.scalar", 1.5f, 1.0f},
+        {"CollisionModule.m_Dampen.minScalar", -0.5f, 0.0f},
+        {"CollisionModule.m_Bounce.scalar", 3.0f, 2.0f},
+        {"CollisionModule.m_Bounce.scalar", 1.5f, 1.5f},
+        {"CollisionModule.m_EnergyLossOnCollision.minScalar", 7.0f, 1.0f},
+        {"CollisionModule.minKillSpeed", -4.0f, 0.0f},
+        {"CollisionModule.maxKillSpeed", 50.0f, 50.0f},
+        {"CollisionModule.collidesWithDynamic", 0.0005f, 0.0f},
+        {"CollisionModule.collidesWithDynamic", 0.5f, 1.0f},
+        {"CollisionModule.radiusScale", 0.0f, 0.0001f},
+        {"CollisionModule.colliderForce", -1.0f, 0.0f},
+        {"TrailModule.enabled", 1.0f, 1.0f},
+        {"TrailModule.ratio", 1.5f, 1.0f},
+        {"TrailModule.ratio", -0.5f, 0.0f},
+        {"TrailModule.lifetime.scalar", 2.0f, 1.0f},
+        {"TrailModule.lifetime.minScalar", -1.0f, 0.0f},
+        {"TrailModule.minVertexDistance", -0.2f, 0.0f},
+        {"TrailModule.dieWithParticles", 0.0f, 0.0f},
+        {"TrailModule.inheritParticleColor", 0.0005f, 0.0f},
+        {"TrailModule.colorOverLifetime.maxColor.g", 0.25f, 0.25f},
+        {"TrailModule.widthOverTrail.minScalar", -2.0f, 0.0f},
+        {"TrailModule.widthOverTrail.scalar", 3.0f, 3.0f},
+        {"TrailModule.colorOverTrail.minColor.a", 2.0f, 2.0f},
+        {"TrailModule.shadowBias", -1.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Write(c.name, c.written), c.read) << c.name << " " << c.written;
+    ParticleSystemModules& modules = m_System->GetModules();
+    EXPECT_TRUE(modules.collision.enabled);
+    EXPECT_EQ(modules.collision.m_Bounce.scalar, 1.5f);
+    EXPECT_TRUE(modules.collision.collidesWithDynamic);
+    EXPECT_FALSE(modules.trail.dieWithParticles);
+    EXPECT_EQ(modules.trail.colorOverLifetime.maxColor.g, 0.25f);
+    EXPECT_EQ(modules.trail.colorOverTrail.minColor.a, 2.0f);
+    // The collision switch of dynamic colliders is a float curve; the trail's switches are bool.
+    EXPECT_EQ(GetParticleSystemPropertyValueType("CollisionModule.collidesWithDynamic"), TypeOf<float>());
+    EXPECT_EQ(GetParticleSystemPropertyValueType("TrailModule.sizeAffectsLifetime"), TypeOf<bool>());
+    EXPECT_EQ(GetParticleSystemPropertyValueType("TrailModule.colorOverTrail.maxColor.a"), TypeOf<float>());
+    // A curve's clamp reaches both scalars: a scalar write also brings a stray minScalar in.
+    modules.collision.m_Dampen.Reset(kMinMaxStateTwoScalars, 0.5f);
+    modules.collision.m_Dampen.minScalar = -3.0f;
+    Write("CollisionModule.m_Dampen.scalar", 0.25f);
+    EXPECT_EQ(modules.collision.m_Dampen.minScalar, 0.0f);
+    // Settings the tables leave out stay unbound.
+    BoundCurve bound;
+    EXPECT_FALSE(Bind("CollisionModule.voxelSize", bound));
+    EXPECT_FALSE(Bind("TrailModule.ribbonCount", bound));
+}
+
 } // namespace
 
 TEST_F(ParticlePropertyBindingTest, WritesAreKeptInTheSettingsRanges)
@@ -173,9 +234,9 @@ TEST_F(ParticlePropertyBindingTest, PropertiesReportTheirValueTypesAndModulesWit
     EXPECT_EQ(GetParticleSystemPropertyValueType("SizeModule.enabled"), TypeOf<bool>());
     EXPECT_EQ(GetParticleSystemPropertyValueType("SubModule.enabled"), nullptr);
     EXPECT_EQ(GetParticleSystemPropertyValueType("SizeModule.curve.scalar"), TypeOf<float>());
-    EXPECT_EQ(GetParticleSystemPropertyValueType("CollisionModule.m_Bounce.scalar"), nullptr);
-    // Every table in full but the collision and trail tables, which hold their switch alone.
-    EXPECT_EQ(GetParticleSystemPropertyCount(), 302u);
+    EXPECT_EQ(GetParticleSystemPropertyValueType("CollisionModule.m_Bounce.scalar"), TypeOf<float>());
+    // Every module's table in full: 340 properties, each with its own key.
+    EXPECT_EQ(GetParticleSystemPropertyCount(), 340u);
     EXPECT_EQ(GetParticleSystemPropertyValueType("ShapeModule.m_UseMeshColors"), TypeOf<bool>());
     EXPECT_EQ(GetParticleSystemPropertyValueType("ShapeModule.m_Scale.z"), TypeOf<float>());
     // Every name has its own key, and a bound row reads what it wrote.

@@ -4,6 +4,7 @@
 #include <vector>
 #include "Modules/ParticleSystem/Modules/Tests/ParticleModuleTestSystem.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
+#include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
@@ -150,5 +151,74 @@ TEST_F(TrailModuleTest, ADeadParticleRecordsNothingAndAModeChangeEmptiesTheRings
     EXPECT_TRUE(trail.resetPending);
     Step(system, Vector3f(1, 0, 0), 0.1f);
     EXPECT_EQ(Xs(system, 1).size(), 1u) << "emptied, then the new point";
+}
+
+// Played by the update manager: a burst of moving particles of lifetime 1 s whose trail points
+// live 0.5 s. Without dieWithParticles a dead particle with points stays where it died until
+// its last point has expired; one that recorded nothing dies at once.
+TEST_F(TrailModuleTest, DeadParticlesStayFrozenUntilTheirTrailsExpireWithoutDieWithParticles)
+{
+    struct Case
+    {
+        bool dieWithParticles;
+        float ratio;
+        bool held;
+    };
+    const Case cases[] = {{true, 1.0f, false}, {false, 1.0f, true}, {false, 0.0f, false}};
+    const bool wasPlaying = IsPlaying();
+    SetIsPlaying(true);
+    const auto frame = [](float dt) {
+        GetParticleUpdateManager().ScheduleUpdatesWithSteps(dt, dt);
+        GetParticleUpdateManager().EndUpdateAll();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "dieWithParticles " << c.dieWithParticles << " ratio " << c.ratio);
+        ParticleSystem& system = MakeTrailSystem();
+        system.GetReadOnlyState().looping = false;
+        ParticleSystemEmissionData& data = system.GetModules().emission.GetEmissionData();
+        data.m_BurstCount = 1;
+        data.m_Bursts[0].countCurve.Reset(kMinMaxStateScalar, 4.0f);
+        data.m_Bursts[0].cycleCount = 1;
+        system.GetModules().initial.startSpeed.Reset(kMinMaxStateScalar, 2.0f);
+        system.GetModules().initial.startLifetime.Reset(kMinMaxStateScalar, 1.0f);
+        TrailModule& trail = system.GetModules().trail;
+        trail.dieWithParticles = c.dieWithParticles;
+        trail.ratio = c.ratio;
+        trail.lifetime.Reset(kMinMaxStateScalar, 0.5f);
+        trail.minVertexDistance = 0.1f; // a point every frame
+        system.Play(false);
+        for (int i = 0; i < 11; ++i)
+            frame(0.1f); // 1.1 s: every particle is past its lifetime
+        if (!c.held)
+        {
+            EXPECT_EQ(system.GetParticleCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(system.GetParticleCount(), 4);
+        const ParticleBuffer& buffer = system.GetParticleBuffer();
+        const Vector3f where = PositionOf(system, 0);
+        EXPECT_GT(buffer.agePercent[0], 100.0f);
+        EXPECT_GT(Magnitude(where), 1.5f) << "it flew before it died";
+        const uint64_t points = buffer.trails.count[0];
+        EXPECT_GT(points, 1u);
+        frame(0.1f);
+        EXPECT_EQ(PositionOf(system, 0), where) << "a held particle does not move";
+        EXPECT_EQ(VelocityOf(system, 0), Vector3f(0, 0, 0));
+        EXPECT_LT(buffer.trails.count[0], points) << "its points still expire";
+        // The last point, recorded just before death at about 1 s, expires 0.5 s later; the
+        // particle stays frozen until then.
+        int frames = 12;
+        while (system.GetParticleCount() > 0 && frames < 30)
+        {
+            EXPECT_EQ(PositionOf(system, 0), where);
+            frame(0.1f);
+            ++frames;
+        }
+        EXPECT_EQ(system.GetParticleCount(), 0);
+        EXPECT_GE(frames, 15) << "held past the trail lifetime";
+        EXPECT_LE(frames, 17) << "removed once the points are gone";
+    }
+    SetIsPlaying(wasPlaying);
 }
 } // namespace
