@@ -204,7 +204,7 @@ TEST_F(TrailModuleTest, DeadParticlesStayFrozenUntilTheirTrailsExpireWithoutDieW
         EXPECT_GT(points, 1u);
         frame(0.1f);
         EXPECT_EQ(PositionOf(system, 0), where) << "a held particle does not move";
-        EXPECT_EQ(VelocityOf(system, 0), Vector3f(0, 0, 0));
+        EXPECT_EQ(particle_module_test::VelocityOf(system, 0), Vector3f(0, 0, 0));
         EXPECT_LT(buffer.trails.count[0], points) << "its points still expire";
         // The last point, recorded just before death at about 1 s, expires 0.5 s later; the
         // particle stays frozen until then.
