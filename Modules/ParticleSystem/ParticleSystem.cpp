@@ -131,6 +131,7 @@ void ParticleSystem::Deactivate(DeactivateOperation operation)
     m_State.stopTime = ParticleClockNow();
     ClearSelf();
     RemoveFromManager();
+    SetTransformInterest(false);
 }
 
 void ParticleSystem::SetStartLifetime(const MinMaxCurve& value)
@@ -153,8 +154,9 @@ void ParticleSystem::SetStartColor(const MinMaxGradient& value)
 
 void ParticleSystem::SetPlayOnAwake(bool value)
 {
+    // A system and the systems below it share the setting.
     SyncJobs(*this, false);
-    m_ReadOnlyState.playOnAwake = value;
+    SetPlayOnAwakeFromRoot(value);
     m_State.settingsDirty = true;
 }
 
@@ -210,6 +212,7 @@ void ParticleSystem::PlaySelf(bool allowPrewarm)
         state.stopEmitting = false;
         state.firstUpdate = true;
         UpdateEmitterMatrices();
+        SetTransformInterest(true);
         if (state.needRestart && state.procedural && !state.settingsDirty)
             UpdateBounds();
     }
@@ -285,6 +288,7 @@ void ParticleSystem::EnsureStarted()
         m_State.firstUpdate = true;
         if (!m_State.isSubEmitter && m_State.needRestart)
             SeedRandomStates();
+        SetTransformInterest(true);
         m_State.procedural = CanSimulateProcedurally();
     }
     AddToManager();
@@ -373,12 +377,6 @@ size_t ParticleSystem::EstimateMaxParticles() const
     return estimate + bursts;
 }
 
-bool ParticleSystem::CanSimulateProcedurally() const
-{
-    // The closed-form update is not built: every system simulates step by step.
-    return false;
-}
-
 void ParticleSystem::EnsureArrays()
 {
     ParticleBuffer& buffer = *m_Particles;
@@ -460,6 +458,8 @@ void ParticleSystem::FinishUpdate()
 {
     // Without a renderer there is nothing to cull or refresh; the lights and script callbacks of
     // the collision and trigger modules wait for those modules.
+    if (IsStopped())
+        SetTransformInterest(false);
     m_State.previousPosition = m_State.emitterToSimulation.GetPosition();
 }
 

@@ -58,7 +58,8 @@ ParticleUpdateJob* ParticleSystem::CreateUpdateJob(ParticleSystem& system, int32
 
 void ParticleSystem::PrepareUpdate(ParticleUpdateJob& job)
 {
-    // The rigidbody, collision, shape and lights preparations belong to those modules.
+    // The collision, shape and lights preparations belong to those modules.
+    UpdateRigidbodyVelocity();
     if (m_Modules.externalForces.enabled)
         m_Modules.externalForces.CollectForces(job);
     if (m_Modules.sub.enabled)
@@ -152,7 +153,15 @@ void ParticleSystem::Update(ParticleUpdateJob& job, int32_t budget)
     }
     const float dt = job.deltaTime;
     if (dt > 0.0001f)
-        state.emitterVelocity = (state.emitterToSimulation.GetPosition() - state.previousPosition) / dt;
+    {
+        const Vector3f p = state.emitterToSimulation.GetPosition();
+        // On a rigidbody the emitter moves with the body's velocity plus its motion relative to
+        // the body.
+        state.emitterVelocity =
+            state.hasRigidbody ? ((state.rigidbodyPreviousPosition - state.previousPosition) -
+                                  (state.rigidbodyPosition - p)) / dt + state.rigidbodyVelocity
+                               : (p - state.previousPosition) / dt;
+    }
 
     buffer.collisionEvents.clear();
     system.EnsureArrays();
@@ -175,6 +184,8 @@ void ParticleSystem::Update(ParticleUpdateJob& job, int32_t budget)
         EmitParticles(job, buffer, n, n, end, scaled, 0.0f);
     }
     StepTime(job, buffer, step);
+    if ((job.flags & kParticleUpdateProcedural) != 0)
+        ProceduralUpdate(job, buffer);
     system.UpdateBounds();
 }
 
@@ -185,6 +196,8 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
     const ParticleSystemReadOnlyState& settings = system.m_ReadOnlyState;
     const EmissionModule& emissionModule = system.m_Modules.emission;
     const bool fixed = (job.flags & kParticleUpdateFixedSteps) != 0;
+    // The closed-form update only records and ages emission batches here.
+    const bool procedural = (job.flags & kParticleUpdateProcedural) != 0;
     const float threshold = fixed ? step : 0.000001f;
     const float startTime = state.time;
     float previous = step;
@@ -214,7 +227,11 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
                 if (buffer.GetParticleCount() == 0 && state.emissionQueue.empty())
                     system.ClearSelf();
             }
-            UpdateParticles(job, buffer, 0, buffer.GetParticleCount(), nullptr, h);
+            if (procedural)
+                for (EmissionBatch& batch : state.emissionQueue)
+                    batch.age += h;
+            else
+                UpdateParticles(job, buffer, 0, buffer.GetParticleCount(), nullptr, h);
             if (!state.stopEmitting)
             {
                 float t = h;
@@ -229,12 +246,21 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
                     // total; a total below zero emits nothing.
                     const uint64_t count = n > 0 ? static_cast<uint64_t>(n) : 0;
                     const float remaining = std::max(state.accumulatedTime / h - 1.0f, 0.0f);
-                    EmitParticles(job, buffer, std::min(rateCount, count), count, state.time, t, remaining);
+                    if (procedural)
+                        QueueEmission(system, std::min(rateCount, count), count, state.time, t);
+                    else
+                        EmitParticles(job, buffer, std::min(rateCount, count), count, state.time, t, remaining);
                 }
             }
             state.accumulatedTime -= h;
+            // Force fields are chosen by the bounds, so they follow the particles between steps.
+            if (!procedural && state.accumulatedTime >= h && system.m_Modules.externalForces.enabled)
+                system.UpdateBounds();
         } while (state.accumulatedTime >= (fixed ? h : 0.000001f));
     }
+    // Sizes that nothing reads during the step are computed once, after it.
+    if (!system.NeedsSizesDuringStep())
+        UpdateSizes(job, buffer, 0, buffer.GetParticleCount());
 }
 
 void ParticleSystem::UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
@@ -413,13 +439,31 @@ void ParticleSystem::Simulate(int32_t flags, float seconds)
             m_State.needRestart = m_State.stopEmitting = true;
             m_State.stopTime = ParticleClockNow();
             ClearSelf();
+            RefreshSubEmitterBounds();
             return;
         }
-        UpdateImmediate(*this, kParticleUpdateFixedSteps, 0, window);
+        // Settings that allow it are fast-forwarded in closed form.
+        const int32_t update = m_State.procedural && !m_State.settingsDirty
+                                   ? kParticleUpdateFixedSteps | kParticleUpdateProcedural
+                                   : kParticleUpdateFixedSteps;
+        UpdateImmediate(*this, update, 0, window);
     }
     m_State.playState = kParticlePlayStatePaused;
     m_State.needRestart = false;
     RemoveFromManager();
+    RefreshSubEmitterBounds();
+}
+
+void ParticleSystem::RefreshSubEmitterBounds()
+{
+    // The fast-forward may have emitted into the sub-emitters outside their own updates.
+    if (!m_Modules.sub.enabled)
+        return;
+    ParticleSystem* children[64];
+    const int n = m_Modules.sub.GetSubEmitters(this, children, 64);
+    for (int i = 0; i < n; ++i)
+        if (children[i] != this)
+            children[i]->UpdateBounds();
 }
 
 void ParticleSystem::Prewarm()
