@@ -10,12 +10,25 @@
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace
 {
+// A system read and written as the node of its stored type.
+struct ClosedFormSystemNode
+{
+    ParticleSystem& system;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        system.Transfer(transfer);
+    }
+};
+
 class ParticleClosedFormTest : public testing::Test
 {
 protected:
@@ -207,4 +220,33 @@ TEST_F(ParticleClosedFormTest, AClosedFormSystemsBoundsComeFromItsSettings)
     EXPECT_NEAR(state.boundsMax.z, 15.71f, 1e-4f);
     EXPECT_NEAR(state.boundsMin.x, -0.71f, 1e-5f);
     EXPECT_NEAR(state.boundsMax.y, 0.71f, 1e-5f);
+}
+
+TEST_F(ParticleClosedFormTest, OldDataCullsByWhetherTheSystemRunsInClosedForm)
+{
+    // Data of version 5 had no culling mode of its own: a closed-form system pauses and catches
+    // up when invisible, any other always simulates; version 6 data keeps its mode.
+    struct Case
+    {
+        int32_t stopAction;
+        int16_t version;
+        int32_t expected;
+    };
+    const Case cases[] = {{kParticleSystemStopActionNone, 5, 1}, {kParticleSystemStopActionDisable, 5, 3},
+                          {kParticleSystemStopActionNone, 6, 2}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& stored = MakeSystem("Stored", 10.0f, 1.0f);
+        stored.GetReadOnlyState().stopAction = c.stopAction;
+        stored.GetReadOnlyState().cullingMode = 2;
+        ClosedFormSystemNode out{stored};
+        TypeTree tree;
+        particle_test::Generate(out, tree);
+        particle_test::SetStoredVersion(tree, "ParticleSystem", c.version);
+        // Read back into the same component, so that its own references stay what they are.
+        const particle_test::Bytes bytes = particle_test::Write(out);
+        ASSERT_TRUE(particle_test::ReadChecked(tree, bytes, out));
+        EXPECT_EQ(stored.GetReadOnlyState().cullingMode, c.expected) << c.stopAction << " v" << c.version;
+        EXPECT_EQ(stored.GetRuntimeState().procedural, c.stopAction == kParticleSystemStopActionNone);
+    }
 }
