@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Modules/ModuleRegistry.h"
+#include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
@@ -69,6 +70,8 @@ void InitializeParticlesModule()
     if (s_Initialized)
         return;
     s_Initialized = true;
+    // The simulation speed was stored as "speed" before.
+    RegisterRenamedField("ParticleSystem", "speed", "simulationSpeed");
     s_Module = TEVRA_NEW_ALIGNED(ParticlesModule, kMemParticles, 16)();
     SetParticlesInterface(s_Module);
     CreateParticleUpdateManager();

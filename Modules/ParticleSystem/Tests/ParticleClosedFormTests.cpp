@@ -29,6 +29,18 @@ struct ClosedFormSystemNode
     }
 };
 
+// Data from before the simulation speed took its name.
+struct SpeedNamedSystem
+{
+    float speed;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(speed, "speed");
+    }
+};
+
 class ParticleClosedFormTest : public testing::Test
 {
 protected:
@@ -249,4 +261,15 @@ TEST_F(ParticleClosedFormTest, OldDataCullsByWhetherTheSystemRunsInClosedForm)
         EXPECT_EQ(stored.GetReadOnlyState().cullingMode, c.expected) << c.stopAction << " v" << c.version;
         EXPECT_EQ(stored.GetRuntimeState().procedural, c.stopAction == kParticleSystemStopActionNone);
     }
+}
+
+TEST_F(ParticleClosedFormTest, TheSimulationSpeedIsReadUnderItsOldName)
+{
+    SpeedNamedSystem old{2.5f};
+    TypeTree tree;
+    particle_test::Generate(old, tree);
+    ParticleSystem& system = MakeSystem("Renamed", 10.0f, 1.0f);
+    ClosedFormSystemNode node{system};
+    ASSERT_TRUE(particle_test::ReadChecked(tree, particle_test::Write(old), node));
+    EXPECT_EQ(system.GetReadOnlyState().simulationSpeed, 2.5f);
 }
