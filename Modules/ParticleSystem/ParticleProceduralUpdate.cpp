@@ -158,6 +158,10 @@ bool ParticleSystem::CanSimulateProcedurally() const
         m_ReadOnlyState.stopAction != kParticleSystemStopActionNone ||
         m.emission.GetEmissionData().rateOverDistance.scalar != 0.0f)
         return false;
+    // A ring buffer keeps particles past their lifetime or loops their age until new ones take
+    // their slots, which placing each particle by its age alone cannot do.
+    if (m_ReadOnlyState.ringBufferMode != 0)
+        return false;
     // Modules whose effect depends on the step or on the world.
     if (m.externalForces.enabled || m.clampVelocity.enabled || m.rotationBySpeed.enabled || m.collision.enabled ||
         m.trigger.enabled || m.sub.enabled || m.noise.enabled)
