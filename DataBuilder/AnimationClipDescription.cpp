@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/GameCode/Component.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
 
 namespace
 {
@@ -18,24 +20,45 @@ constexpr size_t kClipMostEvents = 4096;
 constexpr double kClipLongest = 3600.0;
 constexpr double kClipLargestValue = 1e30;
 
-bool ReadClipCurve(JsonFieldReader& read, const rapidjson::Value& object, const std::string& at, FloatCurve& curve)
+bool ReadClipCurve(JsonFieldReader& read, const rapidjson::Value& object, const std::string& at,
+                   const ClipScriptLookup* scripts, FloatCurve& curve)
 {
-    std::string path, className, attribute;
+    std::string path, className, attribute, scriptName;
     int tangents = 0;
     const rapidjson::Value* keys = nullptr;
     if (!read.Object(object, at) ||
-        !read.OnlyKnown(object, at, {"path", "class", "attribute", "tangents", "keys"}) ||
-        !read.String(object, at, "path", false, path) || !read.String(object, at, "class", true, className) ||
+        !read.OnlyKnown(object, at, {"path", "class", "script", "attribute", "tangents", "keys"}) ||
+        !read.String(object, at, "path", false, path) || !read.String(object, at, "script", false, scriptName) ||
+        !read.String(object, at, "class", !object.HasMember("script"), className) ||
         !read.String(object, at, "attribute", true, attribute) ||
         !read.Choice(object, at, "tangents", false, {"flat", "linear", "step"}, "tangent kind", tangents) ||
         !read.Array(object, at, "keys", true, kClipMostKeys, keys))
         return false;
     if (attribute.empty())
         return read.Fail(JsonFieldReader::Join(at, "attribute"), "is empty");
+    const bool scripted = object.HasMember("script");
+    if (scripted && scriptName.empty())
+        return read.Fail(JsonFieldReader::Join(at, "script"), "is empty");
+    if (scripted && className.empty())
+        className = TypeOf<ScriptBehaviour>()->className;
     const TypeRecord* type = TypeManager::Get().FindTypeByName(className.c_str());
     if (type == nullptr || !(type->IsDerivedFrom(TypeOf<Component>()) || type == TypeOf<GameObject>()))
         return read.Fail(JsonFieldReader::Join(at, "class"),
                          "names \"" + className + "\", which is no component class of the engine nor GameObject");
+    ScriptAsset* script = nullptr;
+    if (scripted)
+    {
+        // A script field lives on the behaviour of that script: the class is the behaviours'.
+        if (type != TypeOf<ScriptBehaviour>())
+            return read.Fail(JsonFieldReader::Join(at, "class"),
+                             "is \"" + className + "\", but a curve on a script's field is on a ScriptBehaviour");
+        if (scripts == nullptr || !*scripts)
+            return read.Fail(JsonFieldReader::Join(at, "script"), "names a script where no scripts are known");
+        std::string why;
+        script = (*scripts)(scriptName, why);
+        if (script == nullptr)
+            return read.Fail(JsonFieldReader::Join(at, "script"), "names \"" + scriptName + "\": " + why);
+    }
     std::vector<Keyframe> read_keys;
     if (!ReadCurveKeys(read, *keys, at, "keys", {-kClipLongest, kClipLongest, kClipLargestValue},
                        CurveTangents(tangents), read_keys))
@@ -44,6 +67,7 @@ bool ReadClipCurve(JsonFieldReader& read, const rapidjson::Value& object, const 
     curve.path = path.c_str();
     curve.attribute = attribute.c_str();
     curve.type = type;
+    curve.script = script;
     curve.curve.Assign(read_keys.data(), read_keys.data() + n);
     curve.curve.InvalidateCache();
     return true;
@@ -73,7 +97,7 @@ bool ReadClipEvent(JsonFieldReader& read, const rapidjson::Value& object, const 
 } // namespace
 
 bool ReadAnimationClipDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
-                                  AnimationClip& clip, std::string& error)
+                                  AnimationClip& clip, std::string& error, const ClipScriptLookup* scripts)
 {
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
@@ -111,7 +135,7 @@ bool ReadAnimationClipDescription(const std::string& text, const std::string& sh
         for (rapidjson::SizeType i = 0; i < curves->Size(); ++i)
         {
             FloatCurve curve;
-            if (!ReadClipCurve(read, (*curves)[i], JsonFieldReader::Element("", "curves", i), curve))
+            if (!ReadClipCurve(read, (*curves)[i], JsonFieldReader::Element("", "curves", i), scripts, curve))
                 return false;
             floatCurves.push_back(curve);
         }

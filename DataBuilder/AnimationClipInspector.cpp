@@ -5,7 +5,9 @@
 #include "Modules/Animation/ClipMuscleConstant.h"
 #include "Platform/Foundation/RapidJson.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ObjectLoader.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
@@ -21,6 +23,65 @@ struct ClipCurveLine
     size_t keys;
 };
 
+// While a stored clip is read alone, its references within its own file become stand-in IDs
+// (below 0) that remember the local ID, so that its curves' scripts can be named from the file's
+// script assets.
+class StoredReferenceCapture final : public IObjectLoader
+{
+public:
+    Object* LoadMissingObject(int32_t) override { return nullptr; }
+    Object* ProduceReferencedObject(int32_t) override { return nullptr; }
+    Object* FindPendingObject(int32_t) override { return nullptr; }
+    bool IsObjectAvailable(int32_t) override { return false; }
+    void MakeObjectNotPersistent(int32_t, int) override {}
+    void InstanceIDToFileAndLocalID(int32_t instanceID, int32_t& fileIndex, int64_t& localID) override
+    {
+        fileIndex = 0;
+        localID = LocalIDOf(instanceID);
+    }
+    int32_t FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t localID) override
+    {
+        if (fileIndex != 0 || localID == 0 || m_LocalIDs.size() >= 100000)
+            return 0;
+        m_LocalIDs.push_back(localID);
+        return -static_cast<int32_t>(m_LocalIDs.size());
+    }
+    int64_t LocalIDOf(int32_t instanceID) const
+    {
+        const int64_t index = -static_cast<int64_t>(instanceID) - 1;
+        return index >= 0 && index < static_cast<int64_t>(m_LocalIDs.size()) ? m_LocalIDs[size_t(index)] : 0;
+    }
+
+private:
+    std::vector<int64_t> m_LocalIDs;
+};
+
+// What the stored clip being described can name its scripts by (null outside such a reading).
+const StoredReferenceCapture* s_Capture = nullptr;
+const std::map<int64_t, std::string>* s_ScriptClasses = nullptr;
+
+// The class a float curve animates; for a script's field, the behaviours' class with the script's
+// class ("ScriptBehaviour(Beacon)"), or "(script not found)" where the script cannot be named.
+std::string FloatCurveClass(const FloatCurve& c)
+{
+    std::string name = c.type != nullptr ? c.type->className : "";
+    const int32_t id = c.script.GetInstanceID();
+    if (id == 0)
+        return name;
+    if (id > 0)
+    {
+        if (const ScriptAsset* script = c.script)
+            return name + "(" + script->GetScriptClassName().c_str() + ")";
+    }
+    else if (s_Capture != nullptr && s_ScriptClasses != nullptr)
+    {
+        const auto found = s_ScriptClasses->find(s_Capture->LocalIDOf(id));
+        if (found != s_ScriptClasses->end())
+            return name + "(" + found->second + ")";
+    }
+    return name + "(script not found)";
+}
+
 std::vector<ClipCurveLine> ClipCurveLines(const AnimationClip& clip)
 {
     std::vector<ClipCurveLine> lines;
@@ -33,8 +94,7 @@ std::vector<ClipCurveLine> ClipCurveLines(const AnimationClip& clip)
     for (const Vector3Curve& c : clip.GetScaleCurves())
         lines.push_back({"scale", c.path.c_str(), "Transform", "m_LocalScale", c.curve.GetKeyCount()});
     for (const FloatCurve& c : clip.GetFloatCurves())
-        lines.push_back({"float", c.path.c_str(), c.type != nullptr ? c.type->className : "", c.attribute.c_str(),
-                         c.curve.GetKeyCount()});
+        lines.push_back({"float", c.path.c_str(), FloatCurveClass(c), c.attribute.c_str(), c.curve.GetKeyCount()});
     for (const PPtrCurve& c : clip.GetPPtrCurves())
         lines.push_back({"pptr", c.path.c_str(), c.type != nullptr ? c.type->className : "", c.attribute.c_str(),
                          c.curve.size()});
@@ -155,19 +215,36 @@ std::string DescribeAnimationClipJson(AnimationClip& clip)
 }
 
 bool DescribeStoredAnimationClip(const TypeTree& tree, const uint8_t* bytes, size_t size, bool bigEndian,
-                                 std::string& text, std::string& json)
+                                 std::string& text, std::string& json,
+                                 const std::map<int64_t, std::string>* scriptClasses)
 {
     AnimationClip* clip = NewObjectUnregistered<AnimationClip>(kMemAnimation);
     Object::AllocateInstanceIDAndRegister(clip);
     clip->Reset();
-    SafeBinaryRead reader(tree, bytes, size, bigEndian ? uint32_t(kTransferSwapEndian) : 0u);
+    // The tool reads one object at a time on its main thread: for this reading the capture
+    // stands in for whatever loader is installed, which gets its place back right after.
+    StoredReferenceCapture capture;
+    const bool capturing = scriptClasses != nullptr;
+    IObjectLoader* installed = GetObjectLoader();
+    if (capturing)
+        SetObjectLoader(&capture);
+    uint32_t options = bigEndian ? uint32_t(kTransferSwapEndian) : 0u;
+    if (capturing)
+        options |= kTransferFileReferences;
+    SafeBinaryRead reader(tree, bytes, size, options);
     clip->VirtualTransfer(reader);
+    if (capturing)
+        SetObjectLoader(installed);
     const bool read = !reader.HasError();
     if (read)
     {
         clip->AwakeFromLoad(kAwakeFromLoadFromCode);
+        s_Capture = capturing ? &capture : nullptr;
+        s_ScriptClasses = scriptClasses;
         text = DescribeAnimationClip(*clip);
         json = DescribeAnimationClipJson(*clip);
+        s_Capture = nullptr;
+        s_ScriptClasses = nullptr;
     }
     else
     {
@@ -176,4 +253,16 @@ bool DescribeStoredAnimationClip(const TypeTree& tree, const uint8_t* bytes, siz
     }
     DestroySingleObject(clip);
     return read;
+}
+
+std::string StoredScriptClassName(const TypeTree& tree, const uint8_t* bytes, size_t size, bool bigEndian)
+{
+    ScriptAsset* script = NewObjectUnregistered<ScriptAsset>();
+    Object::AllocateInstanceIDAndRegister(script);
+    script->Reset();
+    SafeBinaryRead reader(tree, bytes, size, bigEndian ? uint32_t(kTransferSwapEndian) : 0u);
+    script->VirtualTransfer(reader);
+    const std::string name = reader.HasError() ? std::string() : std::string(script->GetScriptClassName().c_str());
+    DestroySingleObject(script);
+    return name;
 }

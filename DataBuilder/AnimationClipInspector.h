@@ -10,6 +10,7 @@
 //       event at 0 s: OnRecoil (string "", float 0, int 0)
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 class AnimationClip;
@@ -21,5 +22,10 @@ std::string DescribeAnimationClipJson(AnimationClip& clip);
 
 // The clip whose bytes follow the tree, read and described; false (text and json saying so) when
 // the engine's reader refuses the bytes.
+// scriptClasses: the class names of the file's script assets by local ID, which name the scripts
+// of curves on script fields ("ScriptBehaviour(Beacon)").
 bool DescribeStoredAnimationClip(const TypeTree& tree, const uint8_t* bytes, size_t size, bool bigEndian,
-                                 std::string& text, std::string& json);
+                                 std::string& text, std::string& json,
+                                 const std::map<int64_t, std::string>* scriptClasses = nullptr);
+// The class name a stored script asset holds; empty when its bytes cannot be read.
+std::string StoredScriptClassName(const TypeTree& tree, const uint8_t* bytes, size_t size, bool bigEndian);

@@ -9,6 +9,7 @@
 #include "DataBuilder/GltfModelLoading.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Modules/Animation/AnimationClip.h"
+#include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/BaseClasses/Object.h"
 
 namespace
@@ -44,7 +45,8 @@ std::string AnimationPathOf(const std::string& name)
 }
 } // namespace
 
-bool BuildAnimationClipsFromFile(const std::string& path, std::vector<AnimationClip*>& clips, std::string& error)
+bool BuildAnimationClipsFromFile(const std::string& path, std::vector<AnimationClip*>& clips, std::string& error,
+                                 const ClipScriptLookup* scripts)
 {
     if (EndsWith(path, ".gltf") || EndsWith(path, ".glb"))
     {
@@ -61,7 +63,7 @@ bool BuildAnimationClipsFromFile(const std::string& path, std::vector<AnimationC
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     AnimationClip* clip = CreateObjectFromCode<AnimationClip>(kMemAnimation);
-    if (!ReadAnimationClipDescription(text, path, GltfModelFileStem(path), *clip, error))
+    if (!ReadAnimationClipDescription(text, path, GltfModelFileStem(path), *clip, error, scripts))
     {
         DestroySingleObject(clip);
         return false;
@@ -72,7 +74,7 @@ bool BuildAnimationClipsFromFile(const std::string& path, std::vector<AnimationC
 }
 
 bool WriteAnimationClipAsset(const std::vector<AnimationClip*>& clips, bool bigEndian, std::vector<uint8_t>& out,
-                             std::string& error)
+                             std::string& error, const std::vector<ScriptAsset*>& scripts)
 {
     SerializedFileWriter::Settings settings;
     settings.bigEndian = bigEndian;
@@ -81,6 +83,12 @@ bool WriteAnimationClipAsset(const std::vector<AnimationClip*>& clips, bool bigE
         if (!writer.AddObject(*clips[i], int64_t(i) + 1))
         {
             error = "the clip '" + std::string(clips[i]->GetName()) + "' could not be added";
+            return false;
+        }
+    for (size_t i = 0; i < scripts.size(); ++i)
+        if (!writer.AddObject(*scripts[i], int64_t(clips.size() + i) + 1))
+        {
+            error = "the script asset of '" + std::string(scripts[i]->GetName()) + "' could not be added";
             return false;
         }
     if (!writer.Write(out))
@@ -92,7 +100,8 @@ bool WriteAnimationClipAsset(const std::vector<AnimationClip*>& clips, bool bigE
 }
 
 bool AddContentAnimations(const std::string& contentFolder, SerializedFileWriter& assets, int64_t firstLocalID,
-                          std::vector<int32_t>& made, std::vector<BuiltAnimation>& built, std::string& error)
+                          std::vector<int32_t>& made, std::vector<BuiltAnimation>& built, std::string& error,
+                          const ClipScriptLookup* scripts)
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> files = AnimationContentFiles(fs::path(contentFolder) / "Models", {".gltf", ".glb"});
@@ -104,7 +113,7 @@ bool AddContentAnimations(const std::string& contentFolder, SerializedFileWriter
     for (const fs::path& file : files)
     {
         std::vector<AnimationClip*> clips;
-        if (!BuildAnimationClipsFromFile(file.string(), clips, error))
+        if (!BuildAnimationClipsFromFile(file.string(), clips, error, scripts))
             return false;
         for (AnimationClip* clip : clips)
             made.push_back(clip->GetInstanceID());

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "DataBuilder/AnimationClipDescription.h"
 
 class AnimationClip;
+class ScriptAsset;
 class SerializedFileWriter;
 
 struct BuiltAnimation
@@ -23,15 +25,19 @@ struct BuiltAnimation
 };
 
 // The clips of a glTF model (.gltf, .glb: one to an animation, none for a model without) or of a
-// clip description (.json: one); false with the file and the reason, no clip left then.
-bool BuildAnimationClipsFromFile(const std::string& path, std::vector<AnimationClip*>& clips, std::string& error);
+// clip description (.json: one); false with the file and the reason, no clip left then. A
+// description's curves on script fields take their script assets from scripts.
+bool BuildAnimationClipsFromFile(const std::string& path, std::vector<AnimationClip*>& clips, std::string& error,
+                                 const ClipScriptLookup* scripts = nullptr);
 
-// A serialized file holding the clips from local ID 1 on.
+// A serialized file holding the clips from local ID 1 on, then the script assets their curves name.
 bool WriteAnimationClipAsset(const std::vector<AnimationClip*>& clips, bool bigEndian, std::vector<uint8_t>& out,
-                             std::string& error);
+                             std::string& error, const std::vector<ScriptAsset*>& scripts = {});
 
 // Every clip of contentFolder's Models and Animations (either folder may be absent), models first,
 // each in name order, added to assets from firstLocalID on. made receives each clip's instance ID
-// (for the caller to destroy once written).
+// (for the caller to destroy once written). Curves on script fields take their script assets
+// from scripts; the file must hold those assets too (the bundle's prefabs write them).
 bool AddContentAnimations(const std::string& contentFolder, SerializedFileWriter& assets, int64_t firstLocalID,
-                          std::vector<int32_t>& made, std::vector<BuiltAnimation>& built, std::string& error);
+                          std::vector<int32_t>& made, std::vector<BuiltAnimation>& built, std::string& error,
+                          const ClipScriptLookup* scripts = nullptr);

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 #include "DataBuilder/AnimationContent.h"
+#include "DataBuilder/ClipScriptAssets.h"
+#include "Runtime/Managed/ScriptAsset.h"
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
@@ -286,6 +288,8 @@ const char* const kClipUsage =
     "                      \"legacy\", \"sampleRate\", \"compressed\",\n"
     "                      \"curves\": [{\"path\", \"class\", \"attribute\", \"tangents\": flat|linear|step,\n"
     "                                  \"keys\": [{\"time\", \"value\", \"inSlope\", \"outSlope\"}]}],\n"
+    "                      (a curve on a field of a game script behaviour names its class as\n"
+    "                      \"script\": its script asset follows the clips in OUT)\n"
     "                      \"events\": [{\"time\", \"function\", \"string\", \"float\", \"int\"}]}\n"
     "A model whose animations, samplers or accessors do not hold together, or a description with a\n"
     "field a clip does not have, is refused with the reason (exit 1).\n"
@@ -953,15 +957,22 @@ int RunClip(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return exit;
     std::vector<AnimationClip*> clips;
     std::string error;
-    if (!BuildAnimationClipsFromFile(positional[0], clips, error))
+    // The script assets the clip's script-field curves name go into the clip's file with it.
+    ClipScriptAssets scripts;
+    const ClipScriptLookup lookup = scripts.Lookup();
+    const bool read = BuildAnimationClipsFromFile(positional[0], clips, error, &lookup);
+    std::vector<uint8_t> bytes;
+    const bool written =
+        read && !clips.empty() && WriteAnimationClipAsset(clips, bigEndian, bytes, error, scripts.GetAssets());
+    for (AnimationClip* clip : clips)
+        DestroySingleObject(clip);
+    for (ScriptAsset* script : scripts.GetAssets())
+        DestroySingleObject(script);
+    if (!read)
     {
         err << "DataBuilder clip: " << error << "\n";
         return kExitFailed;
     }
-    std::vector<uint8_t> bytes;
-    const bool written = !clips.empty() && WriteAnimationClipAsset(clips, bigEndian, bytes, error);
-    for (AnimationClip* clip : clips)
-        DestroySingleObject(clip);
     if (!written)
     {
         err << "DataBuilder clip: '" << positional[0] << "' "

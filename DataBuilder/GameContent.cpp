@@ -30,6 +30,7 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
+#include "Modules/Wind/WindZone.h"
 #include "Platform/Foundation/RapidJson.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -200,7 +201,14 @@ struct GameContent::Data
     ContentLookPlaces places;
     // What AddPrefabs wrote of the resource prefabs, for the maps' resource references.
     ResourceBehaviours resourceBehaviours;
+    // The script assets the resources' clips name, which the prefabs' behaviours share.
+    std::vector<ScriptAsset*> resourceScripts;
 };
+
+void GameContent::ShareResourceScripts(const std::vector<ScriptAsset*>& scripts)
+{
+    m_Data->resourceScripts = scripts;
+}
 
 void GameContent::SetLookPlaces(const ContentLookPlaces& places)
 {
@@ -917,6 +925,8 @@ namespace
 //    "intensity": 1}
 //   {"class": "Skybox", "material": "Sky"}   (a camera's own skybox material)
 //   {"class": "FlareLayer"}   (no settings: the camera draws lens flares)
+//   {"class": "WindZone", "mode": "spherical", "radius": 15, "windMain": 1, "windTurbulence": 0.5,
+//    "windPulseMagnitude": 0.5, "windPulseFrequency": 0.01}   (SetWindZoneValue)
 //   {"class": "Animation", "clips": ["animations/drop", "animations/land"], "clip": "animations/land",
 //    "wrapMode": "once", "playAutomatically": false, "cullingType": "alwaysAnimate"}
 //    (AnimationComponentContent.h)
@@ -1063,6 +1073,30 @@ bool SetLightValue(Light& light, const std::string& name, const Json& value)
     return true;
 }
 
+// One setting of a wind zone; false for a name it does not have or a value it does not take:
+//   "mode" "directional" or "spherical", "radius" (0 or more), "windMain", "windTurbulence",
+//   "windPulseMagnitude", "windPulseFrequency".
+bool SetWindZoneValue(WindZone& zone, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    const std::string text = value.IsString() ? value.GetString() : std::string();
+    if (name == "mode" && (text == "directional" || text == "spherical"))
+        zone.SetMode(text == "directional" ? WindZone::kDirectional : WindZone::kSpherical);
+    else if (name == "radius" && ToFloat(value, number) && number >= 0.0f)
+        zone.SetRadius(number);
+    else if (name == "windMain" && ToFloat(value, number))
+        zone.SetWindMain(number);
+    else if (name == "windTurbulence" && ToFloat(value, number))
+        zone.SetWindTurbulence(number);
+    else if (name == "windPulseMagnitude" && ToFloat(value, number))
+        zone.SetWindPulseMagnitude(number);
+    else if (name == "windPulseFrequency" && ToFloat(value, number))
+        zone.SetWindPulseFrequency(number);
+    else
+        return false;
+    return true;
+}
+
 // One setting of a reflection probe; false for a name it does not have or a value it does not take.
 bool SetReflectionProbeValue(ReflectionProbe& probe, const std::string& name, const Json& value)
 {
@@ -1187,6 +1221,48 @@ bool CheckAudioSourceSettings(const AudioSource& source, std::string& error)
 
 // {"class": "ParticleSystem", "system": "Smoke"}: the system of Particles/Smoke.json, its settings
 // read as DataBuilder particles reads them.
+// Particle systems of the prefab being built whose sub-emitters name children of the prefab,
+// resolved once its children are made.
+struct PendingSubEmitters
+{
+    int32_t system;
+    std::vector<std::string> emitters;
+};
+std::vector<PendingSubEmitters> s_PendingSubEmitters;
+
+// Points each pending entry at the particle system of the prefab's child of that name.
+bool ResolvePendingSubEmitters(GameObject& prefab, const std::string& where, std::string& error)
+{
+    std::vector<PendingSubEmitters> pending;
+    pending.swap(s_PendingSubEmitters);
+    for (const PendingSubEmitters& entry : pending)
+    {
+        ParticleSystem* system = dynamic_cast<ParticleSystem*>(Object::IDToPointer(entry.system));
+        if (system == nullptr)
+            continue;
+        std::vector<SubEmitterData>& list = system->GetModules().sub.subEmitters;
+        for (size_t i = 0; i < entry.emitters.size() && i < list.size(); ++i)
+        {
+            ParticleSystem* found = nullptr;
+            Transform& root = *prefab.QueryTransform();
+            for (int c = 0; c < root.GetChildCount(); ++c)
+            {
+                GameObject& child = root.GetChild(c)->GetGameObject();
+                if (entry.emitters[i] == child.GetName())
+                    found = child.QueryComponent<ParticleSystem>();
+            }
+            if (found == nullptr || found == system)
+            {
+                error = where + ": the sub-emitter \"" + entry.emitters[i] +
+                        "\" is not a child of the prefab with a particle system of its own";
+                return false;
+            }
+            list[i].emitter = PPtr<ParticleSystem>(found);
+        }
+    }
+    return true;
+}
+
 Object* AddContentParticleSystem(GameObject& gameObject, const Json& description, ContentLookBuilder& look,
                                  std::string& error)
 {
@@ -1223,8 +1299,11 @@ Object* AddContentParticleSystem(GameObject& gameObject, const Json& description
         return nullptr;
     }
     std::string name;
-    if (!ReadParticleSystemDescription(text, path, stem, *component, name, error))
+    std::vector<std::string> subEmitters;
+    if (!ReadParticleSystemDescription(text, path, stem, *component, name, subEmitters, error))
         return nullptr;
+    if (!subEmitters.empty())
+        s_PendingSubEmitters.push_back(PendingSubEmitters{component->GetInstanceID(), subEmitters});
     return component;
 }
 
@@ -1250,12 +1329,13 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "FlareLayer"      ? TypeOf<FlareLayer>()
                              : className == "Animation"       ? TypeOf<Animation>()
                              : className == "ParticleSystem"  ? TypeOf<ParticleSystem>()
+                             : className == "WindZone"        ? TypeOf<WindZone>()
                                                               : nullptr;
     if (type == nullptr)
     {
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
                 "LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox, "
-                "FlareLayer, Animation or ParticleSystem";
+                "FlareLayer, Animation, ParticleSystem or WindZone";
         return nullptr;
     }
     if (type == TypeOf<ParticleSystem>())
@@ -1328,6 +1408,9 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                  SetReflectionProbeValue(*static_cast<ReflectionProbe*>(component), name, value))
         {
         }
+        else if (type == TypeOf<WindZone>() && SetWindZoneValue(*static_cast<WindZone*>(component), name, value))
+        {
+        }
         else if (type == TypeOf<Skybox>() && name == "material" && value.IsString())
         {
             Material* material = look.MaterialNamed(value.GetString(), error);
@@ -1386,6 +1469,15 @@ public:
     ObjectBuilder(GameContent::Made& made, ContentLookBuilder& look, const ResourceBehaviours* resources = nullptr)
         : m_Made(made), m_Look(look), m_Resources(resources)
     {
+    }
+
+    // Script assets made elsewhere for this file (its clips'), which behaviours of their class
+    // share and the file holds once; the caller owns them.
+    void ShareScripts(const std::vector<ScriptAsset*>& scripts)
+    {
+        for (ScriptAsset* script : scripts)
+            if (std::find(m_Scripts.begin(), m_Scripts.end(), script) == m_Scripts.end())
+                m_Scripts.push_back(script);
     }
 
     MadeObject* Make(const std::string& name, std::string& error)
@@ -1452,9 +1544,12 @@ public:
     // The prefab's layer and behaviours.
     bool ApplyPrefab(MadeObject& target, const std::string& prefabName, const Json& prefab, std::string& error)
     {
+        s_PendingSubEmitters.clear();
         if (!ApplyLayerAndComponents(target, "unit \"" + prefabName + "\"", prefab, error))
             return false;
         if (!AddChildren(target, prefabName, Member(prefab, "children"), error))
+            return false;
+        if (!ResolvePendingSubEmitters(*target.gameObject, "unit \"" + prefabName + "\"", error))
             return false;
         return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error, prefabName);
     }
@@ -1924,6 +2019,7 @@ bool GameContent::AddPrefabs(SerializedFileWriter& assets, const std::string& as
     // "units/<name in lower case>"; then the project's further resources under their own paths.
     ContentLookBuilder look(m_Data->materials, m_Data->places, assets, made.objects);
     ObjectBuilder builder(made, look);
+    builder.ShareScripts(m_Data->resourceScripts);
     const auto addPrefab = [&](const std::string& path, const std::string& prefabName, const Json& prefab)
     {
         const std::string name = Text(Member(prefab, "name"));

@@ -45,6 +45,7 @@
 class Object;
 class RenderSettings;
 class SerializedFileWriter;
+class ScriptAsset;
 struct ContentLookPlaces;
 struct NavMeshDataContents;
 
@@ -103,6 +104,9 @@ public:
     // (ContentLook.h); set before AddMap and AddPrefabs. The materials and meshes a file's
     // renderers show are objects of that file from kGameContentLookFirstLocalID on.
     void SetLookPlaces(const ContentLookPlaces& places);
+    // Script assets that the resources' animation clips name (made by the caller, which destroys
+    // them): AddPrefabs writes them with the prefabs' own, and behaviours of their class use them.
+    void ShareResourceScripts(const std::vector<ScriptAsset*>& scripts);
 
     // Builds every unit prefab the map places, and every part the project lists, into an asset file from firstLocalID on (each game
     // object, its transform, its behaviours; their script assets 1000 further on) and names each

@@ -1,4 +1,5 @@
 #include "DataBuilder/ParticleSystemDescription.h"
+#include <algorithm>
 #include <limits>
 #include <vector>
 #include "DataBuilder/JsonCurveKeys.h"
@@ -330,6 +331,149 @@ bool ReadTextureSheet(Reader& r, const Json& o, UVModule& m)
         return r.m_Read.Fail("UVModule.rowIndex", "is not a row of the " + std::to_string(m.tilesY) + " rows");
     return true;
 }
+// The over-lifetime and by-speed modules: every field under its stored name.
+bool ReadColor(Reader& r, const Json& o, ColorModule& m)
+{
+    const std::string at = "ColorModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "gradient"}) && r.Bool(o, at, "enabled", m.enabled) &&
+           r.ColorSetting(o, at, "gradient", m.gradient);
+}
+
+bool ReadColorBySpeed(Reader& r, const Json& o, ColorBySpeedModule& m)
+{
+    const std::string at = "ColorBySpeedModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "gradient", "range"}) && r.Bool(o, at, "enabled", m.enabled) &&
+           r.ColorSetting(o, at, "gradient", m.gradient) && r.Pair(o, at, "range", 0.0, 100000.0, m.range);
+}
+
+bool ReadClampVelocity(Reader& r, const Json& o, ClampVelocityModule& m)
+{
+    const std::string at = "ClampVelocityModule";
+    return r.m_Read.OnlyKnown(o, at,
+                              {"enabled", "x", "y", "z", "magnitude", "drag", "inWorldSpace", "separateAxis",
+                               "multiplyDragByParticleSize", "multiplyDragByParticleVelocity", "dampen"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "x", 0.0, 100000.0, m.x) &&
+           r.Curve(o, at, "y", 0.0, 100000.0, m.y) && r.Curve(o, at, "z", 0.0, 100000.0, m.z) &&
+           r.Curve(o, at, "magnitude", 0.0, 100000.0, m.magnitude) && r.Curve(o, at, "drag", 0.0, 100000.0, m.drag) &&
+           r.Bool(o, at, "inWorldSpace", m.inWorldSpace) && r.Bool(o, at, "separateAxis", m.separateAxis) &&
+           r.Bool(o, at, "multiplyDragByParticleSize", m.multiplyDragByParticleSize) &&
+           r.Bool(o, at, "multiplyDragByParticleVelocity", m.multiplyDragByParticleVelocity) &&
+           r.Float(o, at, "dampen", 0.0, 1.0, m.dampen);
+}
+
+bool ReadInheritVelocity(Reader& r, const Json& o, InheritVelocityModule& m)
+{
+    const std::string at = "InheritVelocityModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "m_Mode", "m_Curve"}) && r.Bool(o, at, "enabled", m.enabled) &&
+           r.Int(o, at, "m_Mode", 0, 1, m.m_Mode) && r.Curve(o, at, "m_Curve", -100000.0, 100000.0, m.m_Curve);
+}
+
+// Three curves of one vector: x, y and z (or curve, y, z) must share one mode.
+bool SameMode(Reader& r, const std::string& at, const char* names, const MinMaxCurve& a, const MinMaxCurve& b,
+              const MinMaxCurve& c)
+{
+    if (a.GetMode() == b.GetMode() && a.GetMode() == c.GetMode())
+        return true;
+    return r.m_Read.Fail(at, std::string("has ") + names + " in different modes");
+}
+
+bool ReadSize(Reader& r, const Json& o, SizeModule& m)
+{
+    const std::string at = "SizeModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "curve", "y", "z", "separateAxes"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "curve", -100000.0, 100000.0, m.curve) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "z", -100000.0, 100000.0, m.z) &&
+           r.Bool(o, at, "separateAxes", m.separateAxes);
+}
+
+bool ReadSizeBySpeed(Reader& r, const Json& o, SizeBySpeedModule& m)
+{
+    const std::string at = "SizeBySpeedModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "curve", "y", "z", "range", "separateAxes"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "curve", -100000.0, 100000.0, m.curve) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "z", -100000.0, 100000.0, m.z) &&
+           r.Pair(o, at, "range", 0.0, 100000.0, m.range) && r.Bool(o, at, "separateAxes", m.separateAxes);
+}
+
+bool ReadRotation(Reader& r, const Json& o, RotationModule& m)
+{
+    const std::string at = "RotationModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "x", "y", "curve", "separateAxes"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "x", -100000.0, 100000.0, m.x) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "curve", -100000.0, 100000.0, m.curve) &&
+           r.Bool(o, at, "separateAxes", m.separateAxes);
+}
+
+bool ReadRotationBySpeed(Reader& r, const Json& o, RotationBySpeedModule& m)
+{
+    const std::string at = "RotationBySpeedModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "x", "y", "curve", "range", "separateAxes"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "x", -100000.0, 100000.0, m.x) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "curve", -100000.0, 100000.0, m.curve) &&
+           r.Pair(o, at, "range", 0.0, 100000.0, m.range) && r.Bool(o, at, "separateAxes", m.separateAxes);
+}
+
+bool ReadForce(Reader& r, const Json& o, ForceModule& m)
+{
+    const std::string at = "ForceModule";
+    return r.m_Read.OnlyKnown(o, at, {"enabled", "x", "y", "z", "inWorldSpace", "randomizePerFrame"}) &&
+           r.Bool(o, at, "enabled", m.enabled) && r.Curve(o, at, "x", -100000.0, 100000.0, m.x) &&
+           r.Curve(o, at, "y", -100000.0, 100000.0, m.y) && r.Curve(o, at, "z", -100000.0, 100000.0, m.z) &&
+           r.Bool(o, at, "inWorldSpace", m.inWorldSpace) && r.Bool(o, at, "randomizePerFrame", m.randomizePerFrame) &&
+           SameMode(r, at, "x, y and z", m.x, m.y, m.z);
+}
+
+bool ReadVelocity(Reader& r, const Json& o, VelocityModule& m)
+{
+    const std::string at = "VelocityModule";
+    if (!r.m_Read.OnlyKnown(o, at,
+                            {"enabled", "x", "y", "z", "orbitalX", "orbitalY", "orbitalZ", "orbitalOffsetX",
+                             "orbitalOffsetY", "orbitalOffsetZ", "radial", "speedModifier", "inWorldSpace"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) || !r.Bool(o, at, "inWorldSpace", m.inWorldSpace))
+        return false;
+    const std::pair<const char*, MinMaxCurve*> curves[] = {
+        {"x", &m.x}, {"y", &m.y}, {"z", &m.z}, {"orbitalX", &m.orbitalX}, {"orbitalY", &m.orbitalY},
+        {"orbitalZ", &m.orbitalZ}, {"orbitalOffsetX", &m.orbitalOffsetX}, {"orbitalOffsetY", &m.orbitalOffsetY},
+        {"orbitalOffsetZ", &m.orbitalOffsetZ}, {"radial", &m.radial}, {"speedModifier", &m.speedModifier}};
+    for (const auto& [name, curve] : curves)
+        if (!r.Curve(o, at, name, -100000.0, 100000.0, *curve))
+            return false;
+    return SameMode(r, at, "x, y and z", m.x, m.y, m.z) &&
+           SameMode(r, at, "orbitalX, orbitalY and orbitalZ", m.orbitalX, m.orbitalY, m.orbitalZ) &&
+           SameMode(r, at, "orbitalOffsetX, orbitalOffsetY and orbitalOffsetZ", m.orbitalOffsetX, m.orbitalOffsetY,
+                    m.orbitalOffsetZ);
+}
+
+bool ReadCustomData(Reader& r, const Json& o, CustomDataModule& m)
+{
+    const std::string at = "CustomDataModule";
+    std::vector<std::string> names = {"enabled"};
+    for (int s = 0; s < 2; ++s)
+    {
+        const std::string n = std::to_string(s);
+        names.insert(names.end(), {"mode" + n, "vectorComponentCount" + n, "color" + n});
+        for (int c = 0; c < 4; ++c)
+            names.push_back("vector" + n + "_" + std::to_string(c));
+    }
+    for (const auto& member : o.GetObject())
+        if (std::find(names.begin(), names.end(), member.name.GetString()) == names.end())
+            return r.m_Read.Fail(JsonFieldReader::Join(at, member.name.GetString()), "is not a field of this module");
+    if (!r.Bool(o, at, "enabled", m.enabled))
+        return false;
+    for (int s = 0; s < 2; ++s)
+    {
+        const std::string n = std::to_string(s);
+        if (!r.Int(o, at, ("mode" + n).c_str(), 0, 2, m.mode[s]) ||
+            !r.Int(o, at, ("vectorComponentCount" + n).c_str(), 1, 4, m.vectorComponentCount[s]) ||
+            !r.ColorSetting(o, at, ("color" + n).c_str(), m.color[s]))
+            return false;
+        for (int c = 0; c < 4; ++c)
+            if (!r.Curve(o, at, ("vector" + n + "_" + std::to_string(c)).c_str(), -kLargest, kLargest, m.vector[s][c]))
+                return false;
+    }
+    return true;
+}
+
 bool ReadNoise(Reader& r, const Json& o, NoiseModule& m)
 {
     const std::string at = "NoiseModule";
@@ -368,11 +512,164 @@ bool ReadExternalForces(Reader& r, const Json& o, ExternalForcesModule& m)
     m.influenceMask.m_Bits = uint32_t(mask);
     return true;
 }
+
+bool ReadCollision(Reader& r, const Json& o, CollisionModule& m)
+{
+    const std::string at = "CollisionModule";
+    JsonFieldReader& read = r.m_Read;
+    int type = m.type, mode = m.collisionMode, quality = m.quality;
+    int mask = int(m.collidesWith.m_Bits);
+    if (!read.OnlyKnown(o, at,
+                        {"enabled", "type", "collisionMode", "colliderForce", "multiplyColliderForceByCollisionAngle",
+                         "multiplyColliderForceByParticleSpeed", "multiplyColliderForceByParticleSize", "m_Dampen",
+                         "m_Bounce", "m_EnergyLossOnCollision", "minKillSpeed", "maxKillSpeed", "radiusScale",
+                         "collidesWithDynamic", "maxCollisionShapes", "interiorCollisions", "collidesWith", "quality",
+                         "voxelSize", "collisionMessages"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) ||
+        !read.Choice(o, at, "type", false, {"planes", "world"}, "collision type", type) ||
+        !read.Choice(o, at, "collisionMode", false, {"3D", "2D"}, "collision mode", mode) ||
+        !r.Float(o, at, "colliderForce", 0.0, 100000.0, m.colliderForce) ||
+        !r.Bool(o, at, "multiplyColliderForceByCollisionAngle", m.multiplyColliderForceByCollisionAngle) ||
+        !r.Bool(o, at, "multiplyColliderForceByParticleSpeed", m.multiplyColliderForceByParticleSpeed) ||
+        !r.Bool(o, at, "multiplyColliderForceByParticleSize", m.multiplyColliderForceByParticleSize) ||
+        !r.Curve(o, at, "m_Dampen", 0.0, 1.0, m.m_Dampen) || !r.Curve(o, at, "m_Bounce", 0.0, 2.0, m.m_Bounce) ||
+        !r.Curve(o, at, "m_EnergyLossOnCollision", 0.0, 1.0, m.m_EnergyLossOnCollision) ||
+        !r.Float(o, at, "minKillSpeed", 0.0, 100000.0, m.minKillSpeed) ||
+        !r.Float(o, at, "maxKillSpeed", 0.0, 100000.0, m.maxKillSpeed) ||
+        !r.Float(o, at, "radiusScale", 0.0001, 100000.0, m.radiusScale) ||
+        !r.Bool(o, at, "collidesWithDynamic", m.collidesWithDynamic) ||
+        !r.Int(o, at, "maxCollisionShapes", 0, 1000000, m.maxCollisionShapes) ||
+        !r.Bool(o, at, "interiorCollisions", m.interiorCollisions) ||
+        !read.Integer(o, at, "collidesWith", false, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                      mask) ||
+        !read.Choice(o, at, "quality", false, {"high", "medium", "low"}, "collision quality", quality) ||
+        !r.Float(o, at, "voxelSize", 0.0001, 100000.0, m.voxelSize) ||
+        !r.Bool(o, at, "collisionMessages", m.collisionMessages))
+        return false;
+    m.type = type;
+    m.collisionMode = mode;
+    m.quality = quality;
+    m.collidesWith.m_Bits = uint32_t(mask);
+    return true;
+}
+
+bool ReadTrigger(Reader& r, const Json& o, TriggerModule& m)
+{
+    const std::string at = "TriggerModule";
+    JsonFieldReader& read = r.m_Read;
+    const std::initializer_list<const char*> actions = {"ignore", "kill", "callback"};
+    int inside = m.inside, outside = m.outside, enter = m.enter, exit = m.exit;
+    if (!read.OnlyKnown(o, at, {"enabled", "inside", "outside", "enter", "exit", "radiusScale"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) || !read.Choice(o, at, "inside", false, actions, "trigger action", inside) ||
+        !read.Choice(o, at, "outside", false, actions, "trigger action", outside) ||
+        !read.Choice(o, at, "enter", false, actions, "trigger action", enter) ||
+        !read.Choice(o, at, "exit", false, actions, "trigger action", exit) ||
+        !r.Float(o, at, "radiusScale", 0.0001, 100000.0, m.radiusScale))
+        return false;
+    m.inside = inside;
+    m.outside = outside;
+    m.enter = enter;
+    m.exit = exit;
+    return true;
+}
+
+bool ReadTrail(Reader& r, const Json& o, TrailModule& m)
+{
+    const std::string at = "TrailModule";
+    JsonFieldReader& read = r.m_Read;
+    int mode = m.mode, textureMode = m.textureMode;
+    if (!read.OnlyKnown(o, at,
+                        {"enabled", "mode", "ratio", "lifetime", "minVertexDistance", "textureMode", "ribbonCount",
+                         "shadowBias", "worldSpace", "dieWithParticles", "sizeAffectsWidth", "sizeAffectsLifetime",
+                         "inheritParticleColor", "generateLightingData", "splitSubEmitterRibbons",
+                         "attachRibbonsToTransform", "colorOverLifetime", "widthOverTrail", "colorOverTrail"}) ||
+        !r.Bool(o, at, "enabled", m.enabled) ||
+        !read.Choice(o, at, "mode", false, {"particles", "ribbon"}, "trail mode", mode) ||
+        !r.Float(o, at, "ratio", 0.0, 1.0, m.ratio) || !r.Curve(o, at, "lifetime", 0.0, 1.0, m.lifetime) ||
+        !r.Float(o, at, "minVertexDistance", 0.0, 100000.0, m.minVertexDistance) ||
+        !read.Choice(o, at, "textureMode", false, {"stretch", "tile", "distributePerSegment", "repeatPerSegment"},
+                     "trail texture mode", textureMode) ||
+        !r.Int(o, at, "ribbonCount", 1, 100000, m.ribbonCount) ||
+        !r.Float(o, at, "shadowBias", 0.0, 100000.0, m.shadowBias) || !r.Bool(o, at, "worldSpace", m.worldSpace) ||
+        !r.Bool(o, at, "dieWithParticles", m.dieWithParticles) ||
+        !r.Bool(o, at, "sizeAffectsWidth", m.sizeAffectsWidth) ||
+        !r.Bool(o, at, "sizeAffectsLifetime", m.sizeAffectsLifetime) ||
+        !r.Bool(o, at, "inheritParticleColor", m.inheritParticleColor) ||
+        !r.Bool(o, at, "generateLightingData", m.generateLightingData) ||
+        !r.Bool(o, at, "splitSubEmitterRibbons", m.splitSubEmitterRibbons) ||
+        !r.Bool(o, at, "attachRibbonsToTransform", m.attachRibbonsToTransform) ||
+        !r.ColorSetting(o, at, "colorOverLifetime", m.colorOverLifetime) ||
+        !r.Curve(o, at, "widthOverTrail", 0.0, 100000.0, m.widthOverTrail) ||
+        !r.ColorSetting(o, at, "colorOverTrail", m.colorOverTrail))
+        return false;
+    m.mode = mode;
+    m.textureMode = textureMode;
+    return true;
+}
+
+// The entries; each emitter is a name the caller resolves (a child of the prefab).
+bool ReadSubEmitters(Reader& r, const Json& o, SubModule& m, std::vector<std::string>& emitters)
+{
+    const std::string at = "SubModule";
+    JsonFieldReader& read = r.m_Read;
+    const Json* list = nullptr;
+    if (!read.OnlyKnown(o, at, {"enabled", "subEmitters"}) || !r.Bool(o, at, "enabled", m.enabled) ||
+        !read.Array(o, at, "subEmitters", false, 64, list))
+        return false;
+    if (list == nullptr)
+        return true;
+    m.subEmitters.clear();
+    emitters.clear();
+    static const char* const kInherited[] = {"color", "size", "rotation", "lifetime", "duration"};
+    for (rapidjson::SizeType i = 0; i < list->Size(); ++i)
+    {
+        const Json& e = (*list)[i];
+        const std::string here = JsonFieldReader::Element(at, "subEmitters", i);
+        SubEmitterData data;
+        std::string emitter;
+        int type = 0;
+        const Json* inherit = nullptr;
+        if (!read.Object(e, here) || !read.OnlyKnown(e, here, {"emitter", "type", "inherit", "emitProbability"}) ||
+            !read.String(e, here, "emitter", true, emitter) ||
+            !read.Choice(e, here, "type", true, {"birth", "collision", "death", "trigger", "manual"},
+                         "sub-emitter type", type) ||
+            !read.Array(e, here, "inherit", false, 5, inherit) ||
+            !r.Float(e, here, "emitProbability", 0.0, 1.0, data.emitProbability))
+            return false;
+        if (emitter.empty())
+            return read.Fail(JsonFieldReader::Join(here, "emitter"), "is empty");
+        data.type = type;
+        for (rapidjson::SizeType k = 0; inherit != nullptr && k < inherit->Size(); ++k)
+        {
+            const Json& flag = (*inherit)[k];
+            int bit = -1;
+            for (int b = 0; b < 5; ++b)
+                if (flag.IsString() && std::string(flag.GetString()) == kInherited[b])
+                    bit = b;
+            if (bit < 0)
+                return read.Fail(JsonFieldReader::Element(here, "inherit", k),
+                                 "is not one of color, size, rotation, lifetime, duration");
+            data.properties |= 1 << bit;
+        }
+        m.subEmitters.push_back(data);
+        emitters.push_back(emitter);
+    }
+    return true;
+}
 } // namespace
 
 bool ReadParticleSystemDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
                                    ParticleSystem& system, std::string& name, std::string& error)
 {
+    std::vector<std::string> subEmitters;
+    return ReadParticleSystemDescription(text, shown, fallbackName, system, name, subEmitters, error);
+}
+
+bool ReadParticleSystemDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
+                                   ParticleSystem& system, std::string& name, std::vector<std::string>& subEmitters,
+                                   std::string& error)
+{
+    subEmitters.clear();
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError())
@@ -384,17 +681,21 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
     JsonFieldReader read(shown, error);
     if (!document.IsObject())
         return read.Fail("", "does not hold an object");
-    static const char* const kSwitchOnly[] = {
-        "ShapeModule",        "SizeModule",          "RotationModule",  "ColorModule",      "VelocityModule",
-        "InheritVelocityModule", "ForceModule",      "ClampVelocityModule",
-        "SizeBySpeedModule",  "RotationBySpeedModule", "ColorBySpeedModule", "CollisionModule", "TriggerModule",
-        "SubModule",          "LightsModule",        "TrailModule",     "CustomDataModule"};
+    static const char* const kSwitchOnly[] = {"ShapeModule", "LightsModule"};
+    static const char* const kBuilt[] = {"ColorModule",       "ColorBySpeedModule",    "ClampVelocityModule",
+                                         "InheritVelocityModule", "SizeModule",        "SizeBySpeedModule",
+                                         "RotationModule",    "RotationBySpeedModule", "ForceModule",
+                                         "VelocityModule",    "CustomDataModule"};
     for (const auto& member : static_cast<const Json&>(document).GetObject())
     {
         const std::string key = member.name.GetString();
         bool known = key == "name" || key == "main" || key == "InitialModule" || key == "EmissionModule" ||
-                     key == "UVModule" || key == "NoiseModule" || key == "ExternalForcesModule";
+                     key == "UVModule" || key == "NoiseModule" || key == "ExternalForcesModule" ||
+                     key == "CollisionModule" || key == "TriggerModule" || key == "SubModule" ||
+                     key == "TrailModule";
         for (const char* module : kSwitchOnly)
+            known = known || key == module;
+        for (const char* module : kBuilt)
             known = known || key == module;
         if (!known)
             return read.Fail(key, "is not a field of a particle system description");
@@ -416,10 +717,39 @@ bool ReadParticleSystemDescription(const std::string& text, const std::string& s
         return false;
     if (!r.Section(document, "", "UVModule", section) || (section != nullptr && !ReadTextureSheet(r, *section, modules.uv)))
         return false;
+    const auto readSection = [&](const char* stored, auto&& readModule) {
+        return r.Section(document, "", stored, section) && (section == nullptr || readModule(*section));
+    };
+    if (!readSection("ColorModule", [&](const Json& o) { return ReadColor(r, o, modules.color); }) ||
+        !readSection("ColorBySpeedModule", [&](const Json& o) { return ReadColorBySpeed(r, o, modules.colorBySpeed); }) ||
+        !readSection("ClampVelocityModule", [&](const Json& o) { return ReadClampVelocity(r, o, modules.clampVelocity); }) ||
+        !readSection("InheritVelocityModule",
+              [&](const Json& o) { return ReadInheritVelocity(r, o, modules.inheritVelocity); }) ||
+        !readSection("SizeModule", [&](const Json& o) { return ReadSize(r, o, modules.size); }) ||
+        !readSection("SizeBySpeedModule", [&](const Json& o) { return ReadSizeBySpeed(r, o, modules.sizeBySpeed); }) ||
+        !readSection("RotationModule", [&](const Json& o) { return ReadRotation(r, o, modules.rotation); }) ||
+        !readSection("RotationBySpeedModule",
+              [&](const Json& o) { return ReadRotationBySpeed(r, o, modules.rotationBySpeed); }) ||
+        !readSection("ForceModule", [&](const Json& o) { return ReadForce(r, o, modules.force); }) ||
+        !readSection("VelocityModule", [&](const Json& o) { return ReadVelocity(r, o, modules.velocity); }) ||
+        !readSection("CustomDataModule", [&](const Json& o) { return ReadCustomData(r, o, modules.customData); }))
+        return false;
     if (!r.Section(document, "", "NoiseModule", section) || (section != nullptr && !ReadNoise(r, *section, modules.noise)))
         return false;
     if (!r.Section(document, "", "ExternalForcesModule", section) ||
         (section != nullptr && !ReadExternalForces(r, *section, modules.externalForces)))
+        return false;
+    if (!r.Section(document, "", "CollisionModule", section) ||
+        (section != nullptr && !ReadCollision(r, *section, modules.collision)))
+        return false;
+    if (!r.Section(document, "", "TriggerModule", section) ||
+        (section != nullptr && !ReadTrigger(r, *section, modules.trigger)))
+        return false;
+    if (!r.Section(document, "", "SubModule", section) ||
+        (section != nullptr && !ReadSubEmitters(r, *section, modules.sub, subEmitters)))
+        return false;
+    if (!r.Section(document, "", "TrailModule", section) ||
+        (section != nullptr && !ReadTrail(r, *section, modules.trail)))
         return false;
     bool failed = false;
     modules.ForEachInStoredOrder([&](auto& module) {

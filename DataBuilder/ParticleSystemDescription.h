@@ -14,9 +14,19 @@
 //                       "m_Bursts": [{"time": 0, "countCurve": 20, "cycleCount": 1,
 //                                     "repeatInterval": 0.01, "probability": 1}]},
 //    "UVModule": {"enabled": true, "tilesX": 2, "tilesY": 2, ...},
+//    "SizeModule": {"enabled": true, "curve": {"minMaxState": "curve", "scalar": 2, "maxCurve": [...]}},
+//    "ColorModule": {"enabled": true, "gradient": {"minMaxState": "gradient", "maxGradient": {...}}},
+//    "ClampVelocityModule": {"enabled": true, "magnitude": 2, "dampen": 0.5}, ...
 //    "NoiseModule": {"enabled": true, "strength": 0.5, "frequency": 0.8, "octaves": 2, "quality": 2,
 //                    "scrollSpeed": 0.3, "sizeAmount": 0.2, ...},
 //    "ExternalForcesModule": {"enabled": true, "multiplierCurve": 1, "influenceMask": -1},
+//    "CollisionModule": {"enabled": true, "type": "planes" | "world", "quality": "high" | "medium" | "low",
+//                        "m_Bounce": 0.5, "collisionMessages": false, "collidesWith": -1, ...},
+//    "TriggerModule": {"inside": "ignore" | "kill" | "callback", "outside", "enter", "exit", ...},
+//    "SubModule": {"enabled": true, "subEmitters": [{"emitter": "Sparks", "type": "birth" | "collision" |
+//                  "death" | "trigger" | "manual", "inherit": ["color", "size", "rotation", "lifetime",
+//                  "duration"], "emitProbability": 1}]},
+//    "TrailModule": {"mode": "particles" | "ribbon", "ratio", "lifetime", "minVertexDistance", ...},
 //    "ShapeModule": {"enabled": true}, ...}
 //
 // A curve setting is a number (a constant) or {"minMaxState": "constant" | "curve" | "twoCurves" |
@@ -27,6 +37,7 @@
 // "maxGradient"}, a gradient {"mode": "blend" | "fixed", "colorKeys": [{"time", "color": [r, g, b]}],
 // "alphaKeys": [{"time", "alpha"}]} of 2 to 8 keys of each kind.
 #include <string>
+#include <vector>
 
 class ParticleSystem;
 
@@ -34,3 +45,8 @@ class ParticleSystem;
 // False with the file, the field ("EmissionModule.m_Bursts[1].time") and the reason.
 bool ReadParticleSystemDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
                                    ParticleSystem& system, std::string& name, std::string& error);
+// The same, also giving the emitter names of the sub-emitter entries, one per entry in order, for
+// the caller to resolve (the systems are null until then).
+bool ReadParticleSystemDescription(const std::string& text, const std::string& shown, const std::string& fallbackName,
+                                   ParticleSystem& system, std::string& name, std::vector<std::string>& subEmitters,
+                                   std::string& error);

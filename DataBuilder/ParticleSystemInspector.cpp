@@ -1,5 +1,7 @@
 #include "DataBuilder/ParticleSystemInspector.h"
+#include <algorithm>
 #include <sstream>
+#include <utility>
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Platform/Foundation/RapidJson.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -248,6 +250,103 @@ void TextureSheet(Account& a, const UVModule& m)
     a.Number("flipV", "flip v", m.flipV);
 }
 
+void Color(Account& a, const ColorModule& m)
+{
+    a.Color("gradient", "colour", m.gradient);
+}
+
+void ColorBySpeed(Account& a, const ColorBySpeedModule& m)
+{
+    a.Color("gradient", "colour", m.gradient);
+    a.Number("rangeMin", "speed range", m.range.x);
+    a.Number("rangeMax", "to", m.range.y);
+}
+
+void ClampVelocity(Account& a, const ClampVelocityModule& m)
+{
+    a.Flag("separateAxis", "per axis", "speed", m.separateAxis);
+    if (m.separateAxis)
+    {
+        a.Curve("x", "limit x", m.x);
+        a.Curve("y", "limit y", m.y);
+        a.Curve("z", "limit z", m.z);
+    }
+    else
+        a.Curve("magnitude", "limit", m.magnitude);
+    a.Flag("inWorldSpace", "world space", "local space", m.inWorldSpace);
+    a.Number("dampen", "dampen", m.dampen);
+    a.Curve("drag", "drag", m.drag);
+    a.Flag("multiplyDragByParticleSize", "drag by size", "drag not by size", m.multiplyDragByParticleSize);
+    a.Flag("multiplyDragByParticleVelocity", "drag by speed", "drag not by speed", m.multiplyDragByParticleVelocity);
+}
+
+void InheritVelocity(Account& a, const InheritVelocityModule& m)
+{
+    a.Int("m_Mode", "mode", m.m_Mode);
+    a.Curve("m_Curve", "share", m.m_Curve);
+}
+
+template <class Module>
+void ThreeCurves(Account& a, const Module& m, const MinMaxCurve& first, const char* firstName, const MinMaxCurve& second,
+                 const char* secondName, const MinMaxCurve& third, const char* thirdName)
+{
+    a.Flag("separateAxes", "per axis", "one curve", m.separateAxes);
+    a.Curve(firstName, firstName, first);
+    if (m.separateAxes)
+    {
+        a.Curve(secondName, secondName, second);
+        a.Curve(thirdName, thirdName, third);
+    }
+}
+
+void Force(Account& a, const ForceModule& m)
+{
+    a.Curve("x", "x", m.x);
+    a.Curve("y", "y", m.y);
+    a.Curve("z", "z", m.z);
+    a.Flag("inWorldSpace", "world space", "local space", m.inWorldSpace);
+    a.Flag("randomizePerFrame", "new pick every step", "one pick per particle", m.randomizePerFrame);
+}
+
+void Velocity(Account& a, const VelocityModule& m)
+{
+    const std::pair<const char*, const MinMaxCurve*> curves[] = {
+        {"x", &m.x}, {"y", &m.y}, {"z", &m.z}, {"orbitalX", &m.orbitalX}, {"orbitalY", &m.orbitalY},
+        {"orbitalZ", &m.orbitalZ}, {"orbitalOffsetX", &m.orbitalOffsetX}, {"orbitalOffsetY", &m.orbitalOffsetY},
+        {"orbitalOffsetZ", &m.orbitalOffsetZ}, {"radial", &m.radial}, {"speedModifier", &m.speedModifier}};
+    for (const auto& [name, curve] : curves)
+        a.Curve(name, name, *curve);
+    a.Flag("inWorldSpace", "world space", "local space", m.inWorldSpace);
+}
+
+void CustomData(Account& a, const CustomDataModule& m)
+{
+    static const char* const kModes[] = {"off", "vector", "colour"};
+    a.json.Key("streams");
+    a.json.StartArray();
+    for (int s = 0; s < 2; ++s)
+    {
+        a.text << "\n      stream " << s;
+        a.first = true;
+        a.json.StartObject();
+        a.Separator();
+        a.text << kModes[std::clamp(m.mode[s], 0, 2)];
+        a.json.Key("mode");
+        a.json.Int(m.mode[s]);
+        a.Int("vectorComponentCount", "components", m.vectorComponentCount[s]);
+        if (m.mode[s] == kCustomDataColor)
+            a.Color("color", "colour", m.color[s]);
+        if (m.mode[s] == kCustomDataVector)
+        {
+            static const char* const kNames[] = {"vector0", "vector1", "vector2", "vector3"};
+            for (int c = 0; c < std::clamp(m.vectorComponentCount[s], 1, 4); ++c)
+                a.Curve(kNames[c], kNames[c], m.vector[s][c]);
+        }
+        a.json.EndObject();
+    }
+    a.json.EndArray();
+}
+
 void Noise(Account& a, const NoiseModule& m)
 {
     a.Curve("strength", "strength", m.strength);
@@ -287,6 +386,78 @@ void ExternalForces(Account& a, const ExternalForcesModule& m)
     a.Int("influenceList", "listed fields", int64_t(m.influenceList.size()));
 }
 
+void Collision(Account& a, const CollisionModule& m)
+{
+    a.Int("type", "type", m.type);
+    a.Int("collisionMode", "mode", m.collisionMode);
+    a.Curve("m_Dampen", "dampen", m.m_Dampen);
+    a.Curve("m_Bounce", "bounce", m.m_Bounce);
+    a.Curve("m_EnergyLossOnCollision", "lifetime loss", m.m_EnergyLossOnCollision);
+    a.Number("minKillSpeed", "kill below", m.minKillSpeed);
+    a.Number("maxKillSpeed", "kill above", m.maxKillSpeed);
+    a.Number("radiusScale", "radius scale", m.radiusScale);
+    a.Int("quality", "quality", m.quality);
+    a.Number("voxelSize", "voxel", m.voxelSize);
+    a.Int("maxCollisionShapes", "shapes", m.maxCollisionShapes);
+    a.Int("collidesWith", "layers", int64_t(m.collidesWith.m_Bits));
+    a.Flag("collidesWithDynamic", "dynamic colliders", "static colliders", m.collidesWithDynamic);
+    a.Number("colliderForce", "force", m.colliderForce);
+    a.Flag("collisionMessages", "messages", "no messages", m.collisionMessages);
+    int planes = 0;
+    for (const PPtr<Transform>& plane : m.planes)
+        planes += plane.GetInstanceID() != 0 ? 1 : 0;
+    a.Int("planes", "planes", planes);
+}
+
+void Trigger(Account& a, const TriggerModule& m)
+{
+    a.Int("inside", "inside", m.inside);
+    a.Int("outside", "outside", m.outside);
+    a.Int("enter", "enter", m.enter);
+    a.Int("exit", "exit", m.exit);
+    a.Number("radiusScale", "radius scale", m.radiusScale);
+    int shapes = 0;
+    for (const PPtr<Component>& shape : m.collisionShapes)
+        shapes += shape.GetInstanceID() != 0 ? 1 : 0;
+    a.Int("collisionShapes", "shapes", shapes);
+}
+
+void SubEmitters(Account& a, const SubModule& m)
+{
+    a.Int("subEmitterCount", "entries", int64_t(m.subEmitters.size()));
+    a.json.Key("subEmitters");
+    a.json.StartArray();
+    for (size_t i = 0; i < m.subEmitters.size(); ++i)
+    {
+        const SubEmitterData& d = m.subEmitters[i];
+        a.text << "\n      sub-emitter " << i;
+        a.first = true;
+        a.json.StartObject();
+        a.Int("type", "type", d.type);
+        a.Int("properties", "inherits", d.properties);
+        a.Number("emitProbability", "probability", d.emitProbability);
+        a.Flag("resolved", "with a system", "without a system", d.emitter.GetInstanceID() != 0);
+        a.json.EndObject();
+    }
+    a.json.EndArray();
+}
+
+void Trail(Account& a, const TrailModule& m)
+{
+    a.Int("mode", "mode", m.mode);
+    a.Number("ratio", "ratio", m.ratio);
+    a.Curve("lifetime", "lifetime", m.lifetime);
+    a.Number("minVertexDistance", "point distance", m.minVertexDistance);
+    a.Int("textureMode", "texture mode", m.textureMode);
+    a.Int("ribbonCount", "ribbons", m.ribbonCount);
+    a.Flag("worldSpace", "world space", "system space", m.worldSpace);
+    a.Flag("dieWithParticles", "dies with its particle", "outlives its particle", m.dieWithParticles);
+    a.Flag("sizeAffectsLifetime", "size lengthens", "size does not lengthen", m.sizeAffectsLifetime);
+    a.Curve("widthOverTrail", "width", m.widthOverTrail);
+    a.Color("colorOverLifetime", "colour over lifetime", m.colorOverLifetime);
+    a.Color("colorOverTrail", "colour over trail", m.colorOverTrail);
+}
+
 void Describe(const ParticleSystem& system, std::string& text, std::string& json)
 {
     rapidjson::StringBuffer buffer;
@@ -315,10 +486,48 @@ void Describe(const ParticleSystem& system, std::string& text, std::string& json
             Emission(a, module);
         else if constexpr (std::is_same_v<Module, UVModule>)
             TextureSheet(a, module);
+        else if constexpr (std::is_same_v<Module, ColorModule>)
+            Color(a, module);
+        else if constexpr (std::is_same_v<Module, ColorBySpeedModule>)
+            ColorBySpeed(a, module);
+        else if constexpr (std::is_same_v<Module, ClampVelocityModule>)
+            ClampVelocity(a, module);
+        else if constexpr (std::is_same_v<Module, InheritVelocityModule>)
+            InheritVelocity(a, module);
+        else if constexpr (std::is_same_v<Module, SizeModule>)
+            ThreeCurves(a, module, module.curve, "curve", module.y, "y", module.z, "z");
+        else if constexpr (std::is_same_v<Module, SizeBySpeedModule>)
+        {
+            ThreeCurves(a, module, module.curve, "curve", module.y, "y", module.z, "z");
+            a.Number("rangeMin", "speed range", module.range.x);
+            a.Number("rangeMax", "to", module.range.y);
+        }
+        else if constexpr (std::is_same_v<Module, RotationModule>)
+            ThreeCurves(a, module, module.curve, "curve", module.x, "x", module.y, "y");
+        else if constexpr (std::is_same_v<Module, RotationBySpeedModule>)
+        {
+            ThreeCurves(a, module, module.curve, "curve", module.x, "x", module.y, "y");
+            a.Number("rangeMin", "speed range", module.range.x);
+            a.Number("rangeMax", "to", module.range.y);
+        }
+        else if constexpr (std::is_same_v<Module, ForceModule>)
+            Force(a, module);
+        else if constexpr (std::is_same_v<Module, VelocityModule>)
+            Velocity(a, module);
+        else if constexpr (std::is_same_v<Module, CustomDataModule>)
+            CustomData(a, module);
         else if constexpr (std::is_same_v<Module, NoiseModule>)
             Noise(a, module);
         else if constexpr (std::is_same_v<Module, ExternalForcesModule>)
             ExternalForces(a, module);
+        else if constexpr (std::is_same_v<Module, CollisionModule>)
+            Collision(a, module);
+        else if constexpr (std::is_same_v<Module, TriggerModule>)
+            Trigger(a, module);
+        else if constexpr (std::is_same_v<Module, SubModule>)
+            SubEmitters(a, module);
+        else if constexpr (std::is_same_v<Module, TrailModule>)
+            Trail(a, module);
         writer.EndObject();
     });
     writer.EndArray();

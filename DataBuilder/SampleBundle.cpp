@@ -23,6 +23,7 @@
 #include "DataBuilder/ShaderSourceParser.h"
 #include "DataBuilder/SoundContent.h"
 #include "DataBuilder/AnimationContent.h"
+#include "DataBuilder/ClipScriptAssets.h"
 #include "DataBuilder/ParticleContent.h"
 #include "DataBuilder/TextureContent.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -603,10 +604,16 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         std::vector<int32_t> animationObjects;
         std::string animationError;
         const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        // Curves on script fields name script assets of this file, which the prefabs share.
+        ClipScriptAssets clipScripts;
+        const ClipScriptLookup lookup = clipScripts.Lookup();
         const bool added = AddContentAnimations(folder, resources, kSampleBundleGameFirstAnimationLocalID,
-                                                animationObjects, animations, animationError);
+                                                animationObjects, animations, animationError, &lookup);
         for (int32_t id : animationObjects)
             made.Adopt({{id, false}});
+        for (ScriptAsset* script : clipScripts.GetAssets())
+            made.Adopt({{script->GetInstanceID(), false}});
+        game->ShareResourceScripts(clipScripts.GetAssets());
         if (!added)
         {
             error = "the game's animation clips in 'resources.assets' could not be built: " + animationError;

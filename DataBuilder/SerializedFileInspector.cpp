@@ -11,6 +11,7 @@
 #include "DataBuilder/FlareInspector.h"
 #include "DataBuilder/ReflectionProbeInspector.h"
 #include "DataBuilder/SkyboxInspector.h"
+#include "DataBuilder/WindZoneInspector.h"
 #include "DataBuilder/RenderSettingsInspector.h"
 #include "DataBuilder/SettingsInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
@@ -48,6 +49,7 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
 const int32_t kAnimationClipClassID = 74;
+const int32_t kScriptAssetClassID = 115;
 const int32_t kParticleSystemClassID = 198;
 const int32_t kMaterialClassID = 21;
 const int32_t kScriptMapperClassID = 94;
@@ -60,6 +62,7 @@ const int32_t kLightClassID = 108;
 const int32_t kLightmapSettingsClassID = 157;
 const int32_t kReflectionProbeClassID = 215;
 const int32_t kSkyboxClassID = 45;
+const int32_t kWindZoneClassID = 182;
 const int32_t kFlareClassID = 121;
 const int32_t kRenderSettingsClassID = 104;
 const int32_t kGraphicsSettingsClassID = 30;
@@ -579,6 +582,24 @@ const SerializedFile::StoredType* TypeOfObject(const SerializedFile& file, const
     return entry.typeIndex < types.size() ? &types[entry.typeIndex] : nullptr;
 }
 
+// The class names of the file's script assets by local ID (for the clips' curves on script fields).
+std::map<int64_t, std::string> ScriptClassesOf(SerializedFile& file)
+{
+    std::map<int64_t, std::string> classes;
+    std::vector<uint8_t> bytes;
+    for (const SerializedFile::ObjectEntry& entry : file.GetObjects())
+    {
+        const SerializedFile::StoredType* type = TypeOfObject(file, entry);
+        if (type == nullptr || type->tree == nullptr || ClassID(type->type) != kScriptAssetClassID ||
+            !ReadObjectBytes(file, entry, bytes))
+            continue;
+        const std::string name = StoredScriptClassName(*type->tree, bytes.data(), bytes.size(), file.IsBigEndian());
+        if (!name.empty())
+            classes[entry.localID] = name;
+    }
+    return classes;
+}
+
 struct ScriptOf
 {
     bool has = false;
@@ -646,6 +667,7 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
 
     const auto& objects = file.GetObjects();
     out << "Objects: " << objects.size() << "\n";
+    const std::map<int64_t, std::string> scriptClasses = ScriptClassesOf(file);
     std::vector<uint8_t> bytes;
     LayoutSource layouts(file);
     FileReferenceLayouts referenced(file);
@@ -686,7 +708,8 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
         if (classID == kAnimationClipClassID)
         {
             std::string text, json;
-            DescribeStoredAnimationClip(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, json);
+            DescribeStoredAnimationClip(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, json,
+                                        &scriptClasses);
             out << "    " << text << "\n";
         }
         if (classID == kParticleSystemClassID)
@@ -724,6 +747,8 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kSkyboxClassID)
             out << "    " << DescribeStoredSkybox(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kWindZoneClassID)
+            out << "    " << DescribeStoredWindZone(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kFlareClassID)
             out << "    " << DescribeStoredFlare(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kRenderSettingsClassID)
@@ -853,6 +878,7 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
     std::vector<uint8_t> bytes;
     LayoutSource layouts(file);
     FileReferenceLayouts referenced(file);
+    const std::map<int64_t, std::string> scriptClasses = ScriptClassesOf(file);
     for (const SerializedFile::ObjectEntry& entry : file.GetObjects())
     {
         const SerializedFile::StoredType* type = TypeOfObject(file, entry);
@@ -907,7 +933,8 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
             if (ClassID(type != nullptr ? type->type : nullptr) == kAnimationClipClassID)
             {
                 std::string text, clip;
-                DescribeStoredAnimationClip(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, clip);
+                DescribeStoredAnimationClip(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), text, clip,
+                                            &scriptClasses);
                 json.Key("animationClip");
                 json.RawValue(clip.c_str(), clip.size(), rapidjson::kObjectType);
             }

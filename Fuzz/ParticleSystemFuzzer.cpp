@@ -4,7 +4,8 @@
 // the system's own tree. Every setting must then lie in its range, no curve may hold more keys
 // than the input could, the consistency checks run and the system is written back. With
 // TEVRA_FUZZ_SEED_DIR set it writes seeds there at start-up: a system with bursts, curves and a
-// gradient for each reader, and one behind its stored tree.
+// gradient for each reader, and one behind its stored tree; its collision, trigger, sub-emitter and
+// trail modules are switched on with settings of their own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,11 +34,38 @@ ParticleSystem* SeedSystem()
     modules.uv.enabled = true;
     modules.uv.tilesY = 4;
     modules.noise.enabled = true;
+    modules.size.enabled = true;
+    modules.size.separateAxes = true;
+    modules.color.enabled = true;
+    modules.color.gradient.Reset(kMinMaxGradientTwoGradients);
+    modules.clampVelocity.enabled = true;
+    modules.clampVelocity.dampen = 0.5f;
+    modules.velocity.enabled = true;
+    modules.velocity.orbitalY.Reset(kMinMaxStateCurve, 2.0f);
+    modules.customData.enabled = true;
+    modules.customData.mode[0] = kCustomDataVector;
+    modules.customData.mode[1] = kCustomDataColor;
+    modules.customData.color[1].Reset(kMinMaxGradientGradient);
+    modules.force.enabled = true;
+    modules.force.x.Reset(kMinMaxStateTwoCurves, 1.0f);
     modules.noise.octaves = 3;
     modules.noise.remap.Reset(kMinMaxStateTwoCurves, 1.0f);
     modules.externalForces.enabled = true;
     modules.externalForces.influenceFilter = 2;
     modules.externalForces.influenceList.push_back(PPtr<ParticleSystemForceField>::FromInstanceID(0));
+    modules.collision.enabled = true;
+    modules.collision.type = kParticleCollisionWorld;
+    modules.collision.quality = kParticleCollisionMedium;
+    modules.collision.m_Bounce.Reset(kMinMaxStateCurve, 0.5f);
+    modules.trigger.enabled = true;
+    modules.trigger.exit = kParticleTriggerCallback;
+    modules.sub.enabled = true;
+    modules.sub.ResizeSubEmitters(3);
+    modules.sub.subEmitters[1].type = kSubEmitterDeath;
+    modules.sub.subEmitters[2].properties = 31;
+    modules.trail.enabled = true;
+    modules.trail.colorOverTrail.Reset(kMinMaxGradientGradient);
+    modules.trail.widthOverTrail.Reset(kMinMaxStateCurve, 2.0f);
     return system;
 }
 
@@ -104,6 +132,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (modules.uv.tilesX < 1 || modules.uv.tilesY < 1)
         std::abort();
+    // The lifetime modules' fields (NaN passes the float clamps unchanged).
+    const ClampVelocityModule& clamp = modules.clampVelocity;
+    if (clamp.dampen < 0.0f || clamp.dampen > 1.0f || clamp.drag.scalar > 100000.0f || clamp.magnitude.scalar < 0.0f ||
+        clamp.x.minScalar < 0.0f)
+        std::abort();
+    if (modules.inheritVelocity.m_Mode < 0 || modules.inheritVelocity.m_Mode > 1 ||
+        modules.inheritVelocity.m_Curve.scalar > 100000.0f)
+        std::abort();
+    for (const Vector2f& range : {modules.colorBySpeed.range, modules.sizeBySpeed.range, modules.rotationBySpeed.range})
+        if (range.x < 0.0f || range.y < 0.0f)
+            std::abort();
+    for (int s = 0; s < CustomDataModule::kStreamCount; ++s)
+    {
+        const CustomDataModule& custom = modules.customData;
+        if (custom.mode[s] < 0 || custom.mode[s] > 2 || custom.vectorComponentCount[s] < 1 ||
+            custom.vectorComponentCount[s] > 4)
+            std::abort();
+        for (const MinMaxCurve& curve : custom.vector[s])
+            CheckCurve(curve, size);
+        CheckGradient(custom.color[s]);
+    }
+    const MinMaxCurve* lifetimeCurves[] = {&modules.size.curve,           &modules.size.y,
+                                           &modules.size.z,               &modules.rotation.curve,
+                                           &modules.sizeBySpeed.curve,    &modules.rotationBySpeed.curve,
+                                           &modules.force.x,              &modules.velocity.x,
+                                           &modules.velocity.orbitalY,    &modules.velocity.radial,
+                                           &modules.velocity.speedModifier, &clamp.magnitude,
+                                           &clamp.drag,                   &modules.inheritVelocity.m_Curve};
+    for (const MinMaxCurve* curve : lifetimeCurves)
+        CheckCurve(*curve, size);
+    CheckGradient(modules.color.gradient);
+    CheckGradient(modules.colorBySpeed.gradient);
     const NoiseModule& noise = modules.noise;
     if (noise.octaves < 1 || noise.octaves > 4 || noise.quality < 0 || noise.quality > 2 || noise.frequency < 0.0001f ||
         noise.frequency > 100000.0f || noise.octaveScale < 1.0f || noise.octaveScale > 4.0f ||
@@ -123,6 +183,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckCurve(modules.initial.startSize, size);
     CheckCurve(modules.uv.frameOverTime, size);
     CheckGradient(modules.initial.startColor);
+    const CollisionModule& collision = modules.collision;
+    if (collision.type < 0 || collision.type > 1 || collision.quality < 0 || collision.quality > 2 ||
+        collision.maxCollisionShapes < 0 || collision.voxelSize < 0.0001f || collision.radiusScale < 0.0001f ||
+        collision.m_Bounce.scalar > 2.0f || collision.m_Dampen.scalar > 1.0f || collision.minKillSpeed < 0.0f)
+        std::abort();
+    CheckCurve(collision.m_Bounce, size);
+    const TriggerModule& trigger = modules.trigger;
+    for (const int32_t action : {trigger.inside, trigger.outside, trigger.enter, trigger.exit})
+        if (action < 0 || action > 2)
+            std::abort();
+    // Every entry takes 24 bytes of the input.
+    if (modules.sub.subEmitters.size() > size / 24 + 3)
+        std::abort();
+    for (const SubEmitterData& entry : modules.sub.subEmitters)
+        if (entry.type < 0 || entry.type > 4 || entry.emitProbability < 0.0f || entry.emitProbability > 1.0f)
+            std::abort();
+    const TrailModule& trail = modules.trail;
+    if (trail.mode < 0 || trail.mode > 1 || trail.ratio < 0.0f || trail.ratio > 1.0f || trail.ribbonCount < 1 ||
+        trail.textureMode < 0 || trail.textureMode > 3 || trail.lifetime.scalar > 1.0f)
+        std::abort();
+    CheckCurve(trail.widthOverTrail, size);
+    CheckGradient(trail.colorOverTrail);
     system->CheckConsistency();
     if (modules.uv.rowIndex < 0 || modules.uv.rowIndex >= modules.uv.tilesY)
         std::abort();

@@ -582,6 +582,15 @@ fresh; sed -i 's/^tile -3 -5 area 4$/tile -3 -5 area 40/' "$work/bad/Maps/Arena.
 refuse "an area out of range" "Arena.navmesh' line [0-9]*: tile option 'area' is unknown or lacks its values"
 fresh; sed -i 's/^tile 2 -2 area 4$/tile 0 0 area 4/' "$work/bad/Maps/Arena.navmesh"
 refuse "a ground over the arena's tile" "both meshes have a tile at (0, 0)"
+# A wind zone beside the menu's interface camera: inspect reads it back with its settings; a mode
+# it does not have is refused.
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30]}, {"class": "AudioListener"}, {"class": "WindZone", "mode": "spherical", "radius": 15, "windMain": 2, "windTurbulence": 0.5, "windPulseMagnitude": 0.25, "windPulseFrequency": 0.1}]/' "$work/bad/Maps/Menu.json"
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "the wind zone is refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level0" > "$work/wind.txt" || fail "level0 with the wind zone does not open"
+grep -q 'wind zone: enabled, spherical, radius 15, main 2, turbulence 0.5, pulse 0.25 at 0.1' "$work/wind.txt" || fail "the wind zone does not read back"
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30]}, {"class": "WindZone", "mode": "sideways"}]/' "$work/bad/Maps/Menu.json"
+refuse "a wind zone of an unknown mode" 'WindZone mode: '
+
 fresh; sed -i 's/^grid 1 8$/grid 1 4/' "$work/bad/Maps/Arena.navmesh"
 refuse "a ground on another grid" "the two meshes have different grids"
 fresh; sed -i 's/^grid 1 8$/grid 1 8\nagent 0.3 0.75/' "$work/bad/Maps/Arena.navmesh"
@@ -591,7 +600,7 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox, FlareLayer, Animation or ParticleSystem'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox, FlareLayer, Animation, ParticleSystem or WindZone'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "Light"/' "$work/bad/Units/Walker.json"
 refuse "a collider's setting on a light" 'Light [a-z]*: not a setting of that component, or not a value it takes'
 # A placed particle system names a description of the content's Particles folder, and nothing else.

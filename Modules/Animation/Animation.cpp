@@ -630,6 +630,17 @@ void Animation::Transfer(TransferFunction& transfer)
     if constexpr (!TransferFunction::IsRemapping())
     {
         transfer.Transfer(m_WrapMode, "m_WrapMode");
+        // Version 2 kept a visibility switch where the culling type now is; a stored culling
+        // type read below still has the last word.
+        if constexpr (requires { transfer.IsOldVersion(int16_t{2}); })
+        {
+            if (transfer.IsOldVersion(2))
+            {
+                bool onlyIfVisible = m_CullingType != kCullNever;
+                transfer.Transfer(onlyIfVisible, "m_AnimateOnlyIfVisible");
+                m_CullingType = onlyIfVisible ? kCullByRenderers : kCullNever;
+            }
+        }
         transfer.Transfer(m_PlayAutomatically, "m_PlayAutomatically");
         transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
         transfer.Align();

@@ -1,14 +1,19 @@
 #include "Modules/Animation/AnimationBinder.h"
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+#include "Modules/Animation/AnimatedFieldKind.h"
 #include "Modules/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -112,6 +117,94 @@ bool ResolveCustomTarget(const TypeRecord* type, Object& target, const char* att
 }
 } // namespace
 
+namespace animation_binder_impl
+{
+constexpr uint32_t kNoByteOffset = 0xFFFFFFFFu;
+constexpr uint32_t kScriptMemoryBit = 0x80000000u;
+
+// One generated type tree per engine class the field search has met, kept for the run.
+using TypeTreesByClass = std::map<const TypeRecord*, TypeTree*>;
+TypeTreesByClass* s_TypeTrees = nullptr;
+
+const TypeTree& TypeTreeOf(Object& target)
+{
+    if (s_TypeTrees == nullptr)
+        s_TypeTrees = TEVRA_NEW(TypeTreesByClass, kMemAnimation)();
+    TypeTree*& tree = (*s_TypeTrees)[target.GetType()];
+    if (tree == nullptr)
+    {
+        tree = TEVRA_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+        TypeTreeGenerate generate(*tree, kTransferNoOptions);
+        target.VirtualTransfer(generate);
+    }
+    return *tree;
+}
+
+// The node of a '.'-separated path of field names below the root, or kNone.
+int FindFieldNode(const TypeTree& tree, const char* attribute)
+{
+    int node = 0;
+    const char* name = attribute;
+    char part[256];
+    while (node != TypeTree::kNone)
+    {
+        const char* dot = std::strchr(name, '.');
+        const size_t length = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
+        if (length == 0 || length >= sizeof(part))
+            return TypeTree::kNone;
+        std::memcpy(part, name, length);
+        part[length] = '\0';
+        node = tree.FindChild(node, part);
+        if (dot == nullptr)
+            return node;
+        name = dot + 1;
+    }
+    return TypeTree::kNone;
+}
+
+// A transform keeps its channels in its hierarchy; the fields of its stored form are a staging
+// copy that nothing reads back, so writes there would be lost.
+bool IsTransformStagingField(const char* attribute)
+{
+    for (const char* channel : {"m_LocalPosition", "m_LocalRotation", "m_LocalScale"})
+    {
+        const size_t n = std::strlen(channel);
+        if (std::strncmp(attribute, channel, n) == 0 && (attribute[n] == '\0' || attribute[n] == '.'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace animation_binder_impl
+
+bool AnimationBinder::ResolveStoredField(Object& target, const char* attribute, BoundCurve& bound)
+{
+    using namespace animation_binder_impl;
+    if (target.Is<Transform>() && IsTransformStagingField(attribute))
+        return false;
+    const TypeTree& tree = TypeTreeOf(target);
+    const int node = FindFieldNode(tree, attribute);
+    if (node == TypeTree::kNone)
+        return false;
+    const uint32_t offset = tree.GetByteOffset(node);
+    if (offset == kNoByteOffset || (offset & kScriptMemoryBit) != 0)
+        return false;
+    int32_t kind = AnimatedValueKindOfNode(tree.GetTypeName(node), tree.GetNode(node).m_MetaFlag);
+    if (kind == kBindUnbound && (tree.GetNode(node).m_MetaFlag & kMetaNotAnimatable) == 0)
+    {
+        if (std::strcmp(tree.GetTypeName(node), "PPtr<Material>") == 0)
+            kind = kBindMaterialPPtr;
+        else if (std::strcmp(tree.GetTypeName(node), "PPtr<Sprite>") == 0)
+            kind = kBindSpritePPtr;
+    }
+    if (kind == kBindUnbound)
+        return false;
+    bound.kind = kind;
+    bound.targetAddress = reinterpret_cast<uint8_t*>(&target) + offset;
+    bound.targetObject = &target;
+    return true;
+}
+
 bool CurveKeyEqual::operator()(const CurveKey& a, const CurveKey& b) const
 {
     return a.hash == b.hash && a.type == b.type && a.scriptInstanceID == b.scriptInstanceID && std::strcmp(a.path, b.path) == 0 &&
@@ -167,7 +260,8 @@ bool ResolveTarget(const TypeRecord* type, Object& target, const char* attribute
         else if (std::strcmp(attribute, "m_LocalEuler") == 0)
             bound.kind = kBindTransformEuler;
         else
-            return ResolveCustomTarget(type, target, attribute, bound);
+            return ResolveCustomTarget(type, target, attribute, bound) ||
+                   ResolveStoredField(target, attribute, bound);
         bound.targetAddress = &target;
         bound.targetObject = &target;
         return true;
@@ -175,7 +269,7 @@ bool ResolveTarget(const TypeRecord* type, Object& target, const char* attribute
     if (type == TypeOf<GameObject>())
     {
         if (std::strcmp(attribute, "m_IsActive") != 0)
-            return false;
+            return ResolveStoredField(target, attribute, bound);
         bound.kind = kBindGameObjectActive;
         bound.targetAddress = &target;
         bound.targetObject = &target;
@@ -228,6 +322,10 @@ void BindCurves(const CurveKeyLookup& lookup, Transform& root, dynamic_array<Bou
                     cache->CreateGenericBinding(key.path, key.type, key.scriptInstanceID, key.attribute, false);
                 resolved = cache->BindGeneric(binding, *transform, result) != kGenericHandlerNone;
             }
+            // The game object's other fields: the binder's own search of its stored form.
+            if (!resolved && key.type == TypeOf<GameObject>() && gameObject != nullptr &&
+                std::strcmp(key.attribute, "m_IsActive") != 0)
+                resolved = ResolveTarget(key.type, *gameObject, key.attribute, result);
         }
         if (!resolved)
             continue;
@@ -272,5 +370,19 @@ bool ApplyMaterialValue(const BoundCurve& bound, float value)
 bool IsAnimatedTransform(const Transform& transform)
 {
     return transform.HasAnimatedTransformBit();
+}
+} // namespace AnimationBinder
+
+namespace AnimationBinder
+{
+void ReleaseTypeTrees()
+{
+    using animation_binder_impl::s_TypeTrees;
+    if (s_TypeTrees == nullptr)
+        return;
+    for (auto& [type, tree] : *s_TypeTrees)
+        TEVRA_DELETE(tree, kMemTypeTree);
+    TEVRA_DELETE(s_TypeTrees, kMemAnimation);
+    s_TypeTrees = nullptr;
 }
 } // namespace AnimationBinder

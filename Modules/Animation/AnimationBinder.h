@@ -82,11 +82,21 @@ int32_t FindCurveKey(const CurveKeyLookup& lookup, const CurveKey& key);
 // One record per key of the lookup, in index order; the topmost animated transforms in roots.
 void BindCurves(const CurveKeyLookup& lookup, Transform& root, dynamic_array<BoundCurve>& bound,
                 dynamic_array<Transform*>& roots);
-// Resolution on a found target for the GameObject, Transform and Material classes.
+// Resolution on a found target for the GameObject, Transform and Material classes: the channels,
+// activity and material attributes; a Transform's other attributes through its class bindings,
+// then, like a GameObject's, through a search of the class's stored fields (float, bool, int,
+// material or sprite reference at a byte offset in the object).
 bool ResolveTarget(const TypeRecord* type, Object& target, const char* attribute, BoundCurve& bound);
+// The search of a class's stored fields: a "float", "bool" (or boolean "UInt8") or "int" field,
+// or a "PPtr<Material>" or "PPtr<Sprite>", named by a '.'-separated path from the root and kept at
+// a byte offset in the object; not a transform channel's staging copy.
+bool ResolveStoredField(Object& target, const char* attribute, BoundCurve& bound);
 // Writes a float to a material (kinds 14-16) or through the record's class binding; false when
 // it cannot be written.
 bool ApplyMaterialValue(const BoundCurve& bound, float value);
+// Frees the type trees the field search of Transform and GameObject keys generated (one per
+// class met), at module cleanup.
+void ReleaseTypeTrees();
 // Whether the flag word marks the transform as animated.
 bool IsAnimatedTransform(const Transform& transform);
 } // namespace AnimationBinder

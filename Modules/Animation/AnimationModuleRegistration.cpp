@@ -1,15 +1,19 @@
 // The animation module joins the engine at the static start-up walk: it registers its script
 // calls and its phases. Initialisation ties clips to the states playing them, creates the
-// animation and constraint managers and installs their steps in their player-loop systems; cleanup undoes it.
+// animation and constraint managers and installs their steps in their player-loop systems, and
+// installs the network state provider; cleanup undoes it.
 #include "Modules/Animation/AnimationModuleRegistration.h"
+#include "Modules/Animation/AnimationBinder.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationManager.h"
 #include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/AnimationStateNetworkProvider.h"
 #include "Modules/Animation/CalculateAnimatorSkinMatrices.h"
 #include "Modules/Animation/ConstraintManager.h"
 #include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Modules/Animation/ScriptBindings/AnimationBindings.h"
 #include "Modules/Animation/SkelvorAnimation.h"
+#include "Modules/Animation/human/HumanModelInfo.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh/SkinMatrixJob.h"
@@ -21,6 +25,7 @@ namespace
 {
 bool s_Registered = false;
 bool s_Initialized = false;
+AnimationStateNetworkProvider* s_NetworkProvider = nullptr;
 
 constexpr const char* kFixedSystem = "FixedUpdate/LegacyFixedAnimationUpdate";
 constexpr const char* kFrameSystem = "PreLateUpdate/LegacyAnimationUpdate";
@@ -62,6 +67,8 @@ void InitializeAnimationModule()
     CreateAnimationManager();
     SetPlayerLoopSystemFunction(kFixedSystem, &AnimationManager::Update);
     SetPlayerLoopSystemFunction(kFrameSystem, &AnimationManager::Update);
+    s_NetworkProvider = TEVRA_NEW(AnimationStateNetworkProvider, kMemPhysics)();
+    SetAnimationStateNetworkProvider(s_NetworkProvider);
     CreateConstraintManager();
     SetPlayerLoopSystemFunction(kConstraintSystem, &ConstraintManager::UpdateSystem);
 }
@@ -75,12 +82,17 @@ void CleanupAnimationModule()
     SetPlayerLoopSystemFunction(kFixedSystem, nullptr);
     SetPlayerLoopSystemFunction(kFrameSystem, nullptr);
     DestroyAnimationManager();
+    SetAnimationStateNetworkProvider(nullptr);
+    TEVRA_DELETE(s_NetworkProvider, kMemPhysics);
+    s_NetworkProvider = nullptr;
     SetPlayerLoopSystemFunction(kConstraintSystem, nullptr);
     DestroyConstraintManager();
     IAnimation* animation = GetAnimationInterface();
     SetAnimationInterface(nullptr);
     TEVRA_DELETE(animation, kMemAnimation);
     DestroyGenericAnimationBindingCache();
+    HumanModelInfo::ReleaseExtraBoneNames();
+    AnimationBinder::ReleaseTypeTrees();
 }
 
 bool IsAnimationModuleInitialized()

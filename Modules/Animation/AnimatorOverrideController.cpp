@@ -83,16 +83,18 @@ AnimationSetBinding* AnimatorOverrideController::GetAnimationSetBinding()
     return m_AnimationSetBinding;
 }
 
+int32_t AnimationClipOverride::GetEffectiveClipID() const
+{
+    AnimationClip* replacement = m_OverrideClip;
+    return replacement != nullptr ? replacement->GetInstanceID() : m_OriginalClip.GetInstanceID();
+}
+
 int32_t AnimatorOverrideController::EffectiveClipOf(int32_t originalID) const
 {
+    // The first record wins; an override that no longer loads falls back to the original.
     for (const AnimationClipOverride& record : m_Clips)
-    {
-        if (record.m_OriginalClip.GetInstanceID() != originalID)
-            continue;
-        // The first record wins; an override that no longer loads falls back to the original.
-        AnimationClip* replacement = record.m_OverrideClip;
-        return replacement != nullptr ? replacement->GetInstanceID() : originalID;
-    }
+        if (record.m_OriginalClip.GetInstanceID() == originalID)
+            return record.GetEffectiveClipID();
     return originalID;
 }
 
@@ -129,7 +131,7 @@ dynamic_array<int32_t> AnimatorOverrideController::GetDependencyClips()
         for (const AnimationClipOverride& record : m_Clips)
             if (record.m_OriginalClip.GetInstanceID() == original)
             {
-                overrideID = record.m_OverrideClip.GetInstanceID();
+                overrideID = record.GetOverrideClipID();
                 break;
             }
         dependencies.push_back(overrideID);

@@ -14,6 +14,11 @@ struct AnimationClipOverride
     PPtr<AnimationClip> m_OriginalClip;
     PPtr<AnimationClip> m_OverrideClip;
 
+    // The override's instance ID (0 when none is set).
+    int32_t GetOverrideClipID() const { return m_OverrideClip.GetInstanceID(); }
+    // The override when it resolves to a live clip (loading it if needed), else the original.
+    int32_t GetEffectiveClipID() const;
+
     static const char* GetTypeString() { return "AnimationClipOverride"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

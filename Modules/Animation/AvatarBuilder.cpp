@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include "Modules/Animation/human/HumanHand.h"
+#include "Modules/Animation/human/HumanModelInfo.h"
 #include "Modules/Animation/skelvor/memory/RuntimeBaseAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -30,11 +32,12 @@ uint32_t Crc(const std::string& text)
     return Crc32::Finalize(Crc32::Update(Crc32::Init(), text.data(), text.size()));
 }
 
-void Collect(Transform& transform, const std::string& path, const std::vector<std::string>& exclusions,
+void Collect(Transform& transform, const std::string& path, const dynamic_array<core::string>& exclusions,
              AvatarBuilder::NamedTransformList& out)
 {
     const std::string name = transform.GetGameObject().GetName();
-    if (std::find(exclusions.begin(), exclusions.end(), name) == exclusions.end())
+    if (std::none_of(exclusions.begin(), exclusions.end(),
+                     [&](const core::string& excluded) { return excluded == name.c_str(); }))
         out.push_back({name, path, Crc(path), &transform});
     for (int i = 0; i < transform.GetChildCount(); ++i)
     {
@@ -108,13 +111,10 @@ namespace AvatarBuilder
 {
 int32_t HumanBoneIndexFromName(const std::string& name)
 {
-    for (int32_t i = 0; i < human::kModelBoneCount; ++i)
-        if (name == human::GetBoneName(i))
-            return i;
-    return -1;
+    return HumanModelInfo::BoneIndexFromName(name.c_str());
 }
 
-void CollectTransforms(Transform& transform, const std::vector<std::string>& exclusions, NamedTransformList& out)
+void CollectTransforms(Transform& transform, const dynamic_array<core::string>& exclusions, NamedTransformList& out)
 {
     Collect(transform, "", exclusions, out);
 }
@@ -127,15 +127,15 @@ bool ValidateHumanBones(const HumanDescription& description, std::string& error,
         error = "No human bone found. Ensure both rig type match";
         return false;
     }
-    for (int32_t bone = 0; bone < human::kHumanBoneCount; ++bone)
+    for (int32_t bone = 0; bone < HumanModelInfo::BoneCount(); ++bone)
     {
-        if (!human::IsRequiredBone(bone))
+        if (!HumanModelInfo::RequiredBone(bone))
             continue;
         const bool found = std::any_of(bones.begin(), bones.end(), [&](const HumanBone& entry)
-                                       { return entry.m_HumanBoneName == human::GetBoneName(bone); });
+                                       { return entry.m_HumanBoneName == HumanModelInfo::BoneName(bone).c_str(); });
         if (!found)
         {
-            error = Format("Required human bone '%s' not found", human::GetBoneName(bone));
+            error = Format("Required human bone '%s' not found", HumanModelInfo::BoneName(bone).c_str());
             return false;
         }
     }
@@ -217,9 +217,9 @@ bool ValidateHumanSkeleton(const HumanDescription& description, const NamedTrans
     {
         if (boneTransforms[bone] == nullptr)
             continue;
-        int32_t ancestor = human::GetBoneParent(bone);
-        while (ancestor >= 0 && !human::IsRequiredBone(ancestor))
-            ancestor = human::GetBoneParent(ancestor);
+        int32_t ancestor = HumanModelInfo::BoneMapping(bone);
+        while (ancestor >= 0 && !HumanModelInfo::RequiredBone(ancestor))
+            ancestor = HumanModelInfo::BoneMapping(ancestor);
         if (ancestor < 0 || boneTransforms[ancestor] == nullptr)
             continue;
         if (!IsAncestor(boneTransforms[ancestor], boneTransforms[bone]))
@@ -338,7 +338,7 @@ AvatarConstant* Build(const AvatarBuilder::NamedTransformList& list, const Avata
     SkeletonPose* humanPose = CreateSkeletonPose(*skeleton, allocator);
     human::Human* humanRecord = humanPose != nullptr ? human::CreateHuman(skeleton, humanPose, allocator) : nullptr;
     int32_t* boneNodes = NewArray<int32_t>(allocator, human::kHumanBoneCount);
-    human::Hand* hands[2] = {NewArray<human::Hand>(allocator, 1), NewArray<human::Hand>(allocator, 1)};
+    human::Hand* hands[2] = {human::CreateHand(allocator), human::CreateHand(allocator)};
     if (humanRecord == nullptr || boneNodes == nullptr || hands[0] == nullptr || hands[1] == nullptr)
         return nullptr;
     int32_t nextAxes = 0;
@@ -409,12 +409,12 @@ AvatarConstant* BuildAvatar(const AvatarBuildSource* avatar, GameObject& gameObj
     if (error.empty())
     {
         NamedTransformList all;
-        CollectTransforms(*root, {}, all);
+        CollectTransforms(*root, HumanModelInfo::ExtraBoneNames(), all);
         if (valid && !humanoid && !avatar->m_Description.m_RootMotionTransformName.empty() &&
             FindByName(all, avatar->m_Description.m_RootMotionTransformName) < 0)
             error = Format("Cannot find root motion transform '%s'.",
                            avatar->m_Description.m_RootMotionTransformName.c_str());
-        CollectTransforms(*root, {}, skeleton);
+        CollectTransforms(*root, HumanModelInfo::ExtraBoneNames(), skeleton);
         if (error.empty() && humanoid)
             ValidateHumanSkeleton(avatar->m_Description, PruneToHumanList(all, avatar->m_Description), *root, error);
     }

@@ -9,6 +9,8 @@
 #include <vector>
 #include "Modules/Animation/AvatarConstant.h"
 #include "Modules/Animation/HumanDescription.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Core/CoreString.h"
 
 class GameObject;
 class Transform;
@@ -41,7 +43,7 @@ skelvor::animation::AvatarConstant* BuildAvatar(const AvatarBuildSource* avatar,
                                                 RuntimeBaseAllocator& allocator);
 // Depth-first from transform (itself, then each child in order); excluded names are left out,
 // their children still visited.
-void CollectTransforms(Transform& transform, const std::vector<std::string>& exclusions, NamedTransformList& out);
+void CollectTransforms(Transform& transform, const dynamic_array<core::string>& exclusions, NamedTransformList& out);
 bool ValidateHumanBones(const HumanDescription& description, std::string& error, bool requireAny);
 bool ValidateHumanSkeleton(const HumanDescription& description, const NamedTransformList& skeleton, Transform& root,
                            std::string& error);

@@ -64,6 +64,26 @@ struct ConstraintSettings
     bool useUpObject = false; // look-at only
 };
 
+// The per-axis switches of a constraint, packed in its `axes` field: bit 0 x, bit 1 y, bit 2 z.
+// Position, rotation and scale constraints keep them in the same low bits; the aim constraint
+// too; the parent constraint keeps its translation axes there and its rotation axes in bits 3-5.
+inline int32_t ConstraintAxisMask(const ConstraintSettings& settings)
+{
+    return settings.axes & 7;
+}
+inline int32_t AimConstraintAxisMask(const ConstraintSettings& settings)
+{
+    return settings.axes & 7;
+}
+inline int32_t ParentConstraintTranslationAxisMask(const ConstraintSettings& settings)
+{
+    return settings.axes & 7;
+}
+inline int32_t ParentConstraintRotationAxisMask(const ConstraintSettings& settings)
+{
+    return (settings.axes >> 3) & 7;
+}
+
 class ConstraintBase
 {
 public:

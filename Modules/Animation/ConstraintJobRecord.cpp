@@ -71,7 +71,8 @@ bool BuildConstraintJobRecord(ConstraintJobRecord& record, const ConstraintBase&
     ConstraintSettings settings;
     constraint.GetSettings(settings);
     const ModeRule rule = ApplyMode(constraint);
-    const int32_t mask = rule.axes ? (settings.axes & 7) : 7;
+    const int32_t ownMask = kind == kConstraintAim ? AimConstraintAxisMask(settings) : ConstraintAxisMask(settings);
+    const int32_t mask = rule.axes ? ownMask : 7;
 
     record.weight = rule.weight;
     switch (kind)
@@ -98,8 +99,8 @@ bool BuildConstraintJobRecord(ConstraintJobRecord& record, const ConstraintBase&
         record.type = kConstraintJobParent;
         record.restTranslation = rule.rest ? settings.restTranslation : kZero;
         record.restRotation = rule.rest ? settings.restRotation : kZero;
-        record.translationAxes = rule.axes ? (settings.axes & 7) : 7;
-        record.rotationAxes = rule.axes ? ((settings.axes >> 3) & 7) : 7;
+        record.translationAxes = rule.axes ? ParentConstraintTranslationAxisMask(settings) : 7;
+        record.rotationAxes = rule.axes ? ParentConstraintRotationAxisMask(settings) : 7;
         break;
     case kConstraintAim:
         record.type = kConstraintJobAim;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Modules/Animation/AnimatedFieldKind.h"
 #include "Modules/Animation/AnimationBinder.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -25,8 +26,6 @@ namespace
 {
 GenericAnimationBindingCache* s_Cache = nullptr;
 
-// Fields under this meta flag are never animated.
-constexpr uint32_t kMetaNotAnimatable = 0x800000;
 constexpr uint32_t kUnknownOffset = 0xFFFFFFFFu;
 constexpr uint32_t kScriptOffsetBit = 0x80000000u;
 constexpr float kBoolThreshold = 0.001f;
@@ -36,21 +35,6 @@ constexpr int32_t kBindScriptReference = 9;
 uint32_t Hash(const char* text)
 {
     return Crc32::Finalize(Crc32::Update(Crc32::Init(), text, std::strlen(text)));
-}
-
-int32_t KindOfNode(const char* typeName, uint32_t metaFlags)
-{
-    if ((metaFlags & kMetaNotAnimatable) != 0)
-        return kBindUnbound;
-    if (std::strcmp(typeName, "float") == 0)
-        return kBindFloat;
-    if (std::strcmp(typeName, "bool") == 0)
-        return kBindBool;
-    if (std::strcmp(typeName, "UInt8") == 0 && (metaFlags & kMetaBoolean) != 0)
-        return kBindBool;
-    if (std::strcmp(typeName, "int") == 0)
-        return kBindInt;
-    return kBindUnbound;
 }
 
 const TypeRecord* TypeOfClassID(int32_t classID)
@@ -294,7 +278,7 @@ GenericValueHandler GenericAnimationBindingCache::BindCustom(const GenericBindin
     bound.customBinding = custom;
     bound.targetObject = &target;
     bound.targetAddress = nullptr;
-    if (custom->ResolveBinding(target, binding, bound) < 0)
+    if (custom->ResolveBinding(target, binding, bound) == nullptr)
         return kGenericHandlerNone;
     bound.kind = binding.customType;
     bound.customBinding = custom;
@@ -356,7 +340,7 @@ GenericAnimationBindingCache::Table* GenericAnimationBindingCache::BuildTypeTabl
         uint32_t state = level == 1 ? Crc32::Init() : Crc32::Update(states[level - 1], ".", 1);
         state = Crc32::Update(state, name, std::strlen(name));
         states[level] = state;
-        const int32_t kind = KindOfNode(tree.GetTypeName(i), node.m_MetaFlag);
+        const int32_t kind = AnimatedValueKindOfNode(tree.GetTypeName(i), node.m_MetaFlag);
         const uint32_t offset = TypeTreeIterator(&tree, i).ByteOffset();
         if (kind == kBindUnbound || offset == kUnknownOffset || (offset & kScriptOffsetBit) != 0)
             continue;
@@ -398,7 +382,7 @@ GenericAnimationBindingCache::Table* GenericAnimationBindingCache::BuildScriptTa
         if (offset == kUnknownOffset || (offset & kScriptOffsetBit) == 0)
             continue;
         const uint32_t instanceOffset = offset & ~kScriptOffsetBit;
-        int32_t kind = KindOfNode(tree.GetTypeName(i), node.m_MetaFlag);
+        int32_t kind = AnimatedValueKindOfNode(tree.GetTypeName(i), node.m_MetaFlag);
         if (kind != kBindUnbound)
         {
             // A name the class does not have keeps its kind.

@@ -1,10 +1,14 @@
 // The closed-form (procedural) update: instead of stepping particles, the sub-steps record
 // emission batches and age them, and every particle is then rebuilt from its batch in one
-// analytic placement (start values, start speed and gravity over its age). Used by the
+// analytic placement (start values, start speed and gravity over its age, then the integrals of
+// the rotation, velocity and force modules). Used by the
 // fast-forward of a restarting Simulate (prewarm) of systems whose settings allow it.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Modules/ParticleSystem/Modules/ForceModule.h"
+#include "Modules/ParticleSystem/Modules/RotationModule.h"
+#include "Modules/ParticleSystem/Modules/VelocityModule.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
@@ -168,9 +172,31 @@ bool ParticleSystem::CanSimulateProcedurally() const
         return false;
     if (m.initial.gravityModifier.GetMode() != kMinMaxStateScalar || std::isinf(m.initial.startLifetime.scalar))
         return false;
-    // The trail, rotation, velocity and force modules have no settings yet, so neither their
-    // ribbon mode nor the integrability of their curves can be told: they keep a system stepped.
-    if (m.trail.enabled || m.rotation.enabled || m.velocity.enabled || m.force.enabled)
+    // Per-particle trails record the path step by step; ribbons only join the particles.
+    if (m.trail.enabled && m.trail.mode != 1)
+        return false;
+    if (m.rotation.enabled &&
+        !(m.rotation.curve.IsIntegrable() &&
+          (!m.rotation.separateAxes || (m.rotation.x.IsIntegrable() && m.rotation.y.IsIntegrable()))))
+        return false;
+    if (m.velocity.enabled)
+    {
+        const VelocityModule& v = m.velocity;
+        if (!v.x.IsIntegrable() || !v.y.IsIntegrable() || !v.z.IsIntegrable())
+            return false;
+        // The orbit and radial push depend on where the particle is at each step; a random
+        // pick between two orbit values runs even with the scalars at 0.
+        const MinMaxCurveMode orbitalMode = v.orbitalX.GetMode();
+        if (v.orbitalX.scalar != 0.0f || v.orbitalY.scalar != 0.0f || v.orbitalZ.scalar != 0.0f ||
+            v.radial.scalar != 0.0f || orbitalMode == kMinMaxStateTwoCurves || orbitalMode == kMinMaxStateTwoScalars)
+            return false;
+        // The speed modifier scales each step's motion, which the integral does not follow.
+        if (v.NeedsSpeedModifier())
+            return false;
+    }
+    if (m.force.enabled &&
+        (m.force.randomizePerFrame || !m.force.x.IsIntegrable() || !m.force.y.IsIntegrable() ||
+         !m.force.z.IsIntegrable()))
         return false;
     return true;
 }
@@ -257,7 +283,13 @@ void ParticleSystem::ProceduralUpdate(ParticleUpdateJob& job, ParticleBuffer& bu
             group += 4;
     }
     buffer.Resize(live);
-    // The rotation, velocity and force modules' closed-form terms come with their settings;
-    // CanSimulateProcedurally keeps systems that use them stepped.
-    UpdateSizes(job, buffer, 0, live);
+    // The modules' closed forms over each particle's whole age.
+    ParticleSystemModules& modules = system.m_Modules;
+    if (modules.rotation.enabled)
+        RotationIntegralKernel(modules.rotation, buffer, initial.randomizeRotationDirection);
+    if (modules.velocity.enabled)
+        modules.velocity.UpdateNewParticles(settings, state, buffer, 0, live);
+    if (modules.force.enabled)
+        ForceIntegralKernel(modules.force, settings, state, buffer);
+    UpdateSizes(system, buffer, 0, live);
 }

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "Modules/ParticleSystem/ParticleSystemReadOnlyState.h"
 
-ParticleRuntimeState::ParticleRuntimeState(MemLabelId label) : emissionQueue(label)
+ParticleRuntimeState::ParticleRuntimeState(MemLabelId label) : emissionQueue(label), raycastBatch(label)
 {
 }
 

@@ -5,6 +5,7 @@
 // jobs, by the main thread.
 #include <cstdint>
 #include "Modules/ParticleSystem/ParticleSystemEmissionState.h"
+#include "Runtime/BaseClasses/ParticleCollisionRecords.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -75,6 +76,9 @@ struct ParticleRuntimeState
     float time = 0.0f;
     int32_t ringIndex = 0;
     dynamic_array<EmissionBatch> emissionQueue;
+    // The pushes world collisions queued for rigidbodies in the last update, applied and emptied
+    // on the main thread after it.
+    dynamic_array<ParticleColliderForce> raycastBatch;
     ParticleSystemEmissionState emission;
     // A sub-emitter cycle of this system was reported (once per system).
     bool subEmitterCycleReported = false;

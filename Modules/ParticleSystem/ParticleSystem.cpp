@@ -1,6 +1,7 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "Modules/ParticleSystem/ParticleClock.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
@@ -114,6 +115,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     if (GetGameObjectPtr() == nullptr || !IsActiveObject(*this))
         return;
     m_Modules.initial.ResetSeed(m_ReadOnlyState.randomSeed);
+    m_Modules.force.ResetSeed(m_ReadOnlyState.randomSeed);
     m_Modules.noise.ResetScroll();
     m_State.maxExternalSize = 0.0f;
     m_State.settingsDirty = m_State.external3DRotation = m_State.external3DSize = false;
@@ -325,7 +327,9 @@ void ParticleSystem::SeedRandomStates()
         system->m_State.emission.Reset(0);
         system->m_State.emission.random.SetSeed(settings.randomSeed);
         system->m_Modules.initial.ResetSeed(settings.randomSeed);
+        system->m_Modules.force.ResetSeed(settings.randomSeed);
         system->m_Modules.noise.ResetScroll();
+        system->m_Modules.collision.SeedRandom(settings.randomSeed);
         const SubModule& sub = system->m_Modules.sub;
         if (!sub.enabled)
             continue;
@@ -392,10 +396,35 @@ void ParticleSystem::EnsureArrays()
         buffer.Enable3DSize();
         want3DSize = true;
     }
+    // Modules that set each axis on its own need the three-component arrays.
+    if ((m_Modules.size.enabled && m_Modules.size.separateAxes) ||
+        (m_Modules.sizeBySpeed.enabled && m_Modules.sizeBySpeed.separateAxes))
+    {
+        buffer.Enable3DSize();
+        want3DSize = true;
+    }
+    if ((m_Modules.rotation.enabled && m_Modules.rotation.separateAxes) ||
+        (m_Modules.rotationBySpeed.enabled && m_Modules.rotationBySpeed.separateAxes))
+    {
+        buffer.Enable3DRotation();
+        want3DRotation = true;
+    }
     if (m_Modules.size.enabled || m_Modules.sizeBySpeed.enabled)
         buffer.EnableSize();
     if (m_Modules.rotation.enabled || m_Modules.rotationBySpeed.enabled)
         buffer.EnableRotationalSpeed();
+    // A speed modifier left over from settings since changed would keep scaling the motion: the
+    // flag follows the settings, and a new array starts at 1.
+    if (m_Modules.velocity.enabled && m_Modules.velocity.NeedsSpeedModifier())
+        buffer.EnableSpeedModifier();
+    else
+        buffer.hasSpeedModifier = false;
+    if (m_Modules.inheritVelocity.enabled && m_Modules.inheritVelocity.NeedsEmitterVelocity())
+        buffer.EnableEmitterVelocity();
+    if (m_Modules.customData.enabled)
+        for (int s = 0; s < CustomDataModule::kStreamCount; ++s)
+            if (m_Modules.customData.mode[s] != kCustomDataDisabled)
+                buffer.EnableCustomData(s);
     if (m_Modules.noise.enabled && m_Modules.noise.sizeAmount.scalar > 0.0f)
     {
         buffer.EnableNoiseSample();
@@ -403,6 +432,10 @@ void ParticleSystem::EnsureArrays()
     }
     if (m_Modules.lights.enabled && !buffer.hasLightBits)
         buffer.EnableLightBits();
+    if (m_Modules.trail.RecordsPoints() && !buffer.hasTrails)
+        buffer.EnableTrails();
+    if (m_Modules.trail.enabled && m_Modules.trail.splitSubEmitterRibbons)
+        buffer.EnableParentSeed();
     if (!want3DSize && !m_State.external3DSize)
         buffer.has3DSize = false;
     if (!want3DRotation && !m_State.external3DRotation)
@@ -456,11 +489,70 @@ void ParticleSystem::SyncJobs(ParticleSystem& system, bool)
 
 void ParticleSystem::FinishUpdate()
 {
-    // Without a renderer there is nothing to cull or refresh; the lights and script callbacks of
-    // the collision and trigger modules wait for those modules.
+    // Without a renderer there is nothing to cull or refresh; the lights callback waits for the
+    // lights module.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && !gameObject->IsDestroying())
+    {
+        // Handlers may not destroy objects immediately while the events are walked.
+        const int32_t guard = GetDestroyImmediateForbidden();
+        SetDestroyImmediateForbidden(guard | kDestroyImmediateForbidden);
+        if (m_Modules.collision.enabled && m_Modules.collision.collisionMessages)
+            SendCollisionMessages();
+        if (m_Modules.trigger.enabled)
+            SendTriggerMessage();
+        for (dynamic_array<int32_t>& list : m_Particles->triggerLists)
+            list.clear();
+        SetDestroyImmediateForbidden(guard);
+    }
     if (IsStopped())
         SetTransformInterest(false);
     m_State.previousPosition = m_State.emitterToSimulation.GetPosition();
+}
+
+void ParticleSystem::SendCollisionMessages()
+{
+    GameObject* own = GetGameObjectPtr();
+    if (own == nullptr)
+        return;
+    // Copied: a handler may emit into or clear this system.
+    const std::vector<ParticleCollisionEvent> events(m_Particles->collisionEvents.begin(),
+                                                     m_Particles->collisionEvents.end());
+    int32_t lastSent = 0;
+    for (const ParticleCollisionEvent& event : events)
+    {
+        if (event.componentInstanceID == lastSent)
+            continue;
+        Object* object = Object::IDToPointer(event.componentInstanceID);
+        Component* component = object != nullptr && object->Is<Component>() ? static_cast<Component*>(object) : nullptr;
+        GameObject* other = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+        if (other == nullptr)
+            continue;
+        lastSent = event.componentInstanceID;
+        const int32_t otherID = other->GetInstanceID(), ownID = own->GetInstanceID();
+        MessageData toSelf;
+        toSelf.SetObject(other, kOnParticleCollision.parameterType);
+        own->SendMessageAny(kOnParticleCollision, toSelf);
+        // The first handler may have destroyed either object.
+        GameObject* stillOther = dynamic_cast<GameObject*>(Object::IDToPointer(otherID));
+        GameObject* stillOwn = dynamic_cast<GameObject*>(Object::IDToPointer(ownID));
+        if (stillOther == nullptr || stillOwn == nullptr)
+            return;
+        MessageData toOther;
+        toOther.SetObject(stillOwn, kOnParticleCollision.parameterType);
+        stillOther->SendMessageAny(kOnParticleCollision, toOther);
+        own = stillOwn;
+    }
+}
+
+void ParticleSystem::SendTriggerMessage()
+{
+    MessageData data;
+    SendMessage(kOnParticleTrigger, data);
+    // The handler may have changed lifetimes.
+    ParticleFloatArray& ages = m_Particles->agePercent;
+    for (size_t i = 0; i < ages.size(); ++i)
+        ages[i] = std::min(ages[i], 100.00001f);
 }
 
 void ParticleSystem::FinishStopped()
@@ -556,7 +648,10 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
         {
             // The first versions kept the inherited velocity in the main module.
             if (transfer.IsVersionSmallerOrEqual(1) && m_Modules.initial.inheritVelocity > 0.0f)
+            {
                 m_Modules.inheritVelocity.enabled = true;
+                m_Modules.inheritVelocity.m_Curve.Reset(kMinMaxStateScalar, m_Modules.initial.inheritVelocity);
+            }
             if (transfer.IsVersionSmallerOrEqual(5))
                 m_ReadOnlyState.cullingMode = m_State.procedural ? 1 : 3;
         }

@@ -21,6 +21,7 @@
 
 class Transform;
 struct ParticleUpdateJob;
+struct SubEmitterEmitRequest;
 struct TransformAccess;
 
 // The (lowest, highest) value a setting takes over its whole range.
@@ -102,6 +103,10 @@ class ParticleSystem : public Component
     int GetParticleCount() const { return static_cast<int>(m_Particles->GetParticleCount()); }
     // A live particle as a record (remaining lifetime in seconds).
     ParticleSystemParticle GetParticle(int index) const;
+    // The colours the renderer draws: each particle's own colour tinted by colour over lifetime
+    // and then colour by speed. colors has room for the particle count rounded up to four.
+    static void ApplyRenderTimeModules(const ParticleSystemModules& modules, const ParticleBuffer& buffer,
+                                       ColorRGBA32* colors);
 
     const MinMaxCurve& GetStartLifetime() const { return m_Modules.initial.startLifetime; }
     const MinMaxCurve& GetStartSize() const { return m_Modules.initial.startSize; }
@@ -184,6 +189,13 @@ class ParticleSystem : public Component
     static void PlaceNewParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t start, size_t old,
                                   size_t count, int32_t maxParticles);
     static void QueueEmission(ParticleSystem& system, uint64_t rateCount, uint64_t count, float time, float step);
+    // A parent's sub-emitter emission into sub, inside the parent's job (sub's own job waits for
+    // it); subJob is sub's job record of this frame, or null.
+    static void EmitFromParent(ParticleSystem& sub, ParticleUpdateJob* subJob, const SubEmitterEmitRequest& request);
+    // The script messages of the last update: "OnParticleCollision" once per receiving object,
+    // then "OnParticleTrigger".
+    void SendCollisionMessages();
+    void SendTriggerMessage();
 
     // Scheduling support for the update manager.
     void AddToManager();
@@ -205,16 +217,18 @@ private:
     static void StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, float step);
     static void UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
                                 size_t* count, float dt);
-    // perStep: a step of the whole system (not the catch-up of particles just emitted).
+    // newParticles: the range was just born, and the velocity module's linear term is left to
+    // its new-particle step.
     static void VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
-                             const float dt[4], bool perStep = true);
-    static void PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end);
+                             const float dt[4], bool newParticles = false);
+    // The size pass: size over lifetime, then size by speed.
+    static void UpdateSizes(ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end);
     bool NeedsSizesDuringStep() const;
-    static void UpdateSizes(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end);
     // The closed-form update: every particle rebuilt from its emission batch.
     static void ProceduralUpdate(ParticleUpdateJob& job, ParticleBuffer& buffer);
     static void UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t& end,
                                        const float dt[4], size_t* count);
+    static void PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end, const float dt[4]);
     static void KillDeadParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
                                   size_t* count);
     static void StartParticles(ParticleUpdateJob& job, ParticleSystemEmissionState& emission, bool notLocal,

@@ -40,6 +40,23 @@ void ParticleSystem::UpdateBounds(const ParticleRendererBoundsSettings* renderer
             d = state.worldToSimulation.MultiplyVector3(d);
         lo = lo + Vector3f(std::min(d.x, 0.0f), std::min(d.y, 0.0f), std::min(d.z, 0.0f));
         hi = hi + Vector3f(std::max(d.x, 0.0f), std::max(d.y, 0.0f), std::max(d.z, 0.0f));
+        // The velocity and force modules' displacement over the longest lifetime.
+        auto widen = [&](const Vector3f& eMin, const Vector3f& eMax) {
+            const Vector3f a = lo + eMin, b = hi + eMax;
+            lo = Vector3f(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+            hi = Vector3f(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+        };
+        Vector3f eMin, eMax;
+        if (m_Modules.velocity.enabled)
+        {
+            m_Modules.velocity.GetDisplacementBounds(eMin, eMax, state.worldToSimulation, l1);
+            widen(eMin, eMax);
+        }
+        if (m_Modules.force.enabled)
+        {
+            m_Modules.force.CalculateBoundsExpansion(eMin, eMax, state.worldToSimulation, l1);
+            widen(eMin, eMax);
+        }
         if (stretched)
         {
             float k = std::fabs(renderer->velocityScale);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include "Modules/ParticleSystem/ParticleRandom.h"
+#include "Modules/ParticleSystem/ParticleSubEmitters.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/Math/Color.h"
@@ -23,6 +24,20 @@ uint32_t PackColor(const ColorRGBA32& c)
     return packed;
 }
 
+// Each channel of c times the override's channel m / 255, rounded (255 keeps c).
+uint32_t ScaleColor(uint32_t c, uint32_t m)
+{
+    if (m == 0xFFFFFFFFu)
+        return c;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t x = ((c >> shift) & 0xFFu) * ((m >> shift) & 0xFFu) + 128u;
+        out |= (((x + (x >> 8)) >> 8) & 0xFFu) << shift;
+    }
+    return out;
+}
+
 // The start values of the new particles from first up to the buffer's (padded) count, four at a
 // time, each property drawing one step of the module's four-lane random per group.
 void StartValuesKernel(InitialModule& initial, ParticleBuffer& buffer, const Matrix4x4f& emitter, size_t first,
@@ -33,7 +48,9 @@ void StartValuesKernel(InitialModule& initial, ParticleBuffer& buffer, const Mat
     const float lengthSquared = Dot(forward, forward);
     forward = lengthSquared > 1e-30f ? forward / std::sqrt(lengthSquared) : Vector3f(0.0f, 0.0f, 0.0f);
     const Vector3f origin = emitter.GetPosition();
-    const float t = normalisedTime;
+    const SubEmitterOverrides& overrides = initial.overrides;
+    // A sub-emitter emission may share one curve time over all its particles.
+    const float t = std::isinf(overrides.curveTime) ? normalisedTime : overrides.curveTime;
     SimdRandom& random = initial.random;
     for (size_t group = first; group < end; group += 4)
     {
@@ -54,16 +71,16 @@ void StartValuesKernel(InitialModule& initial, ParticleBuffer& buffer, const Mat
             }
             buffer.agePercent[i] = 0.0f;
             const float lifetime = initial.startLifetime.Evaluate(t, r[k]);
-            buffer.invStartLifetime[i] = 1.0f / std::max(lifetime, 0.00001f);
+            buffer.invStartLifetime[i] = 1.0f / std::max(lifetime * overrides.lifetime, 0.00001f);
         }
         random.GetFloat(r);
         float size[4];
         for (size_t k = 0; k < lanes; ++k)
         {
             size[k] = std::max(initial.startSize.Evaluate(t, r[k]), 0.0f);
-            buffer.startSize[0][group + k] = size[k];
+            buffer.startSize[0][group + k] = size[k] * overrides.size.x;
             if (buffer.hasSize)
-                buffer.size[0][group + k] = size[k];
+                buffer.size[0][group + k] = buffer.startSize[0][group + k];
         }
         if (buffer.has3DSize)
         {
@@ -79,12 +96,12 @@ void StartValuesKernel(InitialModule& initial, ParticleBuffer& buffer, const Mat
             }
             for (size_t k = 0; k < lanes; ++k)
             {
-                buffer.startSize[1][group + k] = sy[k];
-                buffer.startSize[2][group + k] = sz[k];
+                buffer.startSize[1][group + k] = sy[k] * overrides.size.y;
+                buffer.startSize[2][group + k] = sz[k] * overrides.size.z;
                 if (buffer.hasSize)
                 {
-                    buffer.size[1][group + k] = sy[k];
-                    buffer.size[2][group + k] = sz[k];
+                    buffer.size[1][group + k] = buffer.startSize[1][group + k];
+                    buffer.size[2][group + k] = buffer.startSize[2][group + k];
                 }
             }
         }
@@ -95,7 +112,7 @@ void StartValuesKernel(InitialModule& initial, ParticleBuffer& buffer, const Mat
             const size_t i = group + k;
             const float d = ParticleRandom01(seeds[k] + 0xFF2BB1A4u);
             sign[k] = d > initial.randomizeRotationDirection ? 1.0f : -1.0f;
-            buffer.rotation[2][i] = initial.startRotation.Evaluate(t, r[k]) * sign[k];
+            buffer.rotation[2][i] = (overrides.rotation.z + initial.startRotation.Evaluate(t, r[k])) * sign[k];
         }
         if (buffer.has3DRotation)
         {
@@ -104,10 +121,10 @@ void StartValuesKernel(InitialModule& initial, ParticleBuffer& buffer, const Mat
             {
                 random.GetFloat(r);
                 for (size_t k = 0; k < lanes; ++k)
-                    rx[k] = initial.startRotationX.Evaluate(t, r[k]) * sign[k];
+                    rx[k] = (overrides.rotation.x + initial.startRotationX.Evaluate(t, r[k])) * sign[k];
                 random.GetFloat(r);
                 for (size_t k = 0; k < lanes; ++k)
-                    ry[k] = initial.startRotationY.Evaluate(t, r[k]) * sign[k];
+                    ry[k] = (overrides.rotation.y + initial.startRotationY.Evaluate(t, r[k])) * sign[k];
             }
             for (size_t k = 0; k < lanes; ++k)
             {
@@ -134,20 +151,24 @@ void StartValuesKernel(InitialModule& initial, ParticleBuffer& buffer, const Mat
                 buffer.speedModifier[i] = 1.0f;
             if (buffer.hasAxisOfRotation)
             {
-                buffer.axisOfRotation[0][i] = 0.0f;
-                buffer.axisOfRotation[1][i] = 0.0f;
-                buffer.axisOfRotation[2][i] = 1.0f;
+                buffer.axisOfRotation[0][i] = overrides.axisOfRotation.x;
+                buffer.axisOfRotation[1][i] = overrides.axisOfRotation.y;
+                buffer.axisOfRotation[2][i] = overrides.axisOfRotation.z;
             }
             for (int a = 0; a < buffer.emitAccumulatorCount; ++a)
                 buffer.emitAccumulator[a][i] = 0.0f;
             if (buffer.hasParentSeed)
-                buffer.parentSeed[i] = 0;
+                buffer.parentSeed[i] = overrides.parentSeed;
+            if (buffer.hasTriggerBits)
+                buffer.triggerBits.Set(i, false);
+            if (buffer.hasTrails)
+                buffer.trails.EmptySlot(i);
             if (buffer.hasMeshIndex)
                 buffer.meshIndex[i] = -1;
         }
         random.GetFloat(r);
         for (size_t k = 0; k < lanes; ++k)
-            buffer.color[group + k] = PackColor(initial.startColor.Evaluate(t, r[k]));
+            buffer.color[group + k] = ScaleColor(PackColor(initial.startColor.Evaluate(t, r[k])), overrides.color);
     }
 }
 } // namespace
@@ -222,7 +243,14 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
         const size_t groupEnd = std::min(group + 4, end);
         ApplyStartSpeed(system, buffer, group, groupEnd, emitterVelocity, u, true, notLocal);
         const size_t e = std::min(start + n, group + 4);
-        VelocityPass(job, buffer, group, e, h, false);
+        VelocityPass(job, buffer, group, e, h, true);
+        ParticleSystemModules& modules = system.m_Modules;
+        if (modules.trail.RecordsPoints())
+        {
+            // The first trail point, where the particle is born.
+            const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            TrailPointKernel(modules.trail, job, buffer, group, e, zero);
+        }
         for (size_t i = group; i < groupEnd; ++i)
         {
             const size_t k = i - group;
@@ -243,16 +271,22 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
                 for (int axis = buffer.has3DRotation ? 0 : 2; axis < 3; ++axis)
                     buffer.rotation[axis][i] += buffer.rotationalSpeed[axis][i] * h[k];
         }
+        if (modules.collision.enabled)
+            CollisionModule::Update(job, buffer, group, e, h);
+        if (modules.sub.enabled)
+            EmitBirthSubEmitters(job, buffer, group, std::min(e, buffer.GetParticleCount()), h);
     }
+    // The velocity module's linear term of the new particles: its integral over their age.
+    if (system.m_Modules.velocity.enabled)
+        system.m_Modules.velocity.UpdateNewParticles(system.m_ReadOnlyState, system.m_State, buffer, start,
+                                                     std::min(start + n, end));
     // Particles born already dead (their share of the step outlasts their lifetime).
     size_t live = buffer.GetParticleCount();
     for (size_t i = start; i < live;)
     {
         if (buffer.agePercent[i] > 100.0f)
         {
-            --live;
-            if (i != live)
-                buffer.CopyParticle(i, live);
+            KillParticleWithSubEmitters(job, buffer, i, live);
             buffer.Resize(live);
             if (n > 0)
                 --n;
@@ -260,21 +294,26 @@ void ParticleSystem::StartParticles(ParticleUpdateJob& job, ParticleSystemEmissi
         }
         ++i;
     }
+    UpdateSizes(system, buffer, start, std::min(start + n, buffer.GetParticleCount()));
 }
 
 void ParticleSystem::ApplyStartSpeed(ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end,
-                                     const Vector3f&, const float* u, bool applySpeed, bool)
+                                     const Vector3f& emitterVelocity, const float* u, bool applySpeed, bool notLocal)
 {
-    // The velocity inherited at birth waits for the inherit-velocity module's settings.
-    if (!applySpeed)
-        return;
-    const MinMaxCurve& speed = system.m_Modules.initial.startSpeed;
-    for (size_t i = first; i < end; ++i)
+    if (applySpeed)
     {
-        const float s = speed.Evaluate(u[(i - first) & 3], ParticleRandom01(buffer.randomSeed[i] + 0x96AA4DE3u));
-        for (int axis = 0; axis < 3; ++axis)
-            buffer.velocity[axis][i] *= s;
+        const MinMaxCurve& speed = system.m_Modules.initial.startSpeed;
+        for (size_t i = first; i < end; ++i)
+        {
+            const float s = speed.Evaluate(u[(i - first) & 3], ParticleRandom01(buffer.randomSeed[i] + 0x96AA4DE3u));
+            for (int axis = 0; axis < 3; ++axis)
+                buffer.velocity[axis][i] *= s;
+        }
     }
+    // A system's own emissions inherit the emitter's motion unless it simulates in local space.
+    const InheritVelocityModule& inherit = system.m_Modules.inheritVelocity;
+    if (inherit.enabled && notLocal)
+        InheritVelocityAtBirth(inherit, buffer, first, end, emitterVelocity, u);
 }
 
 void ParticleSystem::PlaceNewParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t s, size_t a, size_t n,
@@ -299,12 +338,15 @@ void ParticleSystem::PlaceNewParticles(ParticleUpdateJob& job, ParticleBuffer& b
     {
         if (m == 0)
         {
+            for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+                TriggerDeathSubEmitters(job, buffer, i);
             ring = 0;
             buffer.Resize(0);
             return;
         }
         for (size_t i = m; i < buffer.GetParticleCount(); ++i)
         {
+            TriggerDeathSubEmitters(job, buffer, static_cast<size_t>(ring));
             buffer.CopyParticle(static_cast<size_t>(ring), i);
             ring = static_cast<int32_t>((static_cast<size_t>(ring) + 1) % m);
         }

@@ -4,12 +4,26 @@
 //
 //   modules.ForEachInStoredOrder([&](auto& module) { transfer.Transfer(module, module.GetTypeString()); });
 #include "Modules/ParticleSystem/EmissionModule.h"
+#include "Modules/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Modules/ParticleSystem/Modules/CollisionModule.h"
+#include "Modules/ParticleSystem/Modules/ColorBySpeedModule.h"
+#include "Modules/ParticleSystem/Modules/ColorModule.h"
+#include "Modules/ParticleSystem/Modules/CustomDataModule.h"
 #include "Modules/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Modules/ParticleSystem/Modules/ForceModule.h"
+#include "Modules/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
 #include "Modules/ParticleSystem/Modules/NoiseModule.h"
+#include "Modules/ParticleSystem/Modules/RotationBySpeedModule.h"
+#include "Modules/ParticleSystem/Modules/RotationModule.h"
+#include "Modules/ParticleSystem/Modules/SizeBySpeedModule.h"
+#include "Modules/ParticleSystem/Modules/SizeModule.h"
 #include "Modules/ParticleSystem/Modules/SubModule.h"
 #include "Modules/ParticleSystem/Modules/SwitchOnlyModules.h"
+#include "Modules/ParticleSystem/Modules/TrailModule.h"
+#include "Modules/ParticleSystem/Modules/TriggerModule.h"
 #include "Modules/ParticleSystem/Modules/UVModule.h"
+#include "Modules/ParticleSystem/Modules/VelocityModule.h"
 
 struct ParticleSystemModules
 {

@@ -6,6 +6,7 @@
 #include "Modules/ParticleSystem/ExternalForcesModulePropertyBindings.h"
 #include "Modules/ParticleSystem/InitialModulePropertyBindings.h"
 #include "Modules/ParticleSystem/NoiseModulePropertyBindings.h"
+#include "Modules/ParticleSystem/ParticleModulePropertyTables.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/SwitchOnlyModulePropertyBindings.h"
 #include "Modules/ParticleSystem/UVModulePropertyBindings.h"
@@ -59,16 +60,18 @@ public:
         const int index = Find(outBinding.attribute);
         return index >= 0 && m_Entries[static_cast<size_t>(index)].valueType != nullptr;
     }
-    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
+                                            BoundCurve& outBound) const override
     {
         if (binding.isPPtrCurve != 0 || !target.Is<ParticleSystem>())
-            return -1;
+            return nullptr;
         const int index = Find(binding.attribute);
         if (index < 0)
-            return -1;
+            return nullptr;
         outBound.targetObject = &target;
         outBound.propertyIndex = index;
-        return index;
+        const bool isBool = m_Entries[static_cast<size_t>(index)].valueType == TypeOf<bool>();
+        return GetAnimatedValueKind(isBool ? kAnimatedBool : kAnimatedFloat);
     }
     core::string NameQuery(Object&, const char*) const override { return core::string(kMemAnimation); }
     core::string PathQuery(const BoundCurve&) const override { return core::string(kMemAnimation); }

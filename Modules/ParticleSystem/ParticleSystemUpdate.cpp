@@ -6,11 +6,14 @@
 #include <cmath>
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleClock.h"
+#include "Modules/ParticleSystem/ParticleSubEmitters.h"
 #include "Modules/ParticleSystem/ParticleSystemEmissionState.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/IRaycast.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -46,6 +49,7 @@ void ParticleUpdateJob::Destroy(ParticleUpdateJob* job)
     if (job->subEmitters != nullptr)
         TEVRA_FREE(kMemTempJobAlloc, job->subEmitters);
     ReleaseForceRecords(*job);
+    ReleaseCollisionPlanes(*job);
     TEVRA_DELETE(job, kMemTempJobAlloc);
 }
 
@@ -58,43 +62,37 @@ ParticleUpdateJob* ParticleSystem::CreateUpdateJob(ParticleSystem& system, int32
 
 void ParticleSystem::PrepareUpdate(ParticleUpdateJob& job)
 {
-    // The collision, shape and lights preparations belong to those modules.
+    // The shape and lights preparations belong to those modules.
     UpdateRigidbodyVelocity();
     if (m_Modules.externalForces.enabled)
         m_Modules.externalForces.CollectForces(job);
+    if (m_Modules.collision.enabled)
+        m_Modules.collision.PrepareStep(job, *this);
+    if (m_Modules.trigger.enabled)
+        m_Modules.trigger.PrepareStep(job);
     if (m_Modules.sub.enabled)
         PrepareSubEmitters(job);
 }
 
 void ParticleSystem::PrepareSubEmitters(ParticleUpdateJob& job)
 {
-    const std::vector<SubEmitterData>& list = m_Modules.sub.subEmitters;
-    if (list.empty())
-        return;
-    // Entries grouped by type, in type order; unresolved references and the system itself are
-    // left out.
+    // Entries grouped by type, in type order, then by system; unresolved references, inactive
+    // systems and the system itself are left out.
+    dynamic_array<SubModule::Collected> collected(kMemTempAlloc);
+    uint64_t counts[kSubEmitterTypeCount];
+    m_Modules.sub.CollectSubEmitters(this, collected, counts);
     dynamic_array<SubEmitterEntry> entries(kMemTempJobAlloc);
-    for (int type = 0; type < kSubEmitterTypeCount; ++type)
+    for (const SubModule::Collected& data : collected)
     {
-        for (const SubEmitterData& data : list)
-        {
-            if (data.type != type)
-                continue;
-            ParticleSystem* resolved[1] = {nullptr};
-            SubModule one;
-            one.subEmitters.push_back(data);
-            if (one.GetSubEmitters(this, resolved, 1) != 1)
-                continue;
-            ParticleSystem& sub = *resolved[0];
-            // A reference that closes a cycle was refused by this frame's walk.
-            const ParticleUpdateManager* manager = GetParticleUpdateManagerPtr();
-            if (manager != nullptr && manager->IsRefused(this, &sub))
-                continue;
-            sub.EnsureArrays();
-            sub.m_State.stopEmitting = sub.m_State.settingsDirty = sub.m_State.isSubEmitter = true;
-            entries.push_back(SubEmitterEntry{data.properties, data.emitProbability, &sub, nullptr});
-            ++job.subEmitterTypeCount[type];
-        }
+        ParticleSystem& sub = *data.system;
+        // A reference that closes a cycle was refused by this frame's walk.
+        const ParticleUpdateManager* manager = GetParticleUpdateManagerPtr();
+        if (manager != nullptr && manager->IsRefused(this, &sub))
+            continue;
+        sub.EnsureArrays();
+        sub.m_State.stopEmitting = sub.m_State.settingsDirty = sub.m_State.isSubEmitter = true;
+        entries.push_back(SubEmitterEntry{data.properties, data.emitProbability, &sub, nullptr});
+        ++job.subEmitterTypeCount[data.type];
     }
     if (entries.empty())
         return;
@@ -258,51 +256,57 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
                 system.UpdateBounds();
         } while (state.accumulatedTime >= (fixed ? h : 0.000001f));
     }
-    // Sizes that nothing reads during the step are computed once, after it.
-    if (!system.NeedsSizesDuringStep())
-        UpdateSizes(job, buffer, 0, buffer.GetParticleCount());
 }
 
 void ParticleSystem::UpdateParticles(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
                                      size_t* count, float dt)
 {
     const float steps[4] = {dt, dt, dt, dt};
-    VelocityPass(job, buffer, first, end, steps, true);
+    VelocityPass(job, buffer, first, end, steps);
     UpdateAgesAndPositions(job, buffer, first, end, steps, count);
-    PostPass(job, buffer, first, end);
+    PostPass(job, buffer, first, end, steps);
 }
 
-void ParticleSystem::PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end)
+void ParticleSystem::PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
+                              const float dt[4])
 {
-    // Collisions, triggers, lights, trails and birth sub-emitters are not built; the sizes are
-    // computed here only for modules that read them during the step.
     end = std::min(end, buffer.GetParticleCount());
-    if (first < end && job.system->NeedsSizesDuringStep())
-        UpdateSizes(job, buffer, first, end);
+    // The size pass comes after the trails, unless collisions or triggers read sizes first.
+    const bool sizesFirst = job.system->NeedsSizesDuringStep();
+    if (sizesFirst)
+        UpdateSizes(*job.system, buffer, first, end);
+    ParticleSystemModules& modules = job.system->m_Modules;
+    if (modules.collision.enabled)
+        CollisionModule::Update(job, buffer, first, end, dt);
+    if (modules.trigger.enabled)
+        TriggerModule::Update(job, buffer, first, end, dt);
+    end = std::min(end, buffer.GetParticleCount());
+    if (modules.trail.RecordsPoints())
+        TrailPointKernel(modules.trail, job, buffer, first, end, dt);
+    else if (buffer.hasTrails)
+        EmptyTrailRings(buffer);
+    if (!sizesFirst)
+        UpdateSizes(*job.system, buffer, first, end);
+    if (modules.sub.enabled)
+        EmitBirthSubEmitters(job, buffer, first, end, dt);
 }
 
 bool ParticleSystem::NeedsSizesDuringStep() const
 {
-    // The velocity-limit drag, collision, light range and trail lifetime terms are not built:
-    // their modules' switches alone count.
+    // The velocity-limit drag, light range and trail lifetime terms read the sizes of the
+    // previous pass; collisions and triggers need this step's.
     return m_Modules.collision.enabled || m_Modules.trigger.enabled;
 }
 
-void ParticleSystem::UpdateSizes(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end)
-{
-    const ParticleSystemModules& modules = job.system->m_Modules;
-    const bool sizeWritten = false;
-    if (modules.noise.enabled)
-        NoiseSizeKernel(modules.noise, buffer, sizeWritten, first, end);
-}
-
 void ParticleSystem::VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end,
-                                  const float dt[4], bool perStep)
+                                  const float dt[4], bool newParticles)
 {
     if (first >= end)
         return;
+    // The gravity kernel opens every velocity pass.
     ParticleSystem& system = *job.system;
-    const InitialModule& initial = system.m_Modules.initial;
+    ParticleSystemModules& modules = system.m_Modules;
+    const InitialModule& initial = modules.initial;
     const ParticleRuntimeState& state = system.m_State;
     const ParticleSystemReadOnlyState& settings = system.m_ReadOnlyState;
     const Vector3f g = initial.GetGravity();
@@ -326,11 +330,53 @@ void ParticleSystem::VelocityPass(ParticleUpdateJob& job, ParticleBuffer& buffer
     }
     for (int axis = 0; axis < 3; ++axis)
         std::fill(buffer.animatedVelocity[axis].begin() + first, buffer.animatedVelocity[axis].begin() + end, 0.0f);
-    ParticleSystemModules& modules = system.m_Modules;
+    // The angular speed of this step is what the rotation modules add to it.
+    if (buffer.hasRotationalSpeed && (modules.rotation.enabled || modules.rotationBySpeed.enabled))
+        for (int axis = buffer.has3DRotation ? 0 : 2; axis < 3; ++axis)
+            std::fill(buffer.rotationalSpeed[axis].begin() + first, buffer.rotationalSpeed[axis].begin() + end, 0.0f);
+
+    // The modules in their order.
     if (modules.externalForces.enabled)
         modules.externalForces.Update(job, buffer, first, end, dt);
+    const float direction = initial.randomizeRotationDirection;
+    if (modules.rotation.enabled)
+        RotationKernel(modules.rotation, buffer, direction, first, end);
+    if (modules.velocity.enabled)
+        modules.velocity.Update(settings, state, buffer, first, end, dt, newParticles);
     if (modules.noise.enabled)
-        modules.noise.Update(settings, buffer, first, end, dt, perStep, state.time);
+        modules.noise.Update(settings, buffer, first, end, dt, !newParticles, state.time);
+    if (modules.inheritVelocity.enabled)
+        InheritVelocityKernel(modules.inheritVelocity, settings, state, buffer, first, end);
+    if (modules.force.enabled)
+        ForceKernel(modules.force, settings, state, buffer, first, end, dt);
+    if (modules.clampVelocity.enabled)
+        ClampVelocityKernel(modules.clampVelocity, settings, state, buffer, first, end, dt);
+    if (modules.rotationBySpeed.enabled)
+        RotationBySpeedKernel(modules.rotationBySpeed, buffer, direction, first, end);
+    if (modules.customData.enabled)
+        CustomDataKernel(modules.customData, buffer, first, end);
+}
+
+// The size pass: size over lifetime, size by speed, then the noise's size term.
+void ParticleSystem::UpdateSizes(ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end)
+{
+    const ParticleSystemModules& modules = system.m_Modules;
+    end = std::min(end, buffer.GetParticleCount());
+    if (first >= end)
+        return;
+    bool written = false;
+    if (modules.size.enabled)
+    {
+        SizeKernel(modules.size, buffer, first, end);
+        written = true;
+    }
+    if (modules.sizeBySpeed.enabled)
+    {
+        SizeBySpeedKernel(modules.sizeBySpeed, buffer, first, end, written);
+        written = true;
+    }
+    if (modules.noise.enabled)
+        NoiseSizeKernel(modules.noise, buffer, written, first, end);
 }
 
 void ParticleSystem::UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first,
@@ -391,10 +437,7 @@ void ParticleSystem::KillDeadParticles(ParticleUpdateJob& job, ParticleBuffer& b
                 continue;
             if (ringKind && i < maxParticles)
                 continue;
-            // Death sub-emitters fire here once their emission is built.
-            --live;
-            if (i != live)
-                buffer.CopyParticle(i, live);
+            KillParticleWithSubEmitters(job, buffer, i, live);
             if (count != nullptr && *count > 0)
                 --*count;
             removed = true;
@@ -412,6 +455,15 @@ void ParticleSystem::UpdateImmediate(ParticleSystem& system, int32_t flags, int3
     system.UpdateEmitterMatrices();
     system.PrepareUpdate(*job);
     Update(*job, budget);
+    // The pushes of world collisions reach their bodies as after a scheduled update.
+    dynamic_array<ParticleColliderForce>& pushes = system.m_State.raycastBatch;
+    if (!pushes.empty())
+    {
+        IRaycast* raycast = GetRaycastInterface();
+        if (raycast != nullptr && system.m_Modules.collision.collisionMode == kParticleCollision3D)
+            raycast->BatchAddForceAtPosition(pushes);
+        pushes.clear();
+    }
     system.FinishUpdate();
     ParticleUpdateJob::Destroy(job);
 }

@@ -7,7 +7,9 @@
 #include "Modules/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/Containers/DynamicArray.h"
 
+class Collider;
 class ParticleSystem;
+struct CollisionPlane;
 class ParticleSystemReadOnlyState;
 struct ParticleRuntimeState;
 struct ParticleUpdateJob;
@@ -50,6 +52,13 @@ struct ParticleUpdateJob
     // force field's settings, and the time their wind pulses are taken at.
     dynamic_array<ExternalForceRecord> forceRecords{kMemTempJobAlloc};
     float forceTime = 0.0f;
+    // Taken on the main thread when the job is made: the collision planes in the particles'
+    // space, the physics scene of world collisions, and the trigger module's colliders.
+    CollisionPlane* collisionPlanes = nullptr;
+    uint32_t collisionPlaneCount = 0;
+    int32_t physicsSceneHandle = -1;
+    Collider* triggerColliders[6] = {};
+    int32_t triggerColliderCount = 0;
 
     // A job record for system with flags and step, its sub-emitter entries empty.
     static ParticleUpdateJob* Create(ParticleSystem& system, int32_t flags, float deltaTime);

@@ -9,6 +9,10 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IRaycast.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -199,9 +203,55 @@ void ShareRaycastBudget(int32_t budget, const int32_t* liveCounts, size_t n, int
 
 void ParticleUpdateManager::DistributeRaycastBudget()
 {
-    // World collisions are not built: no system asks for collision queries.
+    dynamic_array<ParticleSystem*> shared(kMemTempAlloc);
     for (ParticleSystem* system : m_Systems)
+    {
+        const CollisionModule& collision = system->GetModules().collision;
+        if (collision.quality != system->cachedCollisionQuality)
+        {
+            system->cachedCollisionQuality = collision.quality;
+            system->collisionInterval = system->collisionCountdown = collision.quality == kParticleCollisionLow ? 4 : 0;
+        }
         system->frameRaycastBudget = 0;
+        const GameObject* gameObject = system->GetGameObjectPtr();
+        if (collision.enabled && collision.IsWorld() && system->collisionCountdown == 0 && gameObject != nullptr &&
+            gameObject->IsActive())
+        {
+            if (collision.quality == kParticleCollisionHigh)
+                system->frameRaycastBudget = system->GetParticleCount();
+            else
+                shared.push_back(system);
+        }
+        // Low quality queries on one frame in five.
+        system->collisionCountdown =
+            system->collisionCountdown != 0 ? system->collisionCountdown - 1 : system->collisionInterval;
+    }
+    if (shared.empty())
+        return;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t total = quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0;
+    dynamic_array<int32_t> counts(kMemTempAlloc), budgets(kMemTempAlloc);
+    for (ParticleSystem* system : shared)
+        counts.push_back(system->GetParticleCount());
+    budgets.resize_initialized(shared.size(), 0);
+    ShareRaycastBudget(total, counts.data(), shared.size(), budgets.data());
+    for (size_t i = 0; i < shared.size(); ++i)
+        shared[i]->frameRaycastBudget = budgets[i];
+}
+
+void ParticleUpdateManager::ApplyColliderForces()
+{
+    IRaycast* raycast = GetRaycastInterface();
+    for (ParticleSystem* system : m_Systems)
+    {
+        dynamic_array<ParticleColliderForce>& batch = system->GetRuntimeState().raycastBatch;
+        if (batch.empty())
+            continue;
+        // No two-dimensional physics is installed: its pushes have nowhere to go.
+        if (raycast != nullptr && system->GetModules().collision.collisionMode == kParticleCollision3D)
+            raycast->BatchAddForceAtPosition(batch);
+        batch.clear();
+    }
 }
 
 void ParticleUpdateManager::CollectJobs(ParticleUpdateJob& job, dynamic_array<JobListEntry>& list,
@@ -220,7 +270,11 @@ void ParticleUpdateManager::CollectJobs(ParticleUpdateJob& job, dynamic_array<Jo
             if (listed.system != &x)
                 continue;
             if (listed.depth >= depth)
+            {
+                // Named again (another type): this entry emits through the same job record.
                 skip = true;
+                entry.job = listed.job;
+            }
             else if (listed.job != nullptr)
             {
                 // Scheduled deeper instead; the parent that named it no longer emits into it
@@ -280,6 +334,7 @@ void ParticleUpdateManager::ScheduleUpdatesWithSteps(float dt, float udt)
     const int32_t flags = IsWorldPlayingThisFrame() ? 0 : kParticleUpdateFixedSteps;
     JobBatch batch(0, 100, m_Queue);
     dynamic_array<JobListEntry> list(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> physicsJobs(kMemTempAlloc);
     for (ParticleSystem* root : roots)
     {
         const ParticleRuntimeState& state = root->GetRuntimeState();
@@ -312,6 +367,11 @@ void ParticleUpdateManager::ScheduleUpdatesWithSteps(float dt, float udt)
                     SyncFence(sub.updateFence);
                 }
             }
+            // Queries of the physics scene run in these jobs: they end before this pass does, so
+            // the scene does not change under them.
+            const CollisionModule& collision = system.GetModules().collision;
+            if (system.GetModules().trigger.enabled || (collision.enabled && collision.IsWorld()))
+                physicsJobs.push_back(&system);
             system.jobPending = true;
             const JobFence dependency = entry.parent != nullptr ? entry.parent->updateFence : JobFence();
             batch.ScheduleJob(system.updateFence, &ParticleSystem::UpdateJob, entry.job, dependency);
@@ -319,4 +379,7 @@ void ParticleUpdateManager::ScheduleUpdatesWithSteps(float dt, float udt)
         }
     }
     batch.Kick(true);
+    for (ParticleSystem* system : physicsJobs)
+        ParticleSystem::SyncJobs(*system, false);
+    ApplyColliderForces();
 }

@@ -35,6 +35,8 @@ public:
     // The same with the frame's scaled and unscaled steps given.
     void ScheduleUpdatesWithSteps(float dt, float udt);
     void DistributeRaycastBudget();
+    // Hands every system's queued pushes on rigidbodies to the physics and empties the lists.
+    void ApplyColliderForces();
 
     // A new random seed for a system.
     uint32_t NextSeed() { return m_Random.Get(); }

@@ -1,6 +1,7 @@
 // The particle system module joins the engine at the static start-up walk: its script calls and
 // its phases are registered there; the initialise phase installs the module's interface and the
 // cleanup phase removes it.
+#include "Modules/ParticleSystem/Modules/WindModuleZones.h"
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
 #include "Modules/ParticleSystem/ParticleSystemForceFieldManager.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
@@ -76,6 +77,7 @@ void InitializeParticlesModule()
     SetParticlesInterface(s_Module);
     CreateParticleUpdateManager();
     CreateParticleSystemForceFieldManager();
+    SetParticleWindZoneSource(&ListWindModuleZones);
     RegisterParticleSystemAnimationBinding();
     RegisterParticleTransformInterests();
     InstallParticlePlayerLoopSystems();
@@ -96,6 +98,8 @@ void CleanupParticlesModule()
     UnregisterParticleSystemAnimationBinding();
     DestroyParticleUpdateManager();
     DestroyParticleSystemForceFieldManager();
+    if (GetParticleWindZoneSource() == &ListWindModuleZones)
+        SetParticleWindZoneSource(nullptr);
     if (GetParticlesInterface() == s_Module)
         SetParticlesInterface(nullptr);
     TEVRA_DELETE(s_Module, kMemParticles);

@@ -28,19 +28,7 @@ void SwitchOnlyModulePropertyBindings<Module, Member, SyncsRenderJobs>::SetValue
     (system.GetModules().*Member).enabled = property_rules::IsOn(value);
 }
 
-template class SwitchOnlyModulePropertyBindings<ClampVelocityModule, &ParticleSystemModules::clampVelocity, false>;
 template class SwitchOnlyModulePropertyBindings<CollisionModule, &ParticleSystemModules::collision, false>;
-template class SwitchOnlyModulePropertyBindings<ColorBySpeedModule, &ParticleSystemModules::colorBySpeed, true>;
-template class SwitchOnlyModulePropertyBindings<ColorModule, &ParticleSystemModules::color, true>;
-template class SwitchOnlyModulePropertyBindings<CustomDataModule, &ParticleSystemModules::customData, false>;
-template class SwitchOnlyModulePropertyBindings<ForceModule, &ParticleSystemModules::force, false>;
-template class SwitchOnlyModulePropertyBindings<InheritVelocityModule, &ParticleSystemModules::inheritVelocity, false>;
 template class SwitchOnlyModulePropertyBindings<LightsModule, &ParticleSystemModules::lights, false>;
-template class SwitchOnlyModulePropertyBindings<RotationBySpeedModule, &ParticleSystemModules::rotationBySpeed, false>;
-template class SwitchOnlyModulePropertyBindings<RotationModule, &ParticleSystemModules::rotation, false>;
 template class SwitchOnlyModulePropertyBindings<ShapeModule, &ParticleSystemModules::shape, false>;
-template class SwitchOnlyModulePropertyBindings<SizeBySpeedModule, &ParticleSystemModules::sizeBySpeed, false>;
-template class SwitchOnlyModulePropertyBindings<SizeModule, &ParticleSystemModules::size, false>;
 template class SwitchOnlyModulePropertyBindings<TrailModule, &ParticleSystemModules::trail, true>;
-template class SwitchOnlyModulePropertyBindings<TriggerModule, &ParticleSystemModules::trigger, false>;
-template class SwitchOnlyModulePropertyBindings<VelocityModule, &ParticleSystemModules::velocity, false>;

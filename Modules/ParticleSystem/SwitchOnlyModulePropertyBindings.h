@@ -13,30 +13,9 @@ public:
     void SetValue(ParticleSystem& system, int index, float value) const override;
 };
 
-typedef SwitchOnlyModulePropertyBindings<ClampVelocityModule, &ParticleSystemModules::clampVelocity, false>
-    ClampVelocityModulePropertyBindings;
 typedef SwitchOnlyModulePropertyBindings<CollisionModule, &ParticleSystemModules::collision, false>
     CollisionModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<ColorBySpeedModule, &ParticleSystemModules::colorBySpeed, true>
-    ColorBySpeedModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<ColorModule, &ParticleSystemModules::color, true> ColorModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<CustomDataModule, &ParticleSystemModules::customData, false>
-    CustomDataModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<ForceModule, &ParticleSystemModules::force, false> ForceModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<InheritVelocityModule, &ParticleSystemModules::inheritVelocity, false>
-    InheritVelocityModulePropertyBindings;
 typedef SwitchOnlyModulePropertyBindings<LightsModule, &ParticleSystemModules::lights, false>
     LightsModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<RotationBySpeedModule, &ParticleSystemModules::rotationBySpeed, false>
-    RotationBySpeedModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<RotationModule, &ParticleSystemModules::rotation, false>
-    RotationModulePropertyBindings;
 typedef SwitchOnlyModulePropertyBindings<ShapeModule, &ParticleSystemModules::shape, false> ShapeModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<SizeBySpeedModule, &ParticleSystemModules::sizeBySpeed, false>
-    SizeBySpeedModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<SizeModule, &ParticleSystemModules::size, false> SizeModulePropertyBindings;
 typedef SwitchOnlyModulePropertyBindings<TrailModule, &ParticleSystemModules::trail, true> TrailModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<TriggerModule, &ParticleSystemModules::trigger, false>
-    TriggerModulePropertyBindings;
-typedef SwitchOnlyModulePropertyBindings<VelocityModule, &ParticleSystemModules::velocity, false>
-    VelocityModulePropertyBindings;

@@ -148,6 +148,7 @@ PxScene::~PxScene()
     delete m_Solver;
     delete m_PairFilter;
     delete m_Broadphase;
+    m_QueryDispatchers.clear();
     delete m_Dispatcher;
     delete m_Configuration;
 }
@@ -462,3 +463,21 @@ void PxScene::release()
     kit::Delete(this);
 }
 } // namespace physx
+
+// The pools of algorithms and manifolds belong to the configuration: each dispatcher has its own.
+struct physx::PxScene::QueryDispatcher
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+};
+
+btCollisionDispatcher& physx::PxScene::getQueryDispatcher() const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(m_QueryDispatchersMutex);
+    for (const auto& entry : m_QueryDispatchers)
+        if (entry.first == self)
+            return entry.second->dispatcher;
+    m_QueryDispatchers.emplace_back(self, std::make_unique<QueryDispatcher>());
+    return m_QueryDispatchers.back().second->dispatcher;
+}

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include "Platform/PhysicsKit/PxFiltering.h"
 #include "Platform/PhysicsKit/PxMath.h"
@@ -199,8 +201,11 @@ public:
     void ShapeRemoved(const PxShape& shape);
     void RemoveBody(PxRigidActor& actor);
     void AddBody(PxRigidActor& actor);
-    // Inside the kit: the pair tests of single-shape queries run on the scene's dispatcher.
-    btCollisionDispatcher& getQueryDispatcher() const { return *m_Dispatcher; }
+    // Inside the kit: the pair tests of single-shape queries run on a dispatcher of the calling
+    // thread's own. Queries may run on several threads at once (particle collision jobs), and a
+    // dispatcher's algorithm and manifold pools are not shared safely; the scene's own dispatcher
+    // stays with its simulation.
+    btCollisionDispatcher& getQueryDispatcher() const;
     // The broad phase's box of an actor that moved outside a step.
     void UpdateBodyBounds(PxRigidActor& actor);
 
@@ -223,6 +228,10 @@ private:
 
     btDefaultCollisionConfiguration* m_Configuration = nullptr;
     btCollisionDispatcher* m_Dispatcher = nullptr;
+    // One query dispatcher per thread that has queried the scene, made on its first query.
+    struct QueryDispatcher;
+    mutable std::mutex m_QueryDispatchersMutex;
+    mutable std::vector<std::pair<std::thread::id, std::unique_ptr<QueryDispatcher>>> m_QueryDispatchers;
     btBroadphaseInterface* m_Broadphase = nullptr;
     btSequentialImpulseConstraintSolver* m_Solver = nullptr;
     btDiscreteDynamicsWorld* m_World = nullptr;

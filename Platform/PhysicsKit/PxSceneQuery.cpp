@@ -226,7 +226,7 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
             const PxQueryHitType::Enum type = delivery.PreFilter(filterData, filterCall, *shape, actor, flags);
             if (type == PxQueryHitType::eNONE)
                 continue;
-            if (!kit::OverlapShape(*m_Dispatcher, volume, queryPose, *shape, kit::ShapeWorldTransform(actor, *shape)))
+            if (!kit::OverlapShape(getQueryDispatcher(), volume, queryPose, *shape, kit::ShapeWorldTransform(actor, *shape)))
                 continue;
             PxOverlapHit hit;
             hit.actor = const_cast<PxRigidActor*>(&actor);

@@ -30,6 +30,22 @@ struct GenericBinding
 
 class IAnimationBinding;
 
+// The kind of value a class binding's property holds, as its ResolveBinding reports it: one
+// shared descriptor for each kind (compare pointers or read the type).
+enum AnimatedValueType : int32_t
+{
+    kAnimatedFloat = 0,
+    kAnimatedBool = 1,
+    kAnimatedInt = 2,
+};
+struct AnimatedValueKind
+{
+    AnimatedValueType type;
+    const char* name; // "float", "bool", "int"
+};
+// The descriptor of a kind; the float one for a value outside the three.
+const AnimatedValueKind* GetAnimatedValueKind(AnimatedValueType type);
+
 // One animated value bound to its target: where the animation writes it (an address, or for
 // material values the material slot), what kind of value it is (0: unbound), the class binding
 // that resolved it when one did (with the property it found), the object written to and that
@@ -59,9 +75,10 @@ public:
     virtual int32_t ReadObjectReference(const BoundCurve& bound) const = 0;
     // 4: the binding of an attribute name; false when the class has no such attribute.
     virtual bool CreateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& outBinding) const = 0;
-    // 5: binds an attribute to a target; the property index, -1 when the class has no such
-    // attribute.
-    virtual int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const = 0;
+    // 5: binds an attribute to a target, keeping what the writes need (the property) in outBound;
+    // the kind of the bound value, null when the class has no such attribute.
+    virtual const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
+                                                    BoundCurve& outBound) const = 0;
     // 6, 7: conversions between stored property paths and curve attributes.
     virtual core::string NameQuery(Object& target, const char* propertyPath) const = 0;
     virtual core::string PathQuery(const BoundCurve& bound) const = 0;

@@ -33,14 +33,15 @@ public:
         outBinding.isIntCurve = m_Table.IsInteger(index) ? 1 : 0;
         return true;
     }
-    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
+                                            BoundCurve& outBound) const override
     {
         const int index = m_Table.FindPropertyIndex(binding.attribute);
         if (index < 0 || !target.Is<T>())
-            return -1;
+            return nullptr;
         outBound.targetObject = &target;
         outBound.propertyIndex = index;
-        return index;
+        return GetAnimatedValueKind(static_cast<AnimatedValueType>(m_Table.GetValueType(index)));
     }
     core::string NameQuery(Object&, const char*) const override
     {

@@ -94,9 +94,10 @@ const EngineClassDesc kEngineClasses[] = {
     {"NavMeshData", 238, 130, "AI", 272, 0, "", nullptr, 0},
     {"SphereCollider", 135, 56, "Physics", 128, S, "", nullptr, 0},
     {"BoxCollider", 65, 56, "Physics", 232, S, "", nullptr, 0},
+    {"WindZone", 182, 8, "Core", 112, 0, "", nullptr, 0},
 };
 const uint32_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-static_assert(kEngineClassCount == 80, "the build registers 80 engine classes besides Object");
+static_assert(kEngineClassCount == 81, "the build registers 81 engine classes besides Object");
 
 // Records of the classes whose code is not linked into this program.
 TypeRecord s_DeclaredRecords[kEngineClassCount];

@@ -10,7 +10,7 @@ IAnimationStateNetworkProvider* s_AnimationStateNetworkProvider = nullptr;
 IParticleSystem* s_Particles = nullptr;
 IAudio* s_Audio = nullptr;
 IEnlighten* s_Enlighten = nullptr;
-IWindManager* s_WindManager = nullptr;
+IWind* s_Wind = nullptr;
 IXRPreInit* s_XRPreInit = nullptr;
 IManagedSerialization* s_ManagedSerialization = nullptr;
 ICulling* s_Culling = nullptr;
@@ -79,13 +79,13 @@ void SetIEnlighten(IEnlighten* enlighten)
 {
     s_Enlighten = enlighten;
 }
-IWindManager* GetWindManager()
+IWind* GetIWind()
 {
-    return s_WindManager;
+    return s_Wind;
 }
-void SetWindManager(IWindManager* windManager)
+void SetIWind(IWind* wind)
 {
-    s_WindManager = windManager;
+    s_Wind = wind;
 }
 void SetXRPreInit(IXRPreInit* preInit)
 {

@@ -11,7 +11,7 @@ class IAnimationStateNetworkProvider;
 class IParticleSystem;
 class IAudio;
 class IEnlighten;
-class IWindManager;
+class IWind;
 class IXRPreInit;
 class IManagedSerialization;
 class ICulling;
@@ -35,8 +35,9 @@ IAudio* GetIAudio();
 void SetIAudio(IAudio* audio);
 IEnlighten* GetIEnlighten();
 void SetIEnlighten(IEnlighten* enlighten);
-IWindManager* GetWindManager();
-void SetWindManager(IWindManager* windManager);
+// The wind manager's constructor sets it (Runtime/Misc/IWind.h has the interface).
+IWind* GetIWind();
+void SetIWind(IWind* wind);
 // Setter only: read by XR start-up through its own path.
 void SetXRPreInit(IXRPreInit* preInit);
 // Not set in this build.

@@ -351,11 +351,9 @@ Rectf Camera::GetScreenViewportRect(bool applyDynamicScale) const
     // Dynamic resolution scales no target on this platform.
     (void)applyDynamicScale;
     const Rectf& n = m_NormalizedViewPortRect;
-    const float xMin = std::clamp(width * n.x, 0.0f, width);
-    const float yMin = std::clamp(height * n.y, 0.0f, height);
-    const float xMax = std::clamp(width * (n.x + n.width), 0.0f, width);
-    const float yMax = std::clamp(height * (n.y + n.height), 0.0f, height);
-    return Rectf(xMin, yMin, std::max(0.0f, xMax - xMin), std::max(0.0f, yMax - yMin));
+    Rectf viewport(width * n.x, height * n.y, width * n.width, height * n.height);
+    ClipRect(viewport, Rectf(0.0f, 0.0f, width, height));
+    return viewport;
 }
 
 Rectf Camera::GetPixelRect(bool applyDynamicScale) const

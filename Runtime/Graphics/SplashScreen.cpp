@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxProfileEventScope.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -35,27 +36,16 @@ ProfilerMarker s_RenderMarker(kProfilerCategoryRender, "SplashScreenRender");
 ProfilerMarker s_BackgroundMarker(kProfilerCategoryRender, "SplashScreenRenderBackground");
 ProfilerMarker s_ForegroundMarker(kProfilerCategoryRender, "SplashScreenRenderForeground");
 
-// A profiler marker that the graphics device also sees as a profile event.
+// A profiler marker that the graphics device also sees as a profile event: the device's event
+// ends first, inside the marker's sample (members end in reverse order).
 class SplashMarkerScope
 {
 public:
-    explicit SplashMarkerScope(const ProfilerMarker& marker) : m_Marker(marker)
-    {
-        m_Marker.Begin();
-        if (IsGfxDevice())
-            GetGfxDevice().BeginProfileEvent(&m_Marker);
-    }
-    ~SplashMarkerScope()
-    {
-        if (IsGfxDevice())
-            GetGfxDevice().EndProfileEvent(&m_Marker);
-        m_Marker.End();
-    }
-    SplashMarkerScope(const SplashMarkerScope&) = delete;
-    SplashMarkerScope& operator=(const SplashMarkerScope&) = delete;
+    explicit SplashMarkerScope(const ProfilerMarker& marker) : m_Sample(marker), m_Gpu(marker) {}
 
 private:
-    const ProfilerMarker& m_Marker;
+    ProfilerMarkerScope m_Sample;
+    GfxProfileEventScope m_Gpu;
 };
 
 const SplashScreenSettings* GetSettings()

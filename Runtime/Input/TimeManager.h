@@ -96,6 +96,8 @@ class TimeManager : public GlobalGameManager
     double GetFixedTime() const { return m_FixedTime.currentTime; }
     double GetGameTime() const { return m_GameTime.currentTime; }
     double GetTimeSinceLevelLoad() const { return m_GameTime.currentTime + m_LevelLoadOffset; }
+    // Set to the negated current time when a scene load completes.
+    double GetLevelLoadOffset() const { return m_LevelLoadOffset; }
     double GetRealtimeSinceStartup() const;
     int GetFrameCount() const { return m_FrameCount; }
     int GetRenderFrameCount() const { return m_RenderFrameCount; }

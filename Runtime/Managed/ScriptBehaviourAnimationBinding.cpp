@@ -48,14 +48,14 @@ bool ScriptBehaviourPropertyBinding::CreateBinding(const char* attribute, bool i
     return true;
 }
 
-int32_t ScriptBehaviourPropertyBinding::ResolveBinding(Object& target, const GenericBinding& binding,
-                                                  BoundCurve& outBound) const
+const AnimatedValueKind* ScriptBehaviourPropertyBinding::ResolveBinding(Object& target, const GenericBinding& binding,
+                                                                   BoundCurve& outBound) const
 {
     if (binding.attribute != GenericPropertyNameHash(kEnabledAttribute) || !target.Is<Behaviour>())
-        return -1;
+        return nullptr;
     outBound.targetObject = &target;
     outBound.propertyIndex = 0;
-    return 0;
+    return GetAnimatedValueKind(kAnimatedBool);
 }
 
 core::string ScriptBehaviourPropertyBinding::NameQuery(Object&, const char*) const

@@ -19,7 +19,8 @@ public:
     void WriteObjectReference(const BoundCurve& bound, int32_t instanceID) const override;
     int32_t ReadObjectReference(const BoundCurve& bound) const override;
     bool CreateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
-    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
+    const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
+                                            BoundCurve& outBound) const override;
     core::string NameQuery(Object& target, const char* propertyPath) const override;
     core::string PathQuery(const BoundCurve& bound) const override;
 };

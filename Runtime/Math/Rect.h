@@ -21,3 +21,17 @@ struct Rectf
     }
     constexpr bool operator!=(const Rectf& r) const { return !(*this == r); }
 };
+
+// Clips rect in place by clip: the overlap of the two, or a rectangle of width and height 0 at
+// the larger of the two left and top coordinates when they do not overlap.
+inline void ClipRect(Rectf& rect, const Rectf& clip)
+{
+    const float left = rect.x > clip.x ? rect.x : clip.x;
+    const float top = rect.y > clip.y ? rect.y : clip.y;
+    const float right = rect.x + rect.width < clip.x + clip.width ? rect.x + rect.width : clip.x + clip.width;
+    const float bottom = rect.y + rect.height < clip.y + clip.height ? rect.y + rect.height : clip.y + clip.height;
+    rect.width = right - left > 0.0f ? right - left : 0.0f;
+    rect.height = bottom - top > 0.0f ? bottom - top : 0.0f;
+    rect.x = left;
+    rect.y = top;
+}

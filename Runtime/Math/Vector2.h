@@ -1,5 +1,6 @@
 #pragma once
 // Two-float vector: screen positions, cursor hotspots, texture coordinates.
+#include <cstdint>
 
 struct Vector2f
 {
@@ -20,3 +21,8 @@ struct Vector2f
 
 inline constexpr Vector2f Vector2f::zero{0.0f, 0.0f};
 inline constexpr Vector2f Vector2f::one{1.0f, 1.0f};
+
+// True when both components lie within maxUlps units in the last place of each other, x first.
+// Components of different sign count as equal only when they compare equal (+0 and -0); NaNs and
+// infinities compare by their bit patterns like any other value.
+bool EqualWithinUlps(const Vector2f& a, const Vector2f& b, int32_t maxUlps);

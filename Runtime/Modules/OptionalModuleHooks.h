@@ -14,6 +14,9 @@ enum OptionalModuleHook : int
     // Interface module: folds moves made through the transform setters back into the layout
     // values of rect transforms.
     kHookProcessMovedRectTransforms = 0,
+    // Terrain module: advances the tree winds to the current time once a frame. No tree renderer
+    // exists to call it yet.
+    kHookUpdateTreeWind = 1,
     kOptionalModuleHookCount,
 };
 

@@ -24,14 +24,10 @@ const uint32_t kLayoutVectorMetaFlags = 0x200000;
 
 int32_t s_ChangeSystem = -1;
 int32_t s_ParentHierarchyChangeSystem = -1;
-// Raised around every public rect transform operation; pending moves are folded in only by
-// the outermost one, so that an update never re-enters itself through a pending move.
-int s_UpdateDepth = 0;
-
 struct UpdateDepthScope
 {
-    UpdateDepthScope() { ++s_UpdateDepth; }
-    ~UpdateDepthScope() { --s_UpdateDepth; }
+    UpdateDepthScope() { ++gRectTransformUpdateDepth; }
+    ~UpdateDepthScope() { --gRectTransformUpdateDepth; }
     UpdateDepthScope(const UpdateDepthScope&) = delete;
     UpdateDepthScope& operator=(const UpdateDepthScope&) = delete;
 };
@@ -41,17 +37,8 @@ uint64_t OwnSystemMask()
     return s_ChangeSystem >= 0 ? uint64_t(1) << s_ChangeSystem : 0;
 }
 
-// Equal within 10 units in the last place; values of different sign only when exactly equal
-// (so +0 and -0 are equal).
-bool EqualWithinTenUlps(float a, float b)
-{
-    int32_t ia, ib;
-    std::memcpy(&ia, &a, sizeof(ia));
-    std::memcpy(&ib, &b, sizeof(ib));
-    if ((ia < 0) != (ib < 0))
-        return a == b;
-    return std::llabs(static_cast<long long>(ia) - static_cast<long long>(ib)) <= 10;
-}
+// The setters' tolerance, in units in the last place.
+constexpr int32_t kLayoutValueUlps = 10;
 
 void QueueHierarchyOf(Transform& transform)
 {
@@ -143,6 +130,8 @@ void CleanupRectTransformClass()
     s_ChangeSystem = -1;
 }
 } // namespace
+
+int32_t gRectTransformUpdateDepth = 0;
 
 RectTransform::RectTransform(MemLabelId label, ObjectCreationMode mode)
     : Transform(label, mode),
@@ -243,7 +232,7 @@ bool RectTransform::SetLayoutValue(Vector2f& field, const Vector2f& value)
 {
     UpdateDepthScope depth;
     ApplyPendingMoves(true);
-    if (EqualWithinTenUlps(field.x, value.x) && EqualWithinTenUlps(field.y, value.y))
+    if (EqualWithinUlps(field, value, kLayoutValueUlps))
         return false;
     field = value;
     UpdateRecursive(true);
@@ -369,7 +358,7 @@ void RectTransform::UpdateRecursive(bool sendMessage)
 
 void RectTransform::ApplyPendingMoves(bool throughSetter)
 {
-    if (s_UpdateDepth > 1 || GetTransformHierarchy() == nullptr)
+    if (gRectTransformUpdateDepth > 1 || GetTransformHierarchy() == nullptr)
         return;
     const uint64_t own = OwnSystemMask();
     const TransformAccess access = GetTransformAccess();

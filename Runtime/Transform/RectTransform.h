@@ -21,6 +21,11 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Transform/Transform.h"
 
+// The rect transform operations in progress, nested (0 when none runs). Raised around every
+// public operation; pending moves are folded in only by the outermost one, so that an update
+// never re-enters itself through a pending move. Main thread only, like the operations.
+extern int32_t gRectTransformUpdateDepth;
+
 class RectTransform : public Transform
 {
     DECLARE_OBJECT_CLASS(RectTransform, Transform)

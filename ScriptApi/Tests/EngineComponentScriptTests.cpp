@@ -1,4 +1,4 @@
-// The rendering, effect, animation and audio components are made and destroyed from script code
+// The rendering, effect, wind, animation and audio components are made and destroyed from script code
 // like any engine component: added to a game object by their script class, found again by it,
 // and gone (equal to null) once destroyed.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/MeshFilter.h"
 #include "ScriptApi/CoreModule/Renderer.h"
+#include "ScriptApi/CoreModule/WindZone.h"
 #include "ScriptApi/ParticleSystemModule/ParticleSystem.h"
 #include "ScriptApi/ParticleSystemModule/ParticleSystemModuleImage.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
@@ -56,6 +57,7 @@ TEST_F(EngineComponentScriptTest, ComponentsAreAddedFoundAndDestroyedByTheirScri
         CaseOf<te::Animation>("Animation"),
         CaseOf<te::AudioSource>("AudioSource"),
         CaseOf<te::ParticleSystem>("ParticleSystem"),
+        CaseOf<te::WindZone>("WindZone"),
     };
     for (const ComponentCase& c : cases)
     {

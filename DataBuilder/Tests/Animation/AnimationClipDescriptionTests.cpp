@@ -5,6 +5,9 @@
 #include <cmath>
 #include <string>
 #include "DataBuilder/AnimationClipDescription.h"
+#include "DataBuilder/ClipScriptAssets.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
@@ -99,4 +102,59 @@ TEST_F(AnimationClipDescriptionTest, WrongFieldsAreRefusedWithTheirPlace)
     // Nothing of a refused description reaches the clip.
     EXPECT_TRUE(m_Clip->GetFloatCurves().empty());
     EXPECT_TRUE(m_Clip->GetEvents().empty());
+}
+
+// A curve on a script behaviour's field names the script's class: the curve is on the behaviours'
+// class with that script's asset, one asset to a class however many curves name it; a script
+// where no scripts are known, a class other than the behaviours' and a name that is no class are
+// refused with the field.
+TEST_F(AnimationClipDescriptionTest, CurvesOnScriptFieldsTakeTheirScriptAssets)
+{
+    ClipScriptAssets scripts;
+    const ClipScriptLookup lookup = scripts.Lookup();
+    const std::string text = R"({"curves": [
+        {"path": "Lamp", "script": "Beacon", "attribute": "glow.strength", "keys": [{"time": 0, "value": 1}]},
+        {"script": "Beacon", "class": "ScriptBehaviour", "attribute": "speed", "keys": [{"time": 1, "value": 2}]}]})";
+    ASSERT_TRUE(ReadAnimationClipDescription(text, "flash.json", "flash", *m_Clip, m_Error, &lookup)) << m_Error;
+    ASSERT_EQ(scripts.GetAssets().size(), 1u);
+    ScriptAsset* beacon = scripts.GetAssets()[0];
+    EXPECT_STREQ(beacon->GetScriptClassName().c_str(), "Beacon");
+    ASSERT_EQ(m_Clip->GetFloatCurves().size(), 2u);
+    for (const FloatCurve& curve : m_Clip->GetFloatCurves())
+    {
+        EXPECT_EQ(curve.type, TypeOf<ScriptBehaviour>());
+        EXPECT_EQ(curve.script.GetInstanceID(), beacon->GetInstanceID());
+    }
+    EXPECT_STREQ(m_Clip->GetFloatCurves()[0].attribute.c_str(), "glow.strength");
+
+    const struct
+    {
+        const char* text;
+        bool withScripts;
+        const char* error;
+    } refusals[] = {
+        {R"({"curves": [{"script": "Beacon", "attribute": "a", "keys": [{"time": 0, "value": 1}]}]})", false,
+         "\"curves[0].script\" names a script where no scripts are known"},
+        {R"({"curves": [{"script": "Beacon", "class": "Light", "attribute": "a", "keys": [{"time": 0, "value": 1}]}]})",
+         true, "but a curve on a script's field is on a ScriptBehaviour"},
+        {R"({"curves": [{"script": "Bea con", "attribute": "a", "keys": [{"time": 0, "value": 1}]}]})", true,
+         "\"curves[0].script\" names \"Bea con\": is no class name"},
+        {R"({"curves": [{"script": "", "attribute": "a", "keys": [{"time": 0, "value": 1}]}]})", true,
+         "\"curves[0].script\" is empty"},
+        {R"({"curves": [{"attribute": "a", "keys": [{"time": 0, "value": 1}]}]})", true,
+         "\"curves[0].class\" is missing"},
+    };
+    for (const auto& refusal : refusals)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>(kMemAnimation);
+        std::string error;
+        EXPECT_FALSE(ReadAnimationClipDescription(refusal.text, "flash.json", "flash", *clip, error,
+                                                  refusal.withScripts ? &lookup : nullptr))
+            << refusal.text;
+        EXPECT_NE(error.find(refusal.error), std::string::npos) << error;
+        DestroySingleObject(clip);
+    }
+    EXPECT_EQ(scripts.GetAssets().size(), 1u);
+    for (ScriptAsset* script : scripts.GetAssets())
+        DestroySingleObject(script);
 }

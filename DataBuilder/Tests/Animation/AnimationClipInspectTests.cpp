@@ -119,6 +119,24 @@ TEST_F(AnimationClipInspectTest, TextAndJsonAgree)
     EXPECT_NE(text.find("event at 0.2 s: OnFire (string \"hot\", float 2.5, int 7)"), std::string::npos) << text;
 }
 
+// A clip keying a script behaviour's field carries the script's asset in its file, and inspect,
+// reading both back, names the curve's class with the script's class and its attribute.
+TEST_F(AnimationClipInspectTest, AScriptFieldCurveIsShownWithItsScriptsClass)
+{
+    const std::string description = (m_Folder / "glow.json").string();
+    std::ofstream(description) << R"({"name": "Glow", "curves": [
+        {"path": "Lamp", "script": "Beacon", "attribute": "glow.strength",
+         "keys": [{"time": 0, "value": 1}, {"time": 1, "value": 0}]}]})";
+    const std::string asset = (m_Folder / "glow.asset").string();
+    std::string text;
+    ASSERT_EQ(Run({"clip", description, asset}, text), 0) << m_Err;
+    ASSERT_EQ(Run({"inspect", asset}, text), 0) << m_Err;
+    EXPECT_NE(text.find("curve float 'Lamp' ScriptBehaviour(Beacon) glow.strength: 2 keys"), std::string::npos) << text;
+    std::string json;
+    ASSERT_EQ(Run({"inspect", "--json", asset}, json), 0) << m_Err;
+    EXPECT_NE(json.find("\"class\":\"ScriptBehaviour(Beacon)\""), std::string::npos) << json;
+}
+
 TEST_F(AnimationClipInspectTest, AModelWithoutAnimationsOrABadDescriptionWritesNothing)
 {
     const std::string asset = (m_Folder / "none.asset").string();

@@ -202,6 +202,13 @@ TEST_F(ParticleSystemDescriptionTest, MalformedDescriptionsAreRefusedNamingTheFi
         {R"({"ExternalForcesModule": {"influenceList": []}})", "influenceList"},
         {R"({"ExternalForcesModule": {"multiplierCurve": -1}})", "\"ExternalForcesModule.multiplierCurve\""},
         {R"({"main": {"lengthInSec": 1)", "is not JSON"},
+        {R"({"CollisionModule": {"quality": "best"}})", "\"CollisionModule.quality\""},
+        {R"({"CollisionModule": {"m_Bounce": 3}})", "\"CollisionModule.m_Bounce\""},
+        {R"({"TriggerModule": {"inside": "explode"}})", "\"TriggerModule.inside\""},
+        {R"({"SubModule": {"subEmitters": [{"type": "death"}]}})", "\"SubModule.subEmitters[0].emitter\""},
+        {R"({"SubModule": {"subEmitters": [{"emitter": "A", "type": "death", "inherit": ["smell"]}]}})",
+         "\"SubModule.subEmitters[0].inherit[0]\""},
+        {R"({"TrailModule": {"ratio": 2}})", "\"TrailModule.ratio\""},
     };
     for (const Case& c : cases)
     {
@@ -229,4 +236,133 @@ TEST_F(ParticleSystemDescriptionTest, TheGamesParticleSystemsBuildAsPrefabs)
     EXPECT_EQ(built.size(), made.size());
     for (size_t i = 1; i < built.size(); ++i)
         EXPECT_EQ(built[i].localID, built[i - 1].localID + 3);
+}
+
+TEST_F(ParticleSystemDescriptionTest, CollisionTriggerSubEmitterAndTrailSettingsAreReadAndInspected)
+{
+    const char* const description = R"({"name": "Sparks",
+        "CollisionModule": {"enabled": true, "type": "world", "quality": "medium", "m_Bounce": 0.4,
+                            "m_EnergyLossOnCollision": 0.25, "collisionMessages": true, "collidesWith": 5,
+                            "radiusScale": 0.5},
+        "TriggerModule": {"enabled": true, "inside": "callback", "exit": "kill"},
+        "SubModule": {"enabled": true, "subEmitters": [
+            {"emitter": "Puff", "type": "collision", "inherit": ["color", "size"], "emitProbability": 0.5},
+            {"emitter": "Smoke", "type": "death"}]},
+        "TrailModule": {"enabled": true, "ratio": 0.5, "lifetime": 0.3, "minVertexDistance": 0.1,
+                        "textureMode": "tile", "worldSpace": true}})";
+    std::vector<std::string> emitters;
+    ASSERT_TRUE(ReadParticleSystemDescription(description, "sparks.json", "sparks", *m_System, m_Name, emitters,
+                                              m_Error))
+        << m_Error;
+    const ParticleSystemModules& modules = m_System->GetModules();
+    EXPECT_EQ(modules.collision.type, kParticleCollisionWorld);
+    EXPECT_EQ(modules.collision.quality, kParticleCollisionMedium);
+    EXPECT_FLOAT_EQ(modules.collision.m_Bounce.scalar, 0.4f);
+    EXPECT_EQ(modules.collision.collidesWith.m_Bits, 5u);
+    EXPECT_EQ(modules.trigger.inside, kParticleTriggerCallback);
+    EXPECT_EQ(modules.trigger.exit, kParticleTriggerKill);
+    ASSERT_EQ(modules.sub.subEmitters.size(), 2u);
+    EXPECT_EQ(emitters, (std::vector<std::string>{"Puff", "Smoke"}));
+    EXPECT_EQ(modules.sub.subEmitters[0].type, kSubEmitterCollision);
+    EXPECT_EQ(modules.sub.subEmitters[0].properties, 1 | 2);
+    EXPECT_FLOAT_EQ(modules.sub.subEmitters[0].emitProbability, 0.5f);
+    EXPECT_EQ(modules.sub.subEmitters[1].type, kSubEmitterDeath);
+    EXPECT_FLOAT_EQ(modules.trail.ratio, 0.5f);
+    EXPECT_EQ(modules.trail.textureMode, 1);
+    EXPECT_TRUE(modules.trail.worldSpace);
+    for (bool bigEndian : {false, true})
+    {
+        std::string text, json;
+        Inspect(text, json, bigEndian);
+        EXPECT_NE(text.find("CollisionModule on: type 1, mode 0"), std::string::npos) << text;
+        EXPECT_NE(text.find("bounce constant 0.4"), std::string::npos) << text;
+        EXPECT_NE(text.find("quality 1"), std::string::npos) << text;
+        EXPECT_NE(text.find("TriggerModule on: inside 2, outside 0, enter 0, exit 1"), std::string::npos) << text;
+        EXPECT_NE(text.find("sub-emitter 0: type 1, inherits 3, probability 0.5, without a system"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("TrailModule on: mode 0, ratio 0.5"), std::string::npos) << text;
+        rapidjson::Document document;
+        document.Parse(json.c_str());
+        ASSERT_FALSE(document.HasParseError()) << json;
+        const rapidjson::Value& stored = document["modules"];
+        EXPECT_EQ(stored[16]["quality"].GetInt64(), 1);
+        EXPECT_EQ(stored[17]["exit"].GetInt64(), 1);
+        ASSERT_EQ(stored[18]["subEmitters"].Size(), 2u);
+        EXPECT_EQ(stored[18]["subEmitters"][1]["type"].GetInt64(), 2);
+        EXPECT_EQ(stored[20]["ratio"].GetDouble(), 0.5);
+    }
+}
+
+TEST_F(ParticleSystemDescriptionTest, TheLifetimeModulesAreReadAndInspected)
+{
+    const char* const kSmoke = R"({"name": "Smoke",
+        "SizeModule": {"enabled": true, "curve": {"minMaxState": "curve", "scalar": 3,
+                       "maxCurve": [{"time": 0, "value": 0.5}, {"time": 1, "value": 1}]}},
+        "ColorModule": {"enabled": true, "gradient": {"minMaxState": "gradient", "maxGradient": {
+            "colorKeys": [{"time": 0, "color": [1, 1, 1]}, {"time": 1, "color": [0.5, 0.5, 0.5]}],
+            "alphaKeys": [{"time": 0, "alpha": 1}, {"time": 1, "alpha": 0}]}}},
+        "ClampVelocityModule": {"enabled": true, "magnitude": 2, "dampen": 0.5, "drag": 0.25},
+        "VelocityModule": {"enabled": true, "y": 1, "radial": 0.5, "speedModifier": 2},
+        "ForceModule": {"enabled": true, "x": {"minMaxState": "twoConstants", "minScalar": -1, "scalar": 1},
+                        "y": {"minMaxState": "twoConstants", "minScalar": 0, "scalar": 2},
+                        "z": {"minMaxState": "twoConstants", "minScalar": 0, "scalar": 0},
+                        "randomizePerFrame": true},
+        "InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": 0.5},
+        "RotationModule": {"enabled": true, "curve": 1.5},
+        "SizeBySpeedModule": {"enabled": false, "range": [1, 4]},
+        "RotationBySpeedModule": {"enabled": false, "range": [0, 2]},
+        "ColorBySpeedModule": {"enabled": true, "range": [0, 8], "gradient": [1, 0.5, 0.25, 1]},
+        "CustomDataModule": {"enabled": true, "mode0": 1, "vectorComponentCount0": 2, "vector0_1": 4,
+                             "mode1": 2, "color1": [0, 1, 0, 1]}})";
+    ASSERT_TRUE(Read(kSmoke)) << m_Error;
+    const ParticleSystemModules& modules = m_System->GetModules();
+    EXPECT_TRUE(modules.size.curve.IsOptimized());
+    EXPECT_EQ(modules.clampVelocity.dampen, 0.5f);
+    EXPECT_EQ(modules.velocity.speedModifier.scalar, 2.0f);
+    EXPECT_TRUE(modules.force.randomizePerFrame);
+    EXPECT_EQ(modules.inheritVelocity.m_Mode, 1);
+    EXPECT_EQ(modules.colorBySpeed.range, Vector2f(0.0f, 8.0f));
+    EXPECT_EQ(modules.customData.vector[0][1].scalar, 4.0f);
+    EXPECT_EQ(modules.customData.mode[1], kCustomDataColor);
+    for (bool bigEndian : {false, true})
+    {
+        std::string text, json;
+        Inspect(text, json, bigEndian);
+        EXPECT_NE(text.find("SizeModule on: one curve, curve curve x3 (2 keys)"), std::string::npos) << text;
+        EXPECT_NE(text.find("ClampVelocityModule on: speed, limit constant 2, local space, dampen 0.5, drag constant 0.25"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("InheritVelocityModule on: mode 1, share constant 0.5"), std::string::npos) << text;
+        EXPECT_NE(text.find("stream 1: colour, components 4, colour color (0, 1, 0, 1)"), std::string::npos) << text;
+        rapidjson::Document document;
+        document.Parse(json.c_str());
+        ASSERT_FALSE(document.HasParseError()) << json;
+        const rapidjson::Value& m = document["modules"];
+        EXPECT_STREQ(m[5]["module"].GetString(), "ColorModule");
+        EXPECT_EQ(m[5]["gradient"]["maxGradient"]["alphaKeys"].GetInt(), 2);
+        EXPECT_EQ(m[7]["speedModifier"]["scalar"].GetDouble(), 2.0);
+        EXPECT_EQ(m[9]["randomizePerFrame"].GetBool(), true);
+        EXPECT_EQ(m[15]["rangeMax"].GetDouble(), 8.0);
+        EXPECT_EQ(m[21]["streams"][0]["vectorComponentCount"].GetInt64(), 2);
+    }
+    struct Case
+    {
+        const char* text;
+        const char* field;
+    };
+    const Case refused[] = {
+        {R"({"ClampVelocityModule": {"dampen": 2}})", "\"ClampVelocityModule.dampen\""},
+        {R"({"ClampVelocityModule": {"magnitude": -1}})", "\"ClampVelocityModule.magnitude\""},
+        {R"({"InheritVelocityModule": {"m_Mode": 3}})", "\"InheritVelocityModule.m_Mode\""},
+        {R"({"ColorBySpeedModule": {"range": [-1, 1]}})", "\"ColorBySpeedModule.range\""},
+        {R"({"CustomDataModule": {"vectorComponentCount1": 5}})", "\"CustomDataModule.vectorComponentCount1\""},
+        {R"({"CustomDataModule": {"vector2_0": 1}})", "\"CustomDataModule.vector2_0\""},
+        {R"({"VelocityModule": {"x": 1, "y": {"minMaxState": "twoConstants", "scalar": 1}}})", "\"VelocityModule\""},
+        {R"({"SizeModule": {"separateAxis": true}})", "separateAxis"},
+    };
+    for (const Case& c : refused)
+    {
+        EXPECT_FALSE(Read(c.text)) << c.text;
+        EXPECT_NE(m_Error.find(c.field), std::string::npos) << c.text << "\n" << m_Error;
+    }
 }

@@ -50,6 +50,21 @@ void AnimationProbe::LateUpdate()
     {
         auto* animation = static_cast<te::Animation*>(osk::ArrayElements<te::Object*>(animations)[i]);
         te::Transform* root = te::Component::get_transform(animation);
+        // A walk state carrying most of the pose: a chassis that its gait has faded to walking.
+        for (int32_t s = 0; s < te::Animation::GetStateCount(animation); ++s)
+        {
+            te::AnimationState* state = te::Animation::GetStateAtIndex(animation, s);
+            const std::string name = osk::ToUtf8(te::AnimationState::get_name(state));
+            const std::string key = "walk " + name;
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, "Walk") != 0 ||
+                !te::AnimationState::get_enabled(state) || te::AnimationState::get_weight(state) < 0.5f ||
+                known.find("|" + key + "|") != std::string::npos)
+                continue;
+            known += key + "|";
+            std::printf("AnimationProbe %s walks (frame %d, %s)\n", name.c_str(), frames,
+                        osk::ToUtf8(te::Object::get_name(root)).c_str());
+            std::fflush(stdout);
+        }
         const int32_t count = te::Transform::get_childCount(root);
         for (int32_t c = 0; c < count; ++c)
         {

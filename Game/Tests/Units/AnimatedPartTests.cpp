@@ -8,6 +8,7 @@
 #include "Game/Interface/Areas/AreaSet.h"
 #include "Game/Interface/Areas/FixedAreaSource.h"
 #include "Game/Tests/Fixtures/PooledSceneFixture.h"
+#include "Game/Units/Mechs/ChassisGait.h"
 #include "Game/Units/Mechs/ColourFadePart.h"
 #include "Game/Units/Mechs/ColourPulsePart.h"
 #include "Game/Units/Mechs/LandingPart.h"
@@ -240,6 +241,66 @@ TEST_F(AnimatedPartTest, PartsThatNeedAnAreaPlayOnlyInsideOne)
                 te::GameObject::SetActive(te::GameObject::Find(osk::NewString(name)), false);
         }
     }
+}
+
+// A chassis's gait in 0.02 s frames with a walk speed of 1: standing, idle plays; faster than 1
+// unit a second the walk state cross-fades in over the fade length and idle out; between half
+// the walk speed and the walk speed the gait stays as it is; below half it fades back to idle.
+TEST_F(AnimatedPartTest, AChassisGaitFadesBetweenIdleAndWalkByItsSpeed)
+{
+    ::GameObject& chassis = *MakeGameObject("Chassis");
+    auto* animation = static_cast<::Animation*>(AddComponent(chassis, "Animation"));
+    for (const char* name : {"Idle", "Walk"})
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetLegacy(true);
+        clip->SetName(name);
+        clip->SetWrapMode(kWrapLoop);
+        m_Created.push_back(clip->GetInstanceID());
+        animation->AddClip(clip);
+    }
+    animation->Play("Idle", ::Animation::kPlaySameLayer);
+    auto* gait = AddGame<Game::ChassisGait>(chassis, "ChassisGait");
+    gait->animation = Wrap<te::Animation>(animation);
+    gait->idleState = osk::NewString("Idle");
+    gait->walkState = osk::NewString("Walk");
+    gait->walkSpeed = 1.0f;
+    gait->fadeLength = 0.1f;
+    AnimationState& idle = *animation->GetState("Idle");
+    AnimationState& walk = *animation->GetState("Walk");
+    auto framesAt = [&](float unitsPerSecond, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            const Vector3 at = gait->GetPosition();
+            gait->SetPosition(Vector3{at.x + unitsPerSecond * 0.02f, at.y, at.z});
+            RunFrame();
+        }
+    };
+    framesAt(0.0f, 3);
+    EXPECT_FALSE(gait->walking);
+    EXPECT_TRUE(idle.IsEnabled());
+    EXPECT_FALSE(walk.IsEnabled());
+
+    framesAt(1.5f, 1);
+    EXPECT_TRUE(gait->walking);
+    EXPECT_TRUE(walk.IsEnabled());
+    EXPECT_TRUE(walk.IsFading()); // a cross-fade, not a switch
+    EXPECT_TRUE(idle.IsFading());
+    EXPECT_NEAR(walk.GetFadeSpeed(), 1.0f / 0.1f, 1e-4f);
+    framesAt(1.5f, 5);
+    EXPECT_TRUE(gait->walking);
+
+    framesAt(0.75f, 10); // slower, but above half the walk speed: no new fade
+    EXPECT_TRUE(gait->walking);
+
+    framesAt(0.25f, 1);
+    EXPECT_FALSE(gait->walking);
+    EXPECT_TRUE(idle.IsEnabled());
+    EXPECT_TRUE(idle.IsFading());
+    EXPECT_TRUE(walk.IsFading());
+    framesAt(0.0f, 10);
+    EXPECT_FALSE(gait->walking);
 }
 
 TEST_F(AnimatedPartTest, APartThatNeedsAnAreaInASceneWithoutAreaSetDoesNotPlay)

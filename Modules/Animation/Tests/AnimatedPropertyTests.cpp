@@ -185,7 +185,10 @@ public:
         binding.attribute = 77;
         return m_Accepts;
     }
-    int32_t ResolveBinding(Object&, const GenericBinding&, BoundCurve&) const override { return 0; }
+    const AnimatedValueKind* ResolveBinding(Object&, const GenericBinding&, BoundCurve&) const override
+    {
+        return GetAnimatedValueKind(kAnimatedFloat);
+    }
     core::string NameQuery(Object&, const char*) const override { return core::string(); }
     core::string PathQuery(const BoundCurve&) const override { return core::string(); }
 

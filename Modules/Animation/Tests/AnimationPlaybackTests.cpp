@@ -3,16 +3,25 @@
 // general path, the binder's material attribute table, and zero-length clips.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <tuple>
 #include <vector>
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationBinder.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationModuleRegistration.h"
 #include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/IAnimationStateNetworkProvider.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
@@ -421,6 +430,45 @@ TEST_F(AnimationPlaybackTest, MaterialAttributesBindByTheTable)
     DestroyObjectHighLevel(body);
 }
 
+// The binder's own search of stored fields: a Transform's other attributes and a GameObject's
+// bind only a float, bool or int field kept in the object (never a transform channel's staging
+// copy, an unsigned or string field); the same search finds such fields of any class, and a
+// value written through the record lands in the object.
+TEST_F(AnimationPlaybackTest, StoredFieldsBindByTheirTypeAndOffset)
+{
+    BoundCurve bound;
+    for (const char* attribute :
+         {"m_LocalPosition.x", "m_LocalScale.y", "m_LocalRotation.w", "m_Children", "m_Nothing", ""})
+        EXPECT_FALSE(AnimationBinder::ResolveTarget(TypeOf<Transform>(), *m_Transform, attribute, bound))
+            << attribute;
+    for (const char* attribute : {"m_Layer", "m_Tag", "m_Name", "m_Name.x", "m_Component"})
+        EXPECT_FALSE(AnimationBinder::ResolveTarget(TypeOf<GameObject>(), *m_Root, attribute, bound)) << attribute;
+    ASSERT_TRUE(AnimationBinder::ResolveTarget(TypeOf<GameObject>(), *m_Root, "m_IsActive", bound));
+    EXPECT_EQ(bound.kind, kBindGameObjectActive);
+
+    const struct
+    {
+        const char* attribute;
+        int32_t kind;
+        float value;
+    } fields[] = {
+        {"m_WrapMode", kBindInt, 2.0f}, {"m_PlayAutomatically", kBindBool, 0.0f}, {"m_Enabled", kBindBool, 1.0f}};
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE(field.attribute);
+        BoundCurve record;
+        ASSERT_TRUE(AnimationBinder::ResolveStoredField(*m_Animation, field.attribute, record));
+        EXPECT_EQ(record.kind, field.kind);
+        EXPECT_EQ(record.targetObject, m_Animation);
+        GenericAnimationBindingCache::SetValue(record, field.value);
+    }
+    EXPECT_EQ(m_Animation->GetWrapMode(), kWrapLoop);
+    EXPECT_FALSE(m_Animation->GetPlayAutomatically());
+    BoundCurve none;
+    EXPECT_FALSE(AnimationBinder::ResolveStoredField(*m_Animation, "m_Animations", none));
+    EXPECT_FALSE(AnimationBinder::ResolveStoredField(*m_Animation, "m_WrapMode.x", none));
+}
+
 TEST_F(AnimationPlaybackTest, KeyHashesAvoidTheValuesThatMeanNotComputed)
 {
     CurveKey key;
@@ -437,4 +485,77 @@ TEST_F(AnimationPlaybackTest, KeyHashesAvoidTheValuesThatMeanNotComputed)
     AnimationBinder::ComputeCurveKeyHash(other);
     EXPECT_EQ(1, AnimationBinder::InsertCurveKey(lookup, other));
     EXPECT_EQ(0, AnimationBinder::InsertCurveKey(lookup, key)) << "a known key keeps its index";
+}
+
+// The module installs a network state provider: it builds the states before counting them, copies
+// out each state's enabled flag, weight and time, applies such records back, and never touches
+// more states than the component has.
+TEST_F(AnimationPlaybackTest, TheNetworkProviderCopiesStatesOutAndBackIn)
+{
+    IAnimationStateNetworkProvider* provider = GetAnimationStateNetworkProvider();
+    ASSERT_NE(provider, nullptr);
+    PositionClip("Walk", Vector3f(0, 0, 0), Vector3f(2, 0, 0), 2.0f, kWrapLoop);
+    PositionClip("Idle", Vector3f(0, 0, 0), Vector3f(0, 1, 0), 1.0f, kWrapLoop);
+    ASSERT_EQ(provider->GetNetworkAnimationStateCount(*m_Animation), 2);
+    State("Walk").SetEnabled(true);
+    State("Walk").SetWeight(0.25f);
+    State("Walk").SetTime(1.5);
+
+    AnimationStateForNetwork out[3];
+    out[2].m_Weight = 7.0f;
+    provider->RetrieveNetworkAnimationState(*m_Animation, out, 3);
+    EXPECT_TRUE(out[0].m_Enabled);
+    EXPECT_FLOAT_EQ(out[0].m_Weight, 0.25f);
+    EXPECT_FLOAT_EQ(out[0].m_Time, 1.5f);
+    EXPECT_FALSE(out[1].m_Enabled);
+    EXPECT_FLOAT_EQ(out[2].m_Weight, 7.0f); // past the states: untouched
+
+    AnimationStateForNetwork in[3];
+    in[0] = {false, 0.0f, 0.0f};
+    in[1] = {true, 0.75f, 0.5f};
+    provider->SendNetworkAnimationState(*m_Animation, in, 3);
+    EXPECT_FALSE(State("Walk").IsEnabled());
+    EXPECT_TRUE(State("Idle").IsEnabled());
+    EXPECT_FLOAT_EQ(State("Idle").GetWeight(), 0.75f);
+    EXPECT_DOUBLE_EQ(State("Idle").GetTime(), 0.5);
+    provider->SendNetworkAnimationState(*m_Animation, in, -1);
+    provider->RetrieveNetworkAnimationState(*m_Animation, nullptr, 2);
+    // The idle clip sampled at its time: the written pose follows the applied records.
+    m_Animation->SampleAnimation();
+    EXPECT_NEAR(m_Transform->GetLocalPosition().y, 0.5f, 1e-4f);
+}
+
+// Version 2 data kept a visibility switch, "m_AnimateOnlyIfVisible", in place of the culling type:
+// read as that version it gives culling by renderers when set; in newer data the field means
+// nothing and the culling type stays as it was.
+TEST_F(AnimationPlaybackTest, VersionTwoVisibilitySwitchReadsAsTheCullingType)
+{
+    for (const auto& [version, visible, expected] :
+         {std::tuple<int16_t, int32_t, int>{2, 1, Animation::kCullByRenderers}, {2, 0, Animation::kCullNever},
+          {3, 1, Animation::kCullNever}})
+    {
+        SCOPED_TRACE(testing::Message() << "version " << version << ", visible " << visible);
+        const uint32_t flags = kTransferNoHierarchyLinks;
+        m_Animation->SetCullingType(visible);
+        TypeTree tree;
+        TypeTreeGenerate generate(tree, flags);
+        m_Animation->VirtualTransfer(generate);
+        BinaryWrite writer(flags);
+        m_Animation->VirtualTransfer(writer);
+        // The old layout: the culling type's place holds the one-byte switch.
+        const int field = tree.FindChild(0, "m_CullingType");
+        ASSERT_NE(field, TypeTree::kNone);
+        tree.SetFieldName(field, "m_AnimateOnlyIfVisible");
+        tree.SetTypeName(field, "bool");
+        tree.GetNode(field).m_ByteSize = 1;
+        tree.GetNode(0).m_Version = version;
+
+        GameObject* other = CreateGameObject("Read", "Transform", "Animation", nullptr);
+        Animation* read = other->QueryComponent<Animation>();
+        read->SetCullingType(version == 2 ? 1 - visible : Animation::kCullNever);
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize(), flags);
+        read->VirtualTransfer(reader);
+        EXPECT_EQ(read->GetCullingType(), expected);
+        DestroyObjectHighLevel(other);
+    }
 }

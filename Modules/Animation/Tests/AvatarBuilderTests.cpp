@@ -148,6 +148,50 @@ TEST_F(AvatarBuilderTest, AHumanoidMapsItsBonesAndSetsUpTheHuman)
     EXPECT_TRUE(CheckAvatarBlock(m_Block.data(), m_Block.data() + Used(), "test"));
 }
 
+// Fingers mapped on both hands get axes from the hand set-up: aimed at the next phalanx (the
+// last one back at the one before, by a factor of -0.75), mirrored on the right hand, and
+// a finger of one phalanx keeps unit length; unmapped fingers stay out of the hand tables.
+TEST_F(AvatarBuilderTest, MappedFingersAreSetUpOnBothHands)
+{
+    AvatarBuildSource source = Biped();
+    Add("index1.L", "hand.L", Vector3f(-0.1f, 0, 0));
+    Add("index2.L", "index1.L", Vector3f(-0.04f, 0, 0));
+    Add("index3.L", "index2.L", Vector3f(-0.02f, 0, 0));
+    Add("thumb1.R", "hand.R", Vector3f(0.05f, 0, 0.05f));
+    for (const auto& [transform, bone] : {std::pair<const char*, const char*>{"index1.L", "Left Index Proximal"},
+                                          {"index2.L", "Left Index Intermediate"},
+                                          {"index3.L", "Left Index Distal"},
+                                          {"thumb1.R", "Right Thumb Proximal"}})
+        source.m_Description.m_HumanBones.push_back({transform, bone, {}});
+    AvatarConstant* constant = Build(&source);
+    ASSERT_NE(nullptr, constant);
+    const auto& human = *constant->m_Human.Get();
+    const auto& skeleton = *constant->m_AvatarSkeleton.Get();
+    const auto& left = *human.m_LeftHand.Get();
+    const auto& right = *human.m_RightHand.Get();
+    auto axesOf = [&](int32_t node) -> const skelvor::animation::Axes&
+    {
+        EXPECT_GE(node, 0);
+        return skeleton.m_AxesArray[skeleton.m_Node[node].m_AxesId];
+    };
+    EXPECT_NEAR(0.04f, axesOf(left.m_HandBoneIndex[3]).m_Length, 1e-5f);          // proximal to intermediate
+    EXPECT_NEAR(0.02f, axesOf(left.m_HandBoneIndex[4]).m_Length, 1e-5f);          // intermediate to distal
+    // Distal: a quarter shorter distance back, and the length carries the factor once more.
+    EXPECT_NEAR(0.75f * 0.75f * 0.02f, axesOf(left.m_HandBoneIndex[5]).m_Length, 1e-5f);
+    EXPECT_FLOAT_EQ(50 * 0.017453292f, axesOf(left.m_HandBoneIndex[3]).m_LimitMax.z);
+    EXPECT_EQ(1, axesOf(left.m_HandBoneIndex[3]).m_Type);
+    // The right thumb has no next phalanx: unit length, and the sign of the mirrored side.
+    const auto& thumb = axesOf(right.m_HandBoneIndex[0]);
+    EXPECT_FLOAT_EQ(1.0f, thumb.m_Length);
+    EXPECT_FLOAT_EQ(-axesOf(left.m_HandBoneIndex[3]).m_Sgn.x, thumb.m_Sgn.x);
+    EXPECT_FLOAT_EQ(-axesOf(left.m_HandBoneIndex[3]).m_Sgn.z, thumb.m_Sgn.z);
+    for (int32_t i : {0, 1, 2, 6, 14})
+        EXPECT_EQ(-1, left.m_HandBoneIndex[i]) << i;
+    for (int32_t i = 1; i < 15; ++i)
+        EXPECT_EQ(-1, right.m_HandBoneIndex[i]) << i;
+    EXPECT_TRUE(CheckAvatarBlock(m_Block.data(), m_Block.data() + Used(), "test"));
+}
+
 TEST_F(AvatarBuilderTest, EveryRefusalOfTheDescriptionIsLoggedAndBuildsNothing)
 {
     struct Case

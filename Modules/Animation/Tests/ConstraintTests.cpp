@@ -322,6 +322,34 @@ TEST_F(ConstraintTest, ModesAndTheOffsetSwitchShapeTheRecord)
     EXPECT_EQ(record.rotationAxes, 7);
 }
 
+// The packed axis field: one kind reads its low three bits, the parent constraint its
+// translation axes there and its rotation axes from bits 3-5; higher bits are no axis.
+TEST_F(ConstraintTest, EachKindReadsItsAxesFromThePackedField)
+{
+    Transform& target = MakeObject("Target", Vector3f(0, 0, 0));
+    const struct
+    {
+        ConstraintKind kind;
+        int32_t packed;
+        int32_t translation, rotation, scale;
+    } cases[] = {
+        {kConstraintPosition, 0b1110101, 5, 0, 0}, {kConstraintRotation, 0b110011, 0, 3, 0},
+        {kConstraintScale, 0b1000110, 0, 0, 6},    {kConstraintAim, 0b111001, 0, 1, 0},
+        {kConstraintParent, 0b1110101, 5, 6, 0},   {kConstraintParent, 0b000111, 7, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.packed);
+        TestConstraint constraint(c.kind, target.GetGameObject());
+        constraint.settings.axes = c.packed;
+        ConstraintJobRecord record;
+        ASSERT_TRUE(BuildConstraintJobRecord(record, constraint, c.kind));
+        EXPECT_EQ(record.translationAxes, c.translation);
+        EXPECT_EQ(record.rotationAxes, c.rotation);
+        EXPECT_EQ(record.scaleAxes, c.scale);
+    }
+}
+
 TEST_F(ConstraintTest, AParentRecordDropsAMissingSourceWithItsOffsets)
 {
     Transform& target = MakeObject("Target", Vector3f(0, 0, 0));

@@ -1,4 +1,5 @@
 #include "Modules/Animation/human/Human.h"
+#include "Modules/Animation/human/HumanHand.h"
 #include <cmath>
 #include <new>
 #include "Modules/Animation/skelvor/memory/RuntimeBaseAllocator.h"
@@ -367,6 +368,11 @@ void SetupHuman(Human& human, const SkeletonPose& globalPose)
         }
         SetupBoneAxes(*skeleton, globalPose, GetBoneDescription(bone), n, node(reference), true, factor);
     }
+    // The fingers: one description per finger serves both hands, mirrored for the right one.
+    if (const Hand* left = human.m_LeftHand.Get())
+        SetupHand(*left, *skeleton, globalPose, true);
+    if (const Hand* right = human.m_RightHand.Get())
+        SetupHand(*right, *skeleton, globalPose, false);
 }
 
 bool CheckHumanBlock(const Human* human, const uint8_t* begin, const uint8_t* end, const char* what)

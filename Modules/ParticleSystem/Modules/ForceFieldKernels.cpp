@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Modules/ParticleSystem/ForceFieldParameters.h"
 #include "Modules/ParticleSystem/Modules/LocalCurveEvaluation.h"
+#include "Modules/ParticleSystem/Modules/OrbitalVelocityKernels.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
 
@@ -18,13 +19,6 @@ constexpr uint32_t kForceRotationAttractionKey = 0xA12A3ABAu;
 constexpr uint32_t kForceVectorSpeedKey = 0x06539BFFu;
 constexpr uint32_t kForceVectorAttractionKey = 0x011BBAF4u;
 constexpr uint32_t kForceDragKey = 0x653AECF2u;
-
-float TurnPolynomial(float u)
-{
-    const float s = 0.25f - std::fabs(u - std::nearbyint(u));
-    const float s2 = s * s;
-    return s * (6.283185f + s2 * (-41.34166f + s2 * (81.60182f + s2 * (-76.56862f + s2 * 39.657032f))));
-}
 
 struct FieldVector
 {
@@ -256,9 +250,8 @@ void RunForceField(ParticleBuffer& p, size_t first, size_t end, const Matrix4x4f
 
 void ForceFieldSinCos(float angle, float& s, float& c)
 {
-    const float u = angle * 0.15915494f;
-    c = TurnPolynomial(u);
-    s = TurnPolynomial(u - 0.25f);
+    // The same whole-turn polynomial as the orbits'.
+    OrbitalSinCos(angle * 0.15915494f, s, c);
 }
 
 void ForceFieldKernel(ParticleBuffer& particles, size_t first, size_t end, const Matrix4x4f& simToField,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "Modules/ParticleSystem/MinMaxCurve.h"
 #include "Modules/ParticleSystem/MinMaxGradient.h"
+#include "Modules/ParticleSystem/Modules/SubEmitterOverrides.h"
 #include "Modules/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Math/RandomSimd.h"
 #include "Runtime/Math/Vector3.h"
@@ -35,6 +36,10 @@ public:
     MinMaxCurve gravityModifier;
     // The start values' four-lane random, seeded from the system's seed on every restart.
     SimdRandom random;
+    // What a parent particle hands to the particles of one sub-emitter emission; neutral
+    // otherwise.
+    SubEmitterOverrides overrides;
+    void SetEmitOverrides(const SubEmitterOverrides& block) { overrides = block; }
     // Read only from the first stored versions, where the main module held it.
     float inheritVelocity = 0.0f;
 

@@ -36,6 +36,18 @@ __m128 Random4(const uint32_t* seeds, __m128i key)
     return _mm_mul_ps(_mm_cvtepi32_ps(bits), _mm_set1_ps(std::bit_cast<float>(0x34000001u)));
 }
 
+// The random values of a loop: drawn from the seeds with a key, or given per particle.
+struct KeyedRandom
+{
+    __m128i key;
+    __m128 At(const ParticleCurveInputs& in, size_t i) const { return Random4(in.randomSeed + i, key); }
+};
+struct GivenRandom
+{
+    const float* values;
+    __m128 At(const ParticleCurveInputs&, size_t i) const { return _mm_loadu_ps(values + i); }
+};
+
 __m128 Lerp4(__m128 a, __m128 b, __m128 r)
 {
     return _mm_add_ps(a, _mm_mul_ps(r, _mm_sub_ps(b, a)));
@@ -77,13 +89,13 @@ void ConstantLoop(float value, size_t first, size_t end, float* out)
         _mm_storeu_ps(out + i, v);
 }
 
-void TwoConstantsLoop(float lo, float hi, const ParticleCurveInputs& in, size_t first, size_t end, uint32_t key,
+template <class R>
+void TwoConstantsLoop(float lo, float hi, const ParticleCurveInputs& in, size_t first, size_t end, const R& random,
                       float* out)
 {
     const __m128 a = _mm_set1_ps(lo), b = _mm_set1_ps(hi);
-    const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
     for (size_t i = first; i < end; i += 4)
-        _mm_storeu_ps(out + i, Lerp4(a, b, Random4(in.randomSeed + i, k)));
+        _mm_storeu_ps(out + i, Lerp4(a, b, random.At(in, i)));
 }
 
 void OnePolynomialLoop(const Polynomial4& max, const ParticleCurveInputs& in, size_t first, size_t end, float* out)
@@ -92,25 +104,24 @@ void OnePolynomialLoop(const Polynomial4& max, const ParticleCurveInputs& in, si
         _mm_storeu_ps(out + i, max.Evaluate(Times4(in.agePercent + i)));
 }
 
+template <class R>
 void TwoPolynomialsLoop(const Polynomial4& min, const Polynomial4& max, const ParticleCurveInputs& in, size_t first,
-                        size_t end, uint32_t key, float* out)
+                        size_t end, const R& random, float* out)
 {
-    const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
     for (size_t i = first; i < end; i += 4)
     {
         const __m128 t = Times4(in.agePercent + i);
-        _mm_storeu_ps(out + i, Lerp4(min.Evaluate(t), max.Evaluate(t), Random4(in.randomSeed + i, k)));
+        _mm_storeu_ps(out + i, Lerp4(min.Evaluate(t), max.Evaluate(t), random.At(in, i)));
     }
 }
 
 // The general kind evaluates its particles one at a time through the curves' own caches. Lanes
 // past the last particle evaluate at time 0: the padding may hold anything, and its results are
 // never read.
-template <bool kTwoCurves>
+template <bool kTwoCurves, class R>
 void GeneralLoop(const AnimationCurve& max, const AnimationCurve* min, float scalar, const ParticleCurveInputs& in,
-                 size_t first, size_t end, uint32_t key, float* out)
+                 size_t first, size_t end, const R& random, float* out)
 {
-    const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
     const __m128 s = _mm_set1_ps(scalar);
     for (size_t i = first; i < end; i += 4)
     {
@@ -125,24 +136,23 @@ void GeneralLoop(const AnimationCurve& max, const AnimationCurve* min, float sca
         {
             for (size_t lane = 0; lane < 4; ++lane)
                 lo[lane] = min->Evaluate(lane < lanes ? t[lane] : 0.0f);
-            value = Lerp4(_mm_mul_ps(_mm_load_ps(lo), s), value, Random4(in.randomSeed + i, k));
+            value = Lerp4(_mm_mul_ps(_mm_load_ps(lo), s), value, random.At(in, i));
         }
         _mm_storeu_ps(out + i, value);
     }
 }
 
-template <class Evaluate>
-void IntegralLoop(const ParticleCurveInputs& in, size_t first, size_t end, uint32_t key, bool useRandom,
+template <class R, class Evaluate>
+void IntegralLoop(const ParticleCurveInputs& in, size_t first, size_t end, const R& random, bool useRandom,
                   Evaluate evaluate, float* out)
 {
-    const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
     for (size_t i = first; i < end; i += 4)
     {
         alignas(16) float t[4], lo[4], hi[4];
         _mm_store_ps(t, Times4(in.agePercent + i));
         evaluate(t, lo, hi);
         const __m128 b = _mm_load_ps(hi);
-        _mm_storeu_ps(out + i, useRandom ? Lerp4(_mm_load_ps(lo), b, Random4(in.randomSeed + i, k)) : b);
+        _mm_storeu_ps(out + i, useRandom ? Lerp4(_mm_load_ps(lo), b, random.At(in, i)) : b);
     }
 }
 } // namespace
@@ -169,8 +179,11 @@ ParticleCurveVariant SelectCurveGroupVariant(const MinMaxCurve& x, const MinMaxC
     return x.minMaxState == kMinMaxStateTwoCurves ? kParticleCurveTwoPolynomials : kParticleCurveOnePolynomial;
 }
 
-void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
-                         uint32_t key, float* out)
+namespace
+{
+template <class R>
+void EvaluateCurveLoops(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
+                        const R& key, float* out)
 {
     const ParticleCurveVariant variant = SelectCurveVariant(curve);
     // A curve mode whose curves were never created evaluates as its multiplier, as the
@@ -198,6 +211,19 @@ void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in
         return OnePolynomialLoop(Polynomial4(curve.maxCurve->polynomial), in, first, end, out);
     }
 }
+} // namespace
+
+void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
+                         uint32_t key, float* out)
+{
+    EvaluateCurveLoops(curve, in, first, end, KeyedRandom{_mm_set1_epi32(static_cast<int32_t>(key))}, out);
+}
+
+void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
+                         const float* random, float* out)
+{
+    EvaluateCurveLoops(curve, in, first, end, GivenRandom{random}, out);
+}
 
 float EvaluateCurveParticle(const MinMaxCurve& curve, float t, uint32_t randomSeed, uint32_t randomKey)
 {
@@ -208,8 +234,8 @@ namespace
 {
 // Integrates a built pair of curves (polynomial or segmented) once or twice and evaluates both
 // integrals over the particles.
-template <class Pair>
-void IntegratePairLoop(Pair& pair, const ParticleCurveInputs& in, size_t first, size_t end, uint32_t key, bool two,
+template <class Pair, class R>
+void IntegratePairLoop(Pair& pair, const ParticleCurveInputs& in, size_t first, size_t end, const R& key, bool two,
                        bool doubleIntegral, float* out)
 {
     doubleIntegral ? pair.DoubleIntegrate() : pair.Integrate();
@@ -230,10 +256,10 @@ void IntegratePairLoop(Pair& pair, const ParticleCurveInputs& in, size_t first, 
         },
         out);
 }
-} // namespace
 
-bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
-                          uint32_t key, bool doubleIntegral, float* out)
+template <class R>
+bool IntegrateCurveLoops(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
+                         const R& key, bool doubleIntegral, float* out)
 {
     const ParticleCurveVariant variant = SelectCurveVariant(curve);
     if (variant == kParticleCurveConstant || variant == kParticleCurveTwoConstants || curve.maxCurve == nullptr)
@@ -267,4 +293,18 @@ bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& i
         return false;
     IntegratePairLoop(pair, in, first, end, key, two, doubleIntegral, out);
     return true;
+}
+} // namespace
+
+bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
+                          uint32_t key, bool doubleIntegral, float* out)
+{
+    return IntegrateCurveLoops(curve, in, first, end, KeyedRandom{_mm_set1_epi32(static_cast<int32_t>(key))},
+                               doubleIntegral, out);
+}
+
+bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
+                          const float* random, bool doubleIntegral, float* out)
+{
+    return IntegrateCurveLoops(curve, in, first, end, GivenRandom{random}, doubleIntegral, out);
 }

@@ -66,6 +66,11 @@ inline float ParticleNormalizedTime(float startLifetime, float remainingLifetime
 void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& inputs, size_t first, size_t end,
                          uint32_t randomKey, float* out);
 
+// The same with the random value of particle i given as random[i] (for uses that draw the second
+// or third value of a particle's sequence, or a generator's values).
+void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& inputs, size_t first, size_t end,
+                         const float* random, float* out);
+
 // The same for one particle.
 float EvaluateCurveParticle(const MinMaxCurve& curve, float t, uint32_t randomSeed, uint32_t randomKey);
 
@@ -74,3 +79,5 @@ float EvaluateCurveParticle(const MinMaxCurve& curve, float t, uint32_t randomSe
 // eight segments, which the procedural update never asks for.
 bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& inputs, size_t first, size_t end,
                           uint32_t randomKey, bool doubleIntegral, float* out);
+bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& inputs, size_t first, size_t end,
+                          const float* random, bool doubleIntegral, float* out);

@@ -37,7 +37,7 @@ protected:
         if (!m_Binding->CreateBinding(name, objectReference, binding))
             return false;
         binding.isPPtrCurve = objectReference ? 1 : 0;
-        return m_Binding->ResolveBinding(*m_System, binding, bound) >= 0;
+        return m_Binding->ResolveBinding(*m_System, binding, bound) != nullptr;
     }
     float Write(const char* name, float value)
     {
@@ -103,7 +103,7 @@ TEST_F(ParticlePropertyBindingTest, UnknownNamesAndObjectReferenceCurvesAreNotBo
     // A curve bound to something else than a particle system is refused.
     GenericBinding known;
     ASSERT_TRUE(m_Binding->CreateBinding("InitialModule.startSpeed.scalar", false, known));
-    EXPECT_LT(m_Binding->ResolveBinding(*m_Object, known, bound), 0);
+    EXPECT_EQ(m_Binding->ResolveBinding(*m_Object, known, bound), nullptr);
 }
 
 TEST_F(ParticlePropertyBindingTest, NoiseExternalForcesAndTextureSheetPropertiesFollowTheirRules)
@@ -161,9 +161,11 @@ TEST_F(ParticlePropertyBindingTest, PropertiesReportTheirValueTypesAndModulesWit
     EXPECT_EQ(GetParticleSystemPropertyValueType("EmissionModule.m_BurstCount"), TypeOf<float>());
     EXPECT_EQ(GetParticleSystemPropertyValueType("SizeModule.enabled"), TypeOf<bool>());
     EXPECT_EQ(GetParticleSystemPropertyValueType("SubModule.enabled"), nullptr);
-    EXPECT_EQ(GetParticleSystemPropertyValueType("SizeModule.curve.scalar"), nullptr);
-    // 30 main, 54 emission, 25 noise, 8 texture sheet, 3 external forces and 16 switches.
-    EXPECT_EQ(GetParticleSystemPropertyCount(), 136u);
+    EXPECT_EQ(GetParticleSystemPropertyValueType("SizeModule.curve.scalar"), TypeOf<float>());
+    EXPECT_EQ(GetParticleSystemPropertyValueType("CollisionModule.m_Bounce.scalar"), nullptr);
+    // Every table in full but the collision, lights, shape and trail tables, which hold their
+    // switch alone.
+    EXPECT_EQ(GetParticleSystemPropertyCount(), 257u);
     // Every name has its own key, and a bound row reads what it wrote.
     BoundCurve a, b;
     ASSERT_TRUE(Bind("EmissionModule.m_Bursts.Array.data[7].probability", a));
@@ -175,4 +177,63 @@ TEST_F(ParticlePropertyBindingTest, PropertiesReportTheirValueTypesAndModulesWit
     // NaN is refused.
     m_Binding->WriteFloat(a, NAN);
     EXPECT_EQ(m_Binding->ReadFloat(a), 0.25f);
+}
+
+TEST_F(ParticlePropertyBindingTest, TheModuleTablesApplyTheirRowsRules)
+{
+    ASSERT_NE(m_Binding, nullptr);
+    struct Case
+    {
+        const char* name;
+        float written;
+        float read;
+    };
+    const Case cases[] = {
+        {"ClampVelocityModule.enabled", 0.0005f, 0.0f},
+        {"ClampVelocityModule.enabled", -1.0f, 1.0f},
+        {"ClampVelocityModule.dampen", 3.0f, 1.0f},
+        {"ClampVelocityModule.drag.minScalar", 2e5f, 100000.0f},
+        {"InitialModule.startLifetime.scalar", 0.0f, 0.0001f},
+        {"InitialModule.startRotation.scalar", 5000.0f, 1745.3292f},
+        {"InitialModule.startSize.minScalar", 2e5f, 100000.0f},
+        {"InitialModule.startColor.maxColor.r", 2.5f, 2.5f},
+        {"simulationSpeed", 250.0f, 100.0f},
+        {"simulationSpeed", -1.0f, 0.0f},
+        {"TriggerModule.enabled", 1.0f, 1.0f},
+        {"ColorBySpeedModule.range.y", 4.0f, 4.0f},
+        {"InheritVelocityModule.m_Curve.scalar", -3e5f, -100000.0f},
+        {"SizeModule.curve.scalar", 2.0f, 2.0f},
+        {"RotationModule.curve.minScalar", -1.0f, -1.0f},
+        {"CustomDataModule.vector1_3.scalar", 9.0f, 9.0f},
+        {"CustomDataModule.color1.maxColor.a", 0.5f, 0.5f},
+        {"ForceModule.randomizePerFrame", 0.5f, 1.0f},
+        {"VelocityModule.speedModifier.minScalar", 3.0f, 3.0f},
+        {"SizeBySpeedModule.range.x", -2.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Write(c.name, c.written), c.read) << c.name << " " << c.written;
+    ParticleSystemModules& modules = m_System->GetModules();
+    EXPECT_TRUE(modules.clampVelocity.enabled);
+    EXPECT_EQ(modules.customData.vector[1][3].scalar, 9.0f);
+    EXPECT_EQ(modules.customData.color[1].maxColor.a, 0.5f);
+    // A minScalar below 0 becomes 0 and leaves the scalar, or makes a negative scalar 0 too.
+    modules.clampVelocity.x.Reset(kMinMaxStateTwoScalars, 4.0f);
+    EXPECT_EQ(Write("ClampVelocityModule.x.minScalar", -3.0f), 0.0f);
+    EXPECT_EQ(modules.clampVelocity.x.scalar, 4.0f);
+    modules.clampVelocity.x.scalar = -1.0f;
+    Write("ClampVelocityModule.x.minScalar", -3.0f);
+    EXPECT_EQ(modules.clampVelocity.x.scalar, 0.0f);
+    // A range write keeps both ends at least 0.
+    modules.colorBySpeed.range = Vector2f(1.0f, -4.0f);
+    EXPECT_EQ(Write("ColorBySpeedModule.range.x", -1.0f), 0.0f);
+    EXPECT_EQ(modules.colorBySpeed.range.y, 0.0f);
+    // A scalar write on a curve in curve mode rebuilds the fast form with the new scale.
+    modules.size.curve.Reset(kMinMaxStateCurve, 1.0f);
+    Write("SizeModule.curve.scalar", 3.0f);
+    ASSERT_TRUE(modules.size.curve.IsOptimized());
+    EXPECT_FLOAT_EQ(EvaluatePolynomial(modules.size.curve.FindMaxCurve()->polynomial, 1.0f), 3.0f);
+    // Names of the tables' modules that are not properties stay unbound.
+    BoundCurve bound;
+    EXPECT_FALSE(Bind("ClampVelocityModule.separateAxis", bound));
+    EXPECT_FALSE(Bind("SizeModule.separateAxes", bound));
 }

@@ -402,6 +402,9 @@ TEST_F(ParticleSimulationTest, FirstVersionInheritedVelocityEnablesItsModule)
         ASSERT_TRUE(ReadChecked(tree, Write(old), node));
         EXPECT_EQ(system.GetModules().inheritVelocity.enabled, inherit > 0.0f) << inherit;
         EXPECT_EQ(system.GetModules().initial.inheritVelocity, inherit);
+        // The old value becomes the module's constant share; with 0 the module keeps its state.
+        EXPECT_EQ(system.GetModules().inheritVelocity.m_Curve.GetMode(), kMinMaxStateScalar);
+        EXPECT_EQ(system.GetModules().inheritVelocity.m_Curve.scalar, inherit);
         EXPECT_TRUE(system.GetRuntimeState().settingsDirty);
     }
 }
@@ -423,14 +426,16 @@ TEST_F(ParticleSimulationTest, SubEmitterJobsWaitForTheirParents)
     GetParticleUpdateManager().EndUpdateAll();
     const auto& jobs = GetParticleUpdateManager().GetLastSchedule();
     ASSERT_EQ(jobs.size(), 4u);
-    EXPECT_EQ(jobs[0].system, &root);
-    EXPECT_EQ(jobs[0].parent, nullptr);
-    EXPECT_EQ(jobs[1].system, &a);
-    EXPECT_EQ(jobs[1].parent, &root);
-    EXPECT_EQ(jobs[2].system, &c);
-    EXPECT_EQ(jobs[2].parent, &a);
-    EXPECT_EQ(jobs[3].system, &b);
-    EXPECT_EQ(jobs[3].parent, &root);
+    // Depth first; sub-emitters of one type go in ascending instance ID of their systems.
+    using Pair = std::pair<ParticleSystem*, ParticleSystem*>;
+    const std::vector<Pair> expected = a.GetInstanceID() < b.GetInstanceID()
+                                           ? std::vector<Pair>{{&root, nullptr}, {&a, &root}, {&c, &a}, {&b, &root}}
+                                           : std::vector<Pair>{{&root, nullptr}, {&b, &root}, {&a, &root}, {&c, &a}};
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(jobs[i].system, expected[i].first) << i;
+        EXPECT_EQ(jobs[i].parent, expected[i].second) << i;
+    }
     EXPECT_TRUE(a.GetRuntimeState().isSubEmitter);
 }
 

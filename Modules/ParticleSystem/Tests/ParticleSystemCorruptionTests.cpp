@@ -213,4 +213,129 @@ TEST(ParticleSystemCorruption, DamagedNoiseAndForceSettingsAreKeptInRange)
         }
     }
 }
+
+TEST(ParticleSystemCorruption, SubEmitterListsAndModuleValuesOutOfRangeAreRefusedOrClamped)
+{
+    SettingsNode source;
+    SubModule& sub = source.modules.sub;
+    sub.enabled = true;
+    sub.ResizeSubEmitters(2);
+    // Markers that find the list's count and the entries' type and probability in the stream.
+    sub.subEmitters[0].properties = 0x5EB0;
+    source.modules.trigger.inside = kParticleTriggerCallback;
+    source.modules.trail.ribbonCount = 0x7A11;
+    const Bytes good = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    const int32_t marker = 0x5EB0;
+    const size_t properties = Find(good, &marker, 4);
+    ASSERT_LT(properties, good.size());
+    // Entry: file ID, path ID (8), type, properties, probability; the count comes before it.
+    const size_t count = properties - 4 - 8 - 4 - 4;
+    const size_t type = properties - 4;
+    const size_t probability = properties + 4;
+    const int32_t ribbons = 0x7A11;
+    const size_t ribbonCount = Find(good, &ribbons, 4);
+    ASSERT_LT(ribbonCount, good.size());
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        int32_t value;
+        bool refused;
+    };
+    const float high = 7.5f;
+    int32_t highBits;
+    std::memcpy(&highBits, &high, 4);
+    const Case cases[] = {
+        {"entry count past the data", count, 1000000, true},
+        // The bytes after it could hold that many entries only at a byte or two each.
+        {"entry count the rest holds only at two bytes an entry", count,
+         static_cast<int32_t>((good.size() - count - 4) / 2), true},
+        {"negative entry count", count, -2, true},
+        {"type out of range", type, 9, false},
+        {"probability above 1", probability, highBits, false},
+        {"no ribbons", ribbonCount, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes bytes = good;
+        std::memcpy(bytes.data() + c.at, &c.value, 4);
+        for (int checked = 0; checked < 2; ++checked)
+        {
+            LogCapture capture;
+            SettingsNode read;
+            const bool ok = checked ? ReadChecked(tree, bytes, read) : ReadBinary(bytes, read);
+            if (c.refused)
+            {
+                EXPECT_FALSE(ok) << c.what;
+            }
+            EXPECT_LE(read.modules.sub.subEmitters.size(), bytes.size() / 24) << c.what;
+            for (const SubEmitterData& entry : read.modules.sub.subEmitters)
+            {
+                EXPECT_GE(entry.type, 0) << c.what;
+                EXPECT_LE(entry.type, 4) << c.what;
+                EXPECT_LE(entry.emitProbability, 1.0f) << c.what;
+            }
+            EXPECT_GE(read.modules.trail.ribbonCount, 1) << c.what;
+            EXPECT_LE(read.modules.trigger.inside, 2) << c.what;
+        }
+    }
+}
 } // namespace
+
+TEST(ParticleSystemCorruption, OutOfRangeLifetimeModuleFieldsReadBackInRange)
+{
+    // Each case puts one stored value out of its range; the writer stores it as it was and both
+    // readers keep it in range.
+    struct Case
+    {
+        const char* what;
+        void (*damage)(ParticleSystemModules&);
+        bool (*inRange)(const ParticleSystemModules&);
+    };
+    const Case cases[] = {
+        {"dampen above 1", [](ParticleSystemModules& m) { m.clampVelocity.dampen = 5.0f; },
+         [](const ParticleSystemModules& m) { return m.clampVelocity.dampen == 1.0f; }},
+        {"dampen below 0", [](ParticleSystemModules& m) { m.clampVelocity.dampen = -1.0f; },
+         [](const ParticleSystemModules& m) { return m.clampVelocity.dampen == 0.0f; }},
+        {"negative speed limit", [](ParticleSystemModules& m) { m.clampVelocity.magnitude.Reset(kMinMaxStateTwoScalars, -2.0f); },
+         [](const ParticleSystemModules& m) {
+             return m.clampVelocity.magnitude.scalar == 0.0f && m.clampVelocity.magnitude.minScalar == 0.0f;
+         }},
+        {"huge drag", [](ParticleSystemModules& m) { m.clampVelocity.drag.Reset(kMinMaxStateScalar, 2e5f); },
+         [](const ParticleSystemModules& m) { return m.clampVelocity.drag.scalar == 100000.0f; }},
+        {"colour-by-speed range below 0", [](ParticleSystemModules& m) { m.colorBySpeed.range = Vector2f(-3.0f, 5.0f); },
+         [](const ParticleSystemModules& m) { return m.colorBySpeed.range == Vector2f(0.0f, 5.0f); }},
+        {"size-by-speed range below 0", [](ParticleSystemModules& m) { m.sizeBySpeed.range = Vector2f(-3.0f, 5.0f); },
+         [](const ParticleSystemModules& m) { return m.sizeBySpeed.range == Vector2f(0.0f, 5.0f); }},
+        {"rotation-by-speed range below 0", [](ParticleSystemModules& m) { m.rotationBySpeed.range = Vector2f(1.0f, -5.0f); },
+         [](const ParticleSystemModules& m) { return m.rotationBySpeed.range == Vector2f(1.0f, 0.0f); }},
+        {"inherit mode 7", [](ParticleSystemModules& m) { m.inheritVelocity.m_Mode = 7; },
+         [](const ParticleSystemModules& m) { return m.inheritVelocity.m_Mode == 1; }},
+        {"huge inherited share", [](ParticleSystemModules& m) { m.inheritVelocity.m_Curve.Reset(kMinMaxStateScalar, -3e5f); },
+         [](const ParticleSystemModules& m) { return m.inheritVelocity.m_Curve.scalar == -100000.0f; }},
+        {"custom data count 0 and mode 9", [](ParticleSystemModules& m) {
+             m.customData.vectorComponentCount[1] = 0;
+             m.customData.mode[0] = 9;
+         },
+         [](const ParticleSystemModules& m) {
+             return m.customData.vectorComponentCount[1] == 1 && m.customData.mode[0] == 2;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SettingsNode source;
+        c.damage(source.modules);
+        TypeTree tree;
+        Generate(source, tree);
+        c.damage(source.modules);
+        const Bytes bytes = Write(source);
+        for (int checked = 0; checked < 2; ++checked)
+        {
+            SettingsNode read;
+            ASSERT_TRUE(checked ? ReadChecked(tree, bytes, read) : ReadBinary(bytes, read)) << c.what;
+            EXPECT_TRUE(c.inRange(read.modules)) << c.what << (checked ? " (checked)" : " (plain)");
+        }
+    }
+}

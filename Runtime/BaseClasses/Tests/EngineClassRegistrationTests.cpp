@@ -43,7 +43,7 @@ TEST(EngineClassRegistration, ClassIDsAndNamesOfTheBuild)
 
     uint32_t count = 0;
     const EngineClassDesc* table = GetEngineClassTable(count);
-    ASSERT_EQ(80u, count);
+    ASSERT_EQ(81u, count);
     for (uint32_t i = 0; i < count; ++i)
     {
         const TypeRecord* type = TypeManager::Get().FindTypeByClassID(table[i].classID);
@@ -136,7 +136,7 @@ TEST(EngineClassRegistration, ObjectRootsTheNumbering)
     }
     EXPECT_EQ(objectClasses, object->descendantCount);
     EXPECT_EQ(all.size(), GetRuntimeTypes().count);
-    EXPECT_GE(objectClasses, 81u); // Object, the 80 classes of the build, and test classes
+    EXPECT_GE(objectClasses, 82u); // Object, the 81 classes of the build, and test classes
 }
 
 TEST(EngineClassRegistration, ValueTypesForMessages)

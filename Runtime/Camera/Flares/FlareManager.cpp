@@ -390,7 +390,9 @@ void FlareManager::BuildFlareGeometry(const FlareCameraView& view, FlareGeometry
             }
             else
                 c = ColorRGBAf(c.r * g, c.g * g, c.b * g, c.a * g);
-            uint8_t bytes[4] = {FlareToByte(c.r), FlareToByte(c.g), FlareToByte(c.b), FlareToByte(c.a)};
+            ColorRGBA32 converted;
+            converted.FromColorRGBAf(c);
+            uint8_t bytes[4] = {converted.r, converted.g, converted.b, converted.a};
             if (view.linearColorSpace)
             {
                 for (int k = 0; k < 3; ++k)

@@ -39,7 +39,7 @@ protected:
         GenericBinding generic;
         if (!Binding()->CreateBinding(property, false, generic))
             return false;
-        return Binding()->ResolveBinding(camera, generic, bound) >= 0;
+        return Binding()->ResolveBinding(camera, generic, bound) != nullptr;
     }
 
     static inline RecordingAnimationInterface* s_Animation = nullptr;

@@ -2,6 +2,7 @@
 // light list and its listeners, lazy transform refresh, the conversions of old stored lights and
 // the animated properties.
 #include <gtest/gtest.h>
+#include <utility>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/Flares/Flare.h"
 #include "Runtime/Camera/Flares/FlareManager.h"
 #include "Runtime/Camera/Flares/HaloManager.h"
+#include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Camera/Lights/LightAnimationBinding.h"
 #include "Runtime/Camera/Lights/LightManager.h"
@@ -74,11 +76,36 @@ protected:
         GenericBinding generic;
         ASSERT_TRUE(binding->CreateBinding(property, false, generic)) << property;
         BoundCurve bound;
-        ASSERT_GE(binding->ResolveBinding(light, generic, bound), 0) << property;
+        ASSERT_NE(binding->ResolveBinding(light, generic, bound), nullptr) << property;
         binding->WriteFloat(bound, value);
     }
     static inline RecordingAnimationInterface* s_Animation = nullptr;
 };
+
+// Resolving a light property reports its value kind: floats for the intensity and the colour,
+// bool for the halo switch; a name the table does not hold resolves to nothing.
+TEST_F(LightComponentTest, ResolvedPropertiesReportTheirValueKind)
+{
+    Light& light = AddLight("Kinds");
+    IAnimationBinding* binding = s_Animation->Find(TypeOf<Light>(), kLightPropertyBinding);
+    ASSERT_NE(binding, nullptr);
+    for (const auto& [property, type] : {std::pair<const char*, AnimatedValueType>{"m_Intensity", kAnimatedFloat},
+                                         {"m_Color.g", kAnimatedFloat},
+                                         {"m_DrawHalo", kAnimatedBool}})
+    {
+        GenericBinding generic;
+        ASSERT_TRUE(binding->CreateBinding(property, false, generic)) << property;
+        BoundCurve bound;
+        const AnimatedValueKind* kind = binding->ResolveBinding(light, generic, bound);
+        ASSERT_NE(kind, nullptr) << property;
+        EXPECT_EQ(kind->type, type) << property;
+        EXPECT_EQ(kind, GetAnimatedValueKind(type)) << property;
+    }
+    GenericBinding unknown;
+    unknown.attribute = GenericPropertyNameHash("m_Intensity.x");
+    BoundCurve bound;
+    EXPECT_EQ(binding->ResolveBinding(light, unknown, bound), nullptr);
+}
 
 TEST_F(LightComponentTest, ColourSetWhileAJobHoldsTheRecordLeavesTheJobsCopy)
 {

@@ -86,13 +86,15 @@ public:
         outBinding.attribute = static_cast<uint32_t>(slot);
         return true;
     }
-    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    // A material slot's reference curves carry instance IDs: whole values.
+    const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
+                                            BoundCurve& outBound) const override
     {
         if (!target.Is<Renderer>() || binding.attribute > uint32_t(INT32_MAX))
-            return -1;
+            return nullptr;
         outBound.targetObject = &target;
         outBound.propertyIndex = static_cast<int32_t>(binding.attribute);
-        return outBound.propertyIndex;
+        return GetAnimatedValueKind(kAnimatedInt);
     }
 };
 
@@ -199,16 +201,17 @@ public:
             (PropertyNameHash(name.c_str()) & kPropertyBits) | (component << kComponentShift) | (kind << kKindShift);
         return true;
     }
-    int32_t ResolveBinding(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
+                                            BoundCurve& outBound) const override
     {
         if (!target.Is<Renderer>())
-            return -1;
+            return nullptr;
         // The name's hash becomes the property's id; a hash no interned name has matches nothing.
         const int32_t id = FindPropertyByNameHash(binding.attribute & kPropertyBits);
         const uint32_t resolved = (static_cast<uint32_t>(id) & kPropertyBits) | (binding.attribute & ~kPropertyBits);
         outBound.targetObject = &target;
         outBound.propertyIndex = static_cast<int32_t>(resolved);
-        return 0;
+        return GetAnimatedValueKind(kAnimatedFloat);
     }
 
 private:

@@ -63,7 +63,7 @@ protected:
         GenericBinding generic;
         BoundCurve bound;
         EXPECT_TRUE(binding.CreateBinding(path, isReference, generic)) << path;
-        EXPECT_GE(binding.ResolveBinding(renderer, generic, bound), 0) << path;
+        EXPECT_NE(binding.ResolveBinding(renderer, generic, bound), nullptr) << path;
         return bound;
     }
 
@@ -169,7 +169,7 @@ TEST_F(RendererAnimationBindingTest, MaterialPropertyPathsPackTheNameComponentAn
         // Binding turns the hash into the property's id, registered while generating.
         MeshRenderer& renderer = AddRenderer("Bound");
         BoundCurve bound;
-        ASSERT_GE(properties.ResolveBinding(renderer, generic, bound), 0);
+        ASSERT_EQ(properties.ResolveBinding(renderer, generic, bound), GetAnimatedValueKind(kAnimatedFloat));
         const uint32_t resolved = static_cast<uint32_t>(bound.propertyIndex);
         EXPECT_EQ(int32_t(resolved & 0x0FFFFFFFu), FastPropertyName::FromName(c.name).index) << c.path;
         EXPECT_EQ(resolved >> 28, generic.attribute >> 28) << c.path;
@@ -288,7 +288,7 @@ TEST_F(RendererAnimationBindingTest, TheSortingOrderRoundsHalvesUpAndReceiveShad
     GameObject& other = MakeGameObject("Not a renderer");
     ASSERT_TRUE(settings.CreateBinding("m_SortingOrder", false, generic));
     BoundCurve unbound;
-    EXPECT_EQ(settings.ResolveBinding(other, generic, unbound), -1);
-    EXPECT_EQ(Binding(kRendererMaterialSlotBinding).ResolveBinding(other, generic, unbound), -1);
-    EXPECT_EQ(Binding(kRendererMaterialPropertyBinding).ResolveBinding(other, generic, unbound), -1);
+    EXPECT_EQ(settings.ResolveBinding(other, generic, unbound), nullptr);
+    EXPECT_EQ(Binding(kRendererMaterialSlotBinding).ResolveBinding(other, generic, unbound), nullptr);
+    EXPECT_EQ(Binding(kRendererMaterialPropertyBinding).ResolveBinding(other, generic, unbound), nullptr);
 }

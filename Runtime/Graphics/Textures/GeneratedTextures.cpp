@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Camera/Lights/LightFalloff.h"
+#include "Runtime/Graphics/Textures/BuildGeneratedTexture.h"
 #include "Runtime/Graphics/Textures/Cubemap.h"
 #include "Runtime/Graphics/Textures/CubemapArray.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
@@ -26,7 +27,6 @@ extern const ClassCodeRegistration* const kRenderSettingsClassCode;
 namespace
 {
 [[gnu::used]] const ClassCodeRegistration* const* const s_RenderSettingsLink = &kRenderSettingsClassCode;
-constexpr uint32_t kBuiltHideFlags = 125;
 constexpr uint32_t kMadeHideFlags = 61;
 constexpr int kDimensionCount = 7;
 
@@ -96,34 +96,15 @@ uint8_t EncodeUnit(float v)
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// A new 2D texture made from code; when its creation is refused its pixels are never written
-// and it is not uploaded.
+// A built-in texture through the generated-texture builder: the fill sees the pixel as its
+// element type.
 template <class Pixel, class Fill>
 Texture2D* BuildTexture(const char* name, int width, int height, GraphicsFormat format, Fill fill, bool mips)
 {
-    Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
-    texture->SetHideFlags(kBuiltHideFlags);
-    TextureFormat legacy = int(format) > 150 ? static_cast<TextureFormat>(0) : GetTextureFormat(format);
-    texture->SetName(name);
-    texture->GetSettingsForWrite().m_Aniso = 0;
-    if (!texture->InitTexture(width, height, legacy, mips ? kTextureCreateMipChain : 0, 1, -1))
-    {
-        TEVRA_LOG_ERROR_OBJECT(texture->GetInstanceID(), "The built-in texture %s could not be made", name);
-        return texture;
-    }
-    texture->SetColorSpaceNoApply(IsSRGBFormat(format) ? 1 : 0);
-    SharedTextureData* data = texture->GetWritableTextureData();
-    const uint32_t bytes = GetBytesPerPixelForTextureFormat(legacy);
-    const size_t step = bytes - bytes % sizeof(Pixel);
-    uint8_t* cursor = data->GetData();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, cursor += step)
-            fill(reinterpret_cast<Pixel*>(cursor), x, y, width, height);
-    if (mips)
-        texture->UpdateImageDataWithMips();
-    else
-        texture->UpdateImageData();
-    return texture;
+    auto call = [](Texture2D*, uint8_t* pixel, uint32_t x, uint32_t y, uint32_t w, uint32_t h, void* userData) {
+        (*static_cast<Fill*>(userData))(reinterpret_cast<Pixel*>(pixel), int(x), int(y), int(w), int(h));
+    };
+    return BuildGeneratedTexture(name, uint32_t(width), uint32_t(height), format, call, mips, &fill);
 }
 
 template <class Fill>

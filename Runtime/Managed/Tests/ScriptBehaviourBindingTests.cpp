@@ -62,7 +62,7 @@ TEST_F(ScriptBehaviourBindingTest, AnEnabledCurveSwitchesTheBehaviourAroundAThre
     GenericBinding generic;
     ASSERT_TRUE(binding.CreateBinding("m_Enabled", false, generic));
     BoundCurve bound;
-    ASSERT_EQ(0, binding.ResolveBinding(behaviour, generic, bound));
+    ASSERT_EQ(GetAnimatedValueKind(kAnimatedBool), binding.ResolveBinding(behaviour, generic, bound));
 
     const std::pair<float, bool> cases[] = {
         {0.0f, false},   {0.0005f, false}, {-0.0005f, false}, {0.002f, true},
@@ -90,7 +90,7 @@ TEST_F(ScriptBehaviourBindingTest, OnlyTheEnabledFlagOnAFloatCurveIsBound)
     GenericBinding other;
     other.attribute = 12345;
     BoundCurve bound;
-    EXPECT_EQ(-1, binding.ResolveBinding(go, other, bound));
+    EXPECT_EQ(nullptr, binding.ResolveBinding(go, other, bound));
 }
 
 TEST_F(ScriptBehaviourBindingTest, TheBindingIsRegisteredOnlyWhenTheAnimationInterfaceIsInstalled)

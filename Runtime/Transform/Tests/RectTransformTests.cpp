@@ -590,7 +590,8 @@ TEST_F(RectTransformTest, AnimationBindingReadsAndWritesTheLayout)
         ASSERT_TRUE(binding->CreateBinding(c.attribute, false, generic));
         EXPECT_EQ(GenericPropertyNameHash(c.attribute), generic.attribute);
         BoundCurve bound;
-        EXPECT_EQ(index++, binding->ResolveBinding(rect, generic, bound));
+        EXPECT_EQ(GetAnimatedValueKind(kAnimatedFloat), binding->ResolveBinding(rect, generic, bound));
+        EXPECT_EQ(index++, bound.propertyIndex);
         s_ReapplyCalls = 0;
         binding->WriteFloat(bound, c.value);
         EXPECT_EQ(c.value, binding->ReadFloat(bound));
@@ -606,7 +607,7 @@ TEST_F(RectTransformTest, AnimationBindingReadsAndWritesTheLayout)
     EXPECT_FALSE(binding->CreateBinding("m_LocalPosition.x", false, unknown));
     BoundCurve bound;
     unknown.attribute = GenericPropertyNameHash("m_Rect.width");
-    EXPECT_EQ(-1, binding->ResolveBinding(rect, unknown, bound));
+    EXPECT_EQ(nullptr, binding->ResolveBinding(rect, unknown, bound));
     EXPECT_EQ(0, binding->ReadObjectReference(bound));
     binding->WriteObjectReference(bound, 5);
     EXPECT_TRUE(binding->NameQuery(rect, "m_AnchorMin.x").empty());
@@ -633,4 +634,137 @@ TEST(GenericPropertyBinding, TableRefusesOverflowAndDuplicates)
     EXPECT_EQ(1, table.FindPropertyIndex("b"));
     EXPECT_EQ(-1, table.FindPropertyIndex("c"));
     EXPECT_EQ(-1, table.FindPropertyIndex(static_cast<const char*>(nullptr)));
+}
+
+namespace
+{
+// The layout setters one by one, against the value they hold.
+class RectTransformSetterTest : public RectTransformTest
+{
+};
+
+struct LayoutSetter
+{
+    const char* what;
+    bool (RectTransform::*set)(const Vector2f&);
+    const Vector2f& (*get)(RectTransform&);
+    bool announcesChange; // a changed value changes the rect's offset or size
+};
+
+const Vector2f& HeldAnchoredPosition(RectTransform& rect)
+{
+    static Vector2f value;
+    value = rect.GetAnchoredPosition();
+    return value;
+}
+const Vector2f& HeldSizeDelta(RectTransform& rect)
+{
+    return rect.GetSizeDelta();
+}
+const Vector2f& HeldPivot(RectTransform& rect)
+{
+    return rect.GetPivot();
+}
+
+const LayoutSetter kLayoutSetters[] = {
+    {"anchored position", &RectTransform::SetAnchoredPosition, &HeldAnchoredPosition, false},
+    {"size delta", &RectTransform::SetSizeDelta, &HeldSizeDelta, true},
+    {"pivot", &RectTransform::SetPivot, &HeldPivot, true},
+};
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+} // namespace
+
+TEST_F(RectTransformSetterTest, TheHeldValueChangesNothingAndOneUnitInTheLastPlaceIsAChange)
+{
+    for (const LayoutSetter& setter : kLayoutSetters)
+    {
+        SCOPED_TRACE(setter.what);
+        RectTransform& canvas = MakeCanvas("Canvas", 200, 100);
+        RectTransform& rect = MakeRect("Rect", Owner(canvas));
+        ASSERT_TRUE((rect.*setter.set)(Vector2f(0.25f, 0.75f)));
+        const Rectf rectBefore = rect.GetRect();
+        const Vector3f positionBefore = rect.GetLocalPosition();
+        GetComponentEvents().clear();
+
+        // The value it holds: false, nothing recomputed, nothing sent.
+        EXPECT_FALSE((rect.*setter.set)(Vector2f(0.25f, 0.75f)));
+        EXPECT_TRUE(ComponentEventStrings().empty());
+        EXPECT_EQ(rect.GetRect(), rectBefore);
+        EXPECT_EQ(rect.GetLocalPosition(), positionBefore);
+
+        // x 5 units away, y held: no change, and x keeps its old bits.
+        EXPECT_FALSE((rect.*setter.set)(Vector2f(NextFloat(0.25f, 5), 0.75f)));
+        EXPECT_TRUE(SameBits(setter.get(rect).x, 0.25f));
+        EXPECT_TRUE(ComponentEventStrings().empty());
+
+        // One unit in the last place past the tolerance is a change, stored whole.
+        const float changed = NextFloat(0.25f, 11);
+        EXPECT_TRUE((rect.*setter.set)(Vector2f(changed, 0.75f)));
+        EXPECT_TRUE(SameBits(setter.get(rect).x, changed));
+        EXPECT_EQ(setter.announcesChange, !ComponentEventStrings().empty());
+
+        // x 5 units away and y 20: both new components are stored.
+        GetComponentEvents().clear();
+        const Vector2f both(NextFloat(changed, 5), NextFloat(0.75f, 20));
+        EXPECT_TRUE((rect.*setter.set)(both));
+        EXPECT_TRUE(SameBits(setter.get(rect).x, both.x));
+        EXPECT_TRUE(SameBits(setter.get(rect).y, both.y));
+        if (setter.announcesChange)
+        {
+            EXPECT_EQ(Names({"OnRectTransformDimensionsChange:Rect:0"}),
+                      ComponentEventStrings("OnRectTransformDimensionsChange"));
+        }
+        else
+        {
+            EXPECT_TRUE(ComponentEventStrings().empty());
+        }
+        EXPECT_EQ(0, gRectTransformUpdateDepth);
+    }
+}
+
+TEST_F(RectTransformSetterTest, PendingMovesAreFoldedInEvenWhenTheWriteChangesNothing)
+{
+    RectTransform& canvas = MakeCanvas("Canvas", 200, 100);
+    RectTransform& rect = MakeRect("Rect", Owner(canvas));
+    rect.SetLocalPosition(Vector3f(140, 60, 0)); // through the plain transform setter
+    EXPECT_NE(0u, PendingMove(rect));
+    EXPECT_FALSE(rect.SetSizeDelta(rect.GetSizeDelta()));
+    EXPECT_EQ(0u, PendingMove(rect));
+    EXPECT_EQ(Vector2f(40, 10), rect.GetAnchoredPosition());
+}
+
+TEST(EqualWithinUlps, TenUnitsInTheLastPlaceAndTheSignRule)
+{
+    auto up = [](float value, int steps) {
+        int32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        bits += steps;
+        std::memcpy(&value, &bits, sizeof(bits));
+        return value;
+    };
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* what;
+        Vector2f a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"10 steps above 1", Vector2f(1, 0), Vector2f(up(1.0f, 10), 0), true},
+        {"11 steps above 1", Vector2f(1, 0), Vector2f(up(1.0f, 11), 0), false},
+        {"+0 and -0", Vector2f(0.0f, 0.0f), Vector2f(-0.0f, -0.0f), true},
+        {"smallest subnormals of both signs", Vector2f(1e-45f, 0), Vector2f(-1e-45f, 0), false},
+        {"the same NaN", Vector2f(nan, 0), Vector2f(nan, 0), true},
+        {"NaN and 1", Vector2f(nan, 0), Vector2f(1, 0), false},
+        {"infinity and the largest float", Vector2f(INFINITY, 0), Vector2f(3.4028235e38f, 0), true},
+        {"equal x, y differs", Vector2f(2, 1), Vector2f(2, 3), false},
+        {"x differs, equal y", Vector2f(1, 2), Vector2f(3, 2), false},
+        {"-1 and 10 steps below", Vector2f(-1, 0), Vector2f(up(-1.0f, 10), 0), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EqualWithinUlps(c.a, c.b, 10), c.equal) << c.what;
 }

@@ -73,6 +73,7 @@ protected:
     {
         StartObjectModelForTests();
         InitializeParticlesModule();
+        m_WindSource = GetParticleWindZoneSource();
         m_System = &MakeObject("Forces", "ParticleSystem")->QueryComponent<ParticleSystem>()[0];
         m_System->GetReadOnlyState().moveWithTransform = kParticleSystemSimulationSpaceWorld;
         ExternalForcesModule& module = m_System->GetModules().externalForces;
@@ -82,7 +83,7 @@ protected:
     void TearDown() override
     {
         ParticleUpdateJob::Destroy(m_Job);
-        SetParticleWindZoneSource(nullptr);
+        SetParticleWindZoneSource(m_WindSource);
         for (GameObject* object : m_Objects)
             DestroyObjectHighLevel(object);
     }
@@ -120,6 +121,7 @@ protected:
     ParticleSystem* m_System = nullptr;
     ParticleUpdateJob* m_Job = nullptr;
     std::vector<GameObject*> m_Objects;
+    ParticleWindZoneSource m_WindSource = nullptr;
 };
 
 std::vector<ParticleWindZoneSample> s_TestZones;
