@@ -212,6 +212,23 @@ std::pair<float, float> MinMaxCurve::CalculateIntegralRange() const
     return Combine(curves.max.FindMinMaxIntegrated(), curves.min.FindMinMaxIntegrated());
 }
 
+bool MinMaxCurve::IsIntegrable() const
+{
+    // A curve not created yet is flat, which always fits.
+    auto fits = [](const OptimizedCurve* c) {
+        return c == nullptr || PolynomialCurve::IsValidCurve(c->curve) == kPolynomialCurveValid;
+    };
+    switch (minMaxState)
+    {
+    case kMinMaxStateCurve:
+        return fits(maxCurve);
+    case kMinMaxStateTwoCurves:
+        return fits(maxCurve) && fits(minCurve);
+    default:
+        return true;
+    }
+}
+
 std::pair<float, float> MinMaxCurve::CalculateDoubleIntegralRange() const
 {
     if (minMaxState == kMinMaxStateTwoScalars)

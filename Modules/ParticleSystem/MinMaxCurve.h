@@ -71,6 +71,9 @@ public:
     // Ranges over 0..1 of the integral and the double integral, for bounds estimates.
     std::pair<float, float> CalculateIntegralRange() const;
     std::pair<float, float> CalculateDoubleIntegralRange() const;
+    // Whether the closed-form update can integrate the value: constants always, curves when
+    // each curve the mode uses fits the segmented polynomial form.
+    bool IsIntegrable() const;
 
     // The constant of a one-constant value or the upper constant of two; 0 for the curve modes.
     float GetConstantMax() const;

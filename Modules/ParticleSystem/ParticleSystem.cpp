@@ -139,6 +139,7 @@ void ParticleSystem::Deactivate(DeactivateOperation operation)
     m_State.stopTime = ParticleClockNow();
     ClearSelf();
     RemoveFromManager();
+    SetTransformInterest(false);
 }
 
 void ParticleSystem::SetStartLifetime(const MinMaxCurve& value)
@@ -161,8 +162,9 @@ void ParticleSystem::SetStartColor(const MinMaxGradient& value)
 
 void ParticleSystem::SetPlayOnAwake(bool value)
 {
+    // A system and the systems below it share the setting.
     SyncJobs(*this, false);
-    m_ReadOnlyState.playOnAwake = value;
+    SetPlayOnAwakeFromRoot(value);
     m_State.settingsDirty = true;
 }
 
@@ -218,6 +220,7 @@ void ParticleSystem::PlaySelf(bool allowPrewarm)
         state.stopEmitting = false;
         state.firstUpdate = true;
         UpdateEmitterMatrices();
+        SetTransformInterest(true);
         if (state.needRestart && state.procedural && !state.settingsDirty)
             UpdateBounds();
     }
@@ -296,6 +299,7 @@ void ParticleSystem::EnsureStarted()
         m_State.firstUpdate = true;
         if (!m_State.isSubEmitter && m_State.needRestart)
             SeedRandomStates();
+        SetTransformInterest(true);
         m_State.procedural = CanSimulateProcedurally();
     }
     AddToManager();
@@ -415,12 +419,6 @@ size_t ParticleSystem::EstimateMaxParticles() const
         bursts = std::max(bursts, sum);
     }
     return estimate + bursts;
-}
-
-bool ParticleSystem::CanSimulateProcedurally() const
-{
-    // The closed-form update is not built: every system simulates step by step.
-    return false;
 }
 
 void ParticleSystem::EnsureArrays()
@@ -548,6 +546,8 @@ void ParticleSystem::FinishUpdate()
             list.clear();
         SetDestroyImmediateForbidden(guard);
     }
+    if (IsStopped())
+        SetTransformInterest(false);
     if (m_Modules.lights.enabled)
         RegisterLightsCallback();
     m_State.previousPosition = m_State.emitterToSimulation.GetPosition();

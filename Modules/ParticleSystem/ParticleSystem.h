@@ -24,6 +24,7 @@ struct ActiveLight;
 struct LightCullingListenerState;
 struct ParticleUpdateJob;
 struct SubEmitterEmitRequest;
+struct TransformAccess;
 
 // The (lowest, highest) value a setting takes over its whole range.
 std::pair<float, float> CalculateValueRange(const MinMaxCurve& curve);
@@ -171,8 +172,30 @@ class ParticleSystem : public Component
     bool ComputePrewarmWindow(float& window, float seconds);
     float GetMaxSubEmitterLifetime(float seconds) const;
 
-    // The emitter matrices from the transform; the rigidbody's velocity is not followed yet.
+    // The frame the emitter matrices come from.
+    enum EmitterFrame
+    {
+        kEmitterFrameOwn = 0,      // the system's own transform
+        kEmitterFrameRenderer = 1, // the transform of the renderer a shape emits from
+        kEmitterFrameCustom = 2,   // custom simulation space
+    };
+    int ResolveEmitterTransform() const;
+    // The emitter matrices from the transform.
     void UpdateEmitterMatrices();
+    // The rigidbody (on the game object or an ancestor) whose motion the emitter velocity
+    // follows while the world plays; a kinematic one is not followed.
+    void UpdateRigidbodyVelocity();
+    // Whether the system hears of its transform's changes and of hierarchy changes around it.
+    void SetTransformInterest(bool on);
+    // The hierarchy interest's callback: each changed system's play-on-awake setting goes to the
+    // systems below it.
+    static void OnHierarchyChanged(const TransformAccess* transforms, uint32_t count);
+    // value on the system and, recursively, on every child that carries a system (a child
+    // without one ends that branch).
+    static void SetPlayOnAwakeRecursive(ParticleSystem& system, bool value);
+    // The top-most system of the unbroken chain of parents that carry one.
+    ParticleSystem& FindRootSystem();
+    void SetPlayOnAwakeFromRoot(bool value);
     // The bounds of the live particles, with the renderer's settings when it has one.
     void UpdateBounds(const ParticleRendererBoundsSettings* renderer = nullptr);
     // The renderer's visibility changes: a playing system whose culling mode pauses it (1 pause
@@ -235,6 +258,8 @@ private:
     // The size pass: size over lifetime, then size by speed.
     static void UpdateSizes(ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end);
     bool NeedsSizesDuringStep() const;
+    // The closed-form update: every particle rebuilt from its emission batch.
+    static void ProceduralUpdate(ParticleUpdateJob& job, ParticleBuffer& buffer);
     static void UpdateAgesAndPositions(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t& end,
                                        const float dt[4], size_t* count);
     static void PostPass(ParticleUpdateJob& job, ParticleBuffer& buffer, size_t first, size_t end, const float dt[4]);
@@ -248,6 +273,7 @@ private:
                                 const Vector3f& emitterVelocity, const float* normalisedTimes, bool applySpeed,
                                 bool notLocal);
     void PrepareUpdate(ParticleUpdateJob& job);
+    void RefreshSubEmitterBounds();
     void PrepareSubEmitters(ParticleUpdateJob& job);
     void Cull();
 

@@ -1,5 +1,6 @@
 // The box a system's particles take up, in simulation space: their centres, the tails of
-// stretched billboards and a margin for their size.
+// stretched billboards and a margin for their size; or, for a system simulated in closed form,
+// the box its settings allow, without looking at particles.
 #include <algorithm>
 #include <cmath>
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -10,7 +11,8 @@ void ParticleSystem::UpdateBounds(const ParticleRendererBoundsSettings* renderer
     ParticleRuntimeState& state = m_State;
     const bool world = m_ReadOnlyState.moveWithTransform == kParticleSystemSimulationSpaceWorld;
     const size_t live = buffer.GetParticleCount();
-    if (live == 0)
+    const bool closedForm = state.procedural && !state.settingsDirty;
+    if (live == 0 && !closedForm)
     {
         const Vector3f origin = world ? state.simulationToWorld.GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
         const Vector3f tiny(0.00001f, 0.00001f, 0.00001f);
@@ -24,7 +26,49 @@ void ParticleSystem::UpdateBounds(const ParticleRendererBoundsSettings* renderer
         hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     };
     const bool stretched = renderer != nullptr && renderer->renderMode == 1;
-    for (size_t i = 0; i < live; ++i)
+    if (closedForm)
+    {
+        // From the settings alone: the farthest any particle travels along the emission axis in
+        // its lifetime, and the fall under gravity over the longest lifetime.
+        const float l1 = CalculateValueRange(m_Modules.initial.startLifetime).second;
+        const std::pair<float, float> speed = CalculateValueRange(m_Modules.initial.startSpeed);
+        const float a = l1 * speed.first, b = l1 * speed.second;
+        lo = Vector3f(0.0f, 0.0f, std::min({0.0f, a, b}));
+        hi = Vector3f(0.0f, 0.0f, std::max({0.0f, a, b}));
+        Vector3f d = m_Modules.initial.GetGravity() * (0.5f * l1 * l1 * m_Modules.initial.gravityModifier.scalar);
+        if (!world)
+            d = state.worldToSimulation.MultiplyVector3(d);
+        lo = lo + Vector3f(std::min(d.x, 0.0f), std::min(d.y, 0.0f), std::min(d.z, 0.0f));
+        hi = hi + Vector3f(std::max(d.x, 0.0f), std::max(d.y, 0.0f), std::max(d.z, 0.0f));
+        // The velocity and force modules' displacement over the longest lifetime.
+        auto widen = [&](const Vector3f& eMin, const Vector3f& eMax) {
+            const Vector3f a = lo + eMin, b = hi + eMax;
+            lo = Vector3f(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+            hi = Vector3f(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+        };
+        Vector3f eMin, eMax;
+        if (m_Modules.velocity.enabled)
+        {
+            m_Modules.velocity.GetDisplacementBounds(eMin, eMax, state.worldToSimulation, l1);
+            widen(eMin, eMax);
+        }
+        if (m_Modules.force.enabled)
+        {
+            m_Modules.force.CalculateBoundsExpansion(eMin, eMax, state.worldToSimulation, l1);
+            widen(eMin, eMax);
+        }
+        if (stretched)
+        {
+            float k = std::fabs(renderer->velocityScale);
+            if (speed.second > 0.000001f)
+                k += std::fabs(renderer->lengthScale) * CalculateValueRange(m_Modules.initial.startSize).second /
+                     speed.second;
+            const float grow = speed.second * k;
+            lo = lo - Vector3f(grow, grow, grow);
+            hi = hi + Vector3f(grow, grow, grow);
+        }
+    }
+    for (size_t i = 0; i < live && !closedForm; ++i)
     {
         const Vector3f p(buffer.position[0][i], buffer.position[1][i], buffer.position[2][i]);
         enclose(p);

@@ -1,5 +1,6 @@
 // Play, stop and clear over a transform hierarchy. A system that one visited earlier uses as a
-// sub-emitter is left to that parent: it is not played, stopped or cleared on its own.
+// sub-emitter is left to that parent: it is not played, stopped or cleared on its own. Also the
+// play-on-awake setting shared by a system and the systems below it.
 #include <algorithm>
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -44,7 +45,11 @@ void PlayHierarchy(Transform& transform, bool withChildren, dynamic_array<Partic
         if (!Contains(handled, system))
             system->PlaySelf(true);
         else
-            system->UpdateEmitterMatrices(); // its parent drives it; only its frame is refreshed
+        {
+            // Its parent drives it; only its frame is refreshed, and it follows its transform.
+            system->UpdateEmitterMatrices();
+            system->SetTransformInterest(true);
+        }
     }
     if (withChildren)
         for (int i = 0; i < transform.GetChildCount(); ++i)
@@ -96,4 +101,37 @@ void ClearHierarchy(Transform& transform, bool withChildren, dynamic_array<Parti
         for (int i = 0; i < transform.GetChildCount(); ++i)
             if (Transform* child = transform.GetChild(i))
                 ClearHierarchy(*child, true, handled);
+}
+
+void ParticleSystem::SetPlayOnAwakeRecursive(ParticleSystem& system, bool value)
+{
+    system.SyncJobs(system, false);
+    system.m_ReadOnlyState.playOnAwake = value;
+    Transform* transform = system.QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildCount(); ++i)
+        if (Transform* child = transform->GetChild(i))
+            if (ParticleSystem* below = SystemOf(*child))
+                SetPlayOnAwakeRecursive(*below, value);
+}
+
+ParticleSystem& ParticleSystem::FindRootSystem()
+{
+    ParticleSystem* root = this;
+    Transform* transform = QueryComponent<Transform>();
+    for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; parent != nullptr;
+         parent = parent->GetParent())
+    {
+        ParticleSystem* system = SystemOf(*parent);
+        if (system == nullptr)
+            break;
+        root = system;
+    }
+    return *root;
+}
+
+void ParticleSystem::SetPlayOnAwakeFromRoot(bool value)
+{
+    SetPlayOnAwakeRecursive(FindRootSystem(), value);
 }

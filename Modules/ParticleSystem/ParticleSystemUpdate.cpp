@@ -62,9 +62,9 @@ ParticleUpdateJob* ParticleSystem::CreateUpdateJob(ParticleSystem& system, int32
 
 void ParticleSystem::PrepareUpdate(ParticleUpdateJob& job)
 {
-    // The rigidbody preparation belongs to its module. The shape's mesh
-    // data and texture are made current here, on the main thread, and held until the job is
-    // synchronised.
+    UpdateRigidbodyVelocity();
+    // The shape's mesh data and texture are made current here, on the main thread, and held until
+    // the job is synchronised.
     if (m_Modules.shape.enabled)
         m_Modules.shape.PrepareEmission(this);
     if (m_Modules.externalForces.enabled)
@@ -156,7 +156,15 @@ void ParticleSystem::Update(ParticleUpdateJob& job, int32_t budget)
     }
     const float dt = job.deltaTime;
     if (dt > 0.0001f)
-        state.emitterVelocity = (state.emitterToSimulation.GetPosition() - state.previousPosition) / dt;
+    {
+        const Vector3f p = state.emitterToSimulation.GetPosition();
+        // On a rigidbody the emitter moves with the body's velocity plus its motion relative to
+        // the body.
+        state.emitterVelocity =
+            state.hasRigidbody ? ((state.rigidbodyPreviousPosition - state.previousPosition) -
+                                  (state.rigidbodyPosition - p)) / dt + state.rigidbodyVelocity
+                               : (p - state.previousPosition) / dt;
+    }
 
     buffer.collisionEvents.clear();
     system.EnsureArrays();
@@ -179,6 +187,8 @@ void ParticleSystem::Update(ParticleUpdateJob& job, int32_t budget)
         EmitParticles(job, buffer, n, n, end, scaled, 0.0f);
     }
     StepTime(job, buffer, step);
+    if ((job.flags & kParticleUpdateProcedural) != 0)
+        ProceduralUpdate(job, buffer);
     system.UpdateBounds(system.hasRendererBounds ? &system.rendererBounds : nullptr);
 }
 
@@ -189,6 +199,8 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
     const ParticleSystemReadOnlyState& settings = system.m_ReadOnlyState;
     const EmissionModule& emissionModule = system.m_Modules.emission;
     const bool fixed = (job.flags & kParticleUpdateFixedSteps) != 0;
+    // The closed-form update only records and ages emission batches here.
+    const bool procedural = (job.flags & kParticleUpdateProcedural) != 0;
     const float threshold = fixed ? step : 0.000001f;
     const float startTime = state.time;
     float previous = step;
@@ -220,7 +232,11 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
             }
             if (system.m_Modules.shape.enabled)
                 ShapeModule::AdvanceParameterPositions(system.m_Modules.shape, settings, state, h);
-            UpdateParticles(job, buffer, 0, buffer.GetParticleCount(), nullptr, h);
+            if (procedural)
+                for (EmissionBatch& batch : state.emissionQueue)
+                    batch.age += h;
+            else
+                UpdateParticles(job, buffer, 0, buffer.GetParticleCount(), nullptr, h);
             if (!state.stopEmitting)
             {
                 float t = h;
@@ -235,10 +251,16 @@ void ParticleSystem::StepTime(ParticleUpdateJob& job, ParticleBuffer& buffer, fl
                     // total; a total below zero emits nothing.
                     const uint64_t count = n > 0 ? static_cast<uint64_t>(n) : 0;
                     const float remaining = std::max(state.accumulatedTime / h - 1.0f, 0.0f);
-                    EmitParticles(job, buffer, std::min(rateCount, count), count, state.time, t, remaining);
+                    if (procedural)
+                        QueueEmission(system, std::min(rateCount, count), count, state.time, t);
+                    else
+                        EmitParticles(job, buffer, std::min(rateCount, count), count, state.time, t, remaining);
                 }
             }
             state.accumulatedTime -= h;
+            // Force fields are chosen by the bounds, so they follow the particles between steps.
+            if (!procedural && state.accumulatedTime >= h && system.m_Modules.externalForces.enabled)
+                system.UpdateBounds();
         } while (state.accumulatedTime >= (fixed ? h : 0.000001f));
     }
 }
@@ -487,13 +509,31 @@ void ParticleSystem::Simulate(int32_t flags, float seconds)
             m_State.needRestart = m_State.stopEmitting = true;
             m_State.stopTime = ParticleClockNow();
             ClearSelf();
+            RefreshSubEmitterBounds();
             return;
         }
-        UpdateImmediate(*this, kParticleUpdateFixedSteps, 0, window);
+        // Settings that allow it are fast-forwarded in closed form.
+        const int32_t update = m_State.procedural && !m_State.settingsDirty
+                                   ? kParticleUpdateFixedSteps | kParticleUpdateProcedural
+                                   : kParticleUpdateFixedSteps;
+        UpdateImmediate(*this, update, 0, window);
     }
     m_State.playState = kParticlePlayStatePaused;
     m_State.needRestart = false;
     RemoveFromManager();
+    RefreshSubEmitterBounds();
+}
+
+void ParticleSystem::RefreshSubEmitterBounds()
+{
+    // The fast-forward may have emitted into the sub-emitters outside their own updates.
+    if (!m_Modules.sub.enabled)
+        return;
+    ParticleSystem* children[64];
+    const int n = m_Modules.sub.GetSubEmitters(this, children, 64);
+    for (int i = 0; i < n; ++i)
+        if (children[i] != this)
+            children[i]->UpdateBounds();
 }
 
 void ParticleSystem::Prewarm()

@@ -1,6 +1,7 @@
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include <algorithm>
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleTransformInterest.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/TimeManager.h"
@@ -12,6 +13,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IRaycast.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/RandomSeedBytes.h"
 
 namespace
@@ -79,13 +83,38 @@ ParticleUpdateManager::ParticleUpdateManager(uint32_t seed)
 
 void ParticleUpdateManager::BeginUpdateAll()
 {
-    // Every listed system follows its transform (the transform-change interest is not kept).
+    RefreshChangedTransforms();
+    ScheduleUpdates(1.0f);
+}
+
+void ParticleUpdateManager::RefreshChangedTransforms()
+{
+    // Systems whose transform moved since the last pass, and those whose frame is not their own
+    // transform (a custom space moves with another one) or that are about to start.
+    const ParticleTransformInterests& interests = GetParticleTransformInterests();
+    if (interests.trs >= 0 && HasTransformChangeDispatch())
+    {
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        GetTransformChangeDispatch().GetChangedTransforms(interests.trs, changed);
+        for (const TransformAccess& access : changed)
+        {
+            Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+            ParticleSystem* system = transform != nullptr ? transform->QueryComponent<ParticleSystem>() : nullptr;
+            if (system == nullptr || system->managerIndex < 0)
+                continue;
+            ParticleSystem::SyncJobs(*system, false);
+            system->UpdateEmitterMatrices();
+        }
+    }
     for (ParticleSystem* system : m_Systems)
     {
+        const ParticleRuntimeState& state = system->GetRuntimeState();
+        if (system->ResolveEmitterTransform() == ParticleSystem::kEmitterFrameOwn && !state.firstUpdate &&
+            !state.rendererRefreshPending)
+            continue;
         ParticleSystem::SyncJobs(*system, false);
         system->UpdateEmitterMatrices();
     }
-    ScheduleUpdates(1.0f);
 }
 
 void ParticleUpdateManager::EndUpdateAll()

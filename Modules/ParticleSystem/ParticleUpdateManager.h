@@ -26,6 +26,9 @@ public:
     void EndUpdateAll();
     void UpdateAllImmediate();
     void SyncAllSystems();
+    // Recomputes the emitter matrices of the listed systems whose transform changed since the
+    // last pass, or whose frame is not their own transform, or that start their first update.
+    void RefreshChangedTransforms();
 
     // Schedules this frame's jobs with the time manager's steps times timeFactor.
     void ScheduleUpdates(float timeFactor);

@@ -6,11 +6,14 @@
 #include "Modules/ParticleSystem/ParticleSystemForceFieldManager.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Modules/ParticleSystem/ParticleSystemPropertyBinding.h"
+#include "Modules/ParticleSystem/ParticleTransformInterest.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Modules/ModuleRegistry.h"
+#include "Runtime/Serialize/RenamedFields.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
@@ -51,6 +54,14 @@ void EndUpdateAll()
         manager->EndUpdateAll();
 }
 
+// A scene that finished loading has its playing systems stepped once at once, so that they show
+// their first particles in the frame that follows.
+void UpdateAllAfterSceneLoad()
+{
+    if (ParticleUpdateManager* manager = GetParticleUpdateManagerPtr())
+        manager->UpdateAllImmediate();
+}
+
 const char* const kBeginSystem = "PreLateUpdate/ParticleSystemBeginUpdateAll";
 const char* const kEndSystem = "PostLateUpdate/ParticleSystemEndUpdateAll";
 } // namespace
@@ -60,13 +71,19 @@ void InitializeParticlesModule()
     if (s_Initialized)
         return;
     s_Initialized = true;
+    // The simulation speed was stored as "speed" before.
+    RegisterRenamedField("ParticleSystem", "speed", "simulationSpeed");
     s_Module = TEVRA_NEW_ALIGNED(ParticlesModule, kMemParticles, 16)();
     SetParticlesInterface(s_Module);
     CreateParticleUpdateManager();
     CreateParticleSystemForceFieldManager();
     SetParticleWindZoneSource(&ListWindModuleZones);
-    InstallParticlePlayerLoopSystems();
     RegisterParticleSystemAnimationBinding();
+    RegisterParticleTransformInterests();
+    InstallParticlePlayerLoopSystems();
+    CallbackArray& loaded = GlobalCallbacks::Get().levelLoaded;
+    if (!loaded.Contains(&UpdateAllAfterSceneLoad))
+        loaded.Register(&UpdateAllAfterSceneLoad);
 }
 
 void CleanupParticlesModule()
@@ -76,6 +93,8 @@ void CleanupParticlesModule()
     s_Initialized = false;
     SetPlayerLoopSystemFunction(kBeginSystem, nullptr);
     SetPlayerLoopSystemFunction(kEndSystem, nullptr);
+    GlobalCallbacks::Get().levelLoaded.Unregister(&UpdateAllAfterSceneLoad);
+    UnregisterParticleTransformInterests();
     UnregisterParticleSystemAnimationBinding();
     DestroyParticleUpdateManager();
     DestroyParticleSystemForceFieldManager();

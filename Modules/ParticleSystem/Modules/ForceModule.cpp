@@ -1,4 +1,6 @@
 #include "Modules/ParticleSystem/Modules/ForceModule.h"
+#include <algorithm>
+#include <cmath>
 #include "Modules/ParticleSystem/Modules/ParticleModuleKernels.h"
 #include "Modules/ParticleSystem/ParticleModuleTransfer.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
@@ -91,4 +93,31 @@ void ForceIntegralKernel(const ForceModule& module, const ParticleSystemReadOnly
             }
         }
     });
+}
+
+void ForceModule::CalculateBoundsExpansion(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& worldToSimulation,
+                                           float seconds) const
+{
+    const MinMaxCurve* curves[3] = {&x, &y, &z};
+    const float squared = seconds * seconds;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const std::pair<float, float> range = curves[axis]->CalculateDoubleIntegralRange();
+        (&outMin.x)[axis] = squared * range.first;
+        (&outMax.x)[axis] = squared * range.second;
+    }
+    if (!inWorldSpace)
+        return;
+    // A displacement: the box's corners turned, not moved.
+    Vector3f lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f c((corner & 1) ? outMax.x : outMin.x, (corner & 2) ? outMax.y : outMin.y,
+                         (corner & 4) ? outMax.z : outMin.z);
+        const Vector3f p = worldToSimulation.MultiplyVector3(c);
+        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    outMin = lo;
+    outMax = hi;
 }

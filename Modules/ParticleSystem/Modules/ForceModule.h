@@ -6,7 +6,9 @@
 #include <cstddef>
 #include "Modules/ParticleSystem/MinMaxCurve.h"
 #include "Modules/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/RandomSimd.h"
+#include "Runtime/Math/Vector3.h"
 
 class ParticleBuffer;
 class ParticleSystemReadOnlyState;
@@ -24,6 +26,11 @@ public:
 
     // Called with the system's seed whenever the simulation restarts.
     void ResetSeed(uint32_t seed) { random.SetSeed(seed); }
+
+    // The box of displacement the force can cause over a lifetime of seconds, in simulation
+    // space (worldToSimulation turns a world-space force's box; its translation plays no part).
+    void CalculateBoundsExpansion(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& worldToSimulation,
+                                  float seconds) const;
 
     MinMaxCurve x;
     MinMaxCurve y;

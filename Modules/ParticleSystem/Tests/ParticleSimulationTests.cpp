@@ -286,6 +286,8 @@ TEST_F(ParticleSimulationTest, AStretchedParticlesTailIsInTheBounds)
 {
     ParticleSystem& system = MakeSystem("Stretched");
     system.Emit(1);
+    // Settings changed since the restart: the box comes from the particles, not the settings.
+    system.GetRuntimeState().settingsDirty = true;
     ParticleBuffer& buffer = system.GetParticleBuffer();
     for (int axis = 0; axis < 3; ++axis)
     {
