@@ -67,12 +67,13 @@ for file in level0 level1 level2 level3 level4; do
     fail "$file has no lightmap settings at 53"
 done
 
-# The script mapper lists the game's shaders by name, read back by the engine: all twenty-six in
+# The script mapper lists the game's shaders by name, read back by the engine: all twenty-eight in
 # the managers' assets (external 2), "Unlit/Texture" at 2, "Standard" at 3, "Lit/Diffuse" at 4,
 # "Skybox/Procedural" at 5, "Interface/Transparent" at 6, "Hidden/BlitCopy" at 7, the two GUI
 # texture shaders at 8 and 9, the GI debug view's three at 10 to 12 and the other shaders the
-# engine finds by name from 13 on, the render context's blit first.
-grep -q '^    script mapper: 26 shaders, not preloaded$' "$work/globalgamemanagers.txt" || fail "no script mapper of twenty-six shaders"
+# engine finds by name from 13 on, the render context's blit first, and the two particle shaders
+# last.
+grep -q '^    script mapper: 28 shaders, not preloaded$' "$work/globalgamemanagers.txt" || fail "no script mapper of twenty-eight shaders"
 grep -q '^      "Hidden/BlitCopyWithDepth" (2, 13)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Hidden/BlitCopyWithDepth\""
 grep -q '^      "Standard" (2, 3)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Standard\""
 grep -q '^      "Unlit/Texture" (2, 2)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Unlit/Texture\""
@@ -145,11 +146,11 @@ for setting in "m_Deferred 73" "m_DeferredReflections 74" "m_LegacyDeferred 75" 
   grep -A4 "^ *$1 (BuiltinShaderSettings)" "$work/globalgamemanagers.txt" | grep -q "m_PathID (SInt64) = $2" ||
     fail "the graphics settings' $1 shader is not referenced at local ID $2 of the built-in resources"
 done
-grep -q '^    graphics settings: .*light halo (mode 1, shader), lens flare (mode 1, no shader); 26 always-included shaders, .*tier 3: path 1, .*1 define sets' \
+grep -q '^    graphics settings: .*light halo (mode 1, shader), lens flare (mode 1, no shader); 28 always-included shaders, .*tier 3: path 1, .*1 define sets' \
   "$work/globalgamemanagers.txt" || fail "no account of the graphics settings"
 grep -q '^    quality settings: 6 levels "Very Low" .*"Ultra" (4 pixel lights, shadows 2 at 150, anti-aliasing 2, vsync 1, LOD bias 2); current 3 "High", stripped maximum LOD 0$' \
   "$work/globalgamemanagers.txt" || fail "no account of the quality settings"
-grep -A1 'm_AlwaysIncludedShaders (vector) \[26\]' "$work/globalgamemanagers.txt" | grep -q '(PPtr<Shader>)' || fail "the game's shaders are not always included"
+grep -A1 'm_AlwaysIncludedShaders (vector) \[28\]' "$work/globalgamemanagers.txt" | grep -q '(PPtr<Shader>)' || fail "the game's shaders are not always included"
 
 # What the files are for: the scene list, the path of the resource, the scenes' objects and the
 # shared assets' preload data.

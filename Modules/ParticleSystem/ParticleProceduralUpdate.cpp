@@ -170,6 +170,10 @@ bool ParticleSystem::CanSimulateProcedurally() const
     if (m.externalForces.enabled || m.clampVelocity.enabled || m.rotationBySpeed.enabled || m.collision.enabled ||
         m.trigger.enabled || m.sub.enabled || m.noise.enabled)
         return false;
+    // The closed form places particles without the shape's positions and directions and makes no
+    // lights: such systems step, so a prewarm shows what playing would.
+    if (m.shape.enabled || m.lights.enabled)
+        return false;
     if (m.initial.gravityModifier.GetMode() != kMinMaxStateScalar || std::isinf(m.initial.startLifetime.scalar))
         return false;
     // Per-particle trails record the path step by step; ribbons only join the particles.

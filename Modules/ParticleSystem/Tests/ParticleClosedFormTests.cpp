@@ -87,6 +87,7 @@ protected:
         system.GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, rate);
         system.GetModules().initial.startSpeed.Reset(kMinMaxStateScalar, 5.0f);
         system.GetModules().initial.startLifetime.Reset(kMinMaxStateScalar, lifetime);
+        system.GetModules().shape.enabled = false;
         return system;
     }
     static std::vector<float> SortedAges(const ParticleSystem& system)
@@ -114,7 +115,8 @@ TEST_F(ParticleClosedFormTest, OnlySettingsThatNeedNoStepAllowIt)
     };
     const Case cases[] = {
         {"the defaults", [](ParticleSystem&) {}, true},
-        {"a shape", [](ParticleSystem& s) { s.GetModules().shape.enabled = true; }, true},
+        {"a shape", [](ParticleSystem& s) { s.GetModules().shape.enabled = true; }, false},
+        {"lights", [](ParticleSystem& s) { s.GetModules().lights.enabled = true; }, false},
         {"a constant gravity modifier",
          [](ParticleSystem& s) { s.GetModules().initial.gravityModifier.Reset(kMinMaxStateScalar, 1.0f); }, true},
         {"a stop action", [](ParticleSystem& s) { s.GetReadOnlyState().stopAction = kParticleSystemStopActionDisable; },
