@@ -5,6 +5,7 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/Renderers/GeometryJobNodeData.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -180,7 +181,6 @@ void AttachParticleData(const ParticleSystemRenderer& renderer, RenderNode& node
 
 void PrepareParticleNodes(RenderNodePrepareRow& row, bool inJob)
 {
-    const RenderNodeQueuePrepareContext& context = *row.context;
     for (; row.cursor < row.listEnd; ++row.cursor)
     {
         const RendererSceneEntry& entry = row.CurrentEntry();
@@ -191,24 +191,10 @@ void PrepareParticleNodes(RenderNodePrepareRow& row, bool inJob)
         auto& renderer = static_cast<ParticleSystemRenderer&>(*static_cast<Renderer*>(entry.renderer));
         if (renderer.GetRenderData().particleCount == 0)
             continue;
-        if (inJob && (!RenderNodeCallbacks::AreMaterialsReady(renderer) ||
-                      RenderNodeCallbacks::HasEmptyMaterialSlot(renderer)))
-        {
-            DeferRenderNodeToMainThread(row);
+        RenderNode* node = FillGeometryJobRenderNode(row, entry, renderer, inJob);
+        if (node == nullptr)
             continue;
-        }
-        RenderNode& node = row.nodes[row.writeIndex];
-        renderer.FillRenderNodeData(uint32_t(row.CurrentLODValue()), node);
-        renderer.FillRendererCustomProperties(row.pageCursor, node);
-        node.lodMask = entry.lodMask;
-        node.rendererInstanceID = renderer.GetInstanceID();
-        if ((context.flags & kRenderNodeUseLightingData) != 0)
-            renderer.FillRendererProbeData(context.lightingData, node);
-        if (inJob)
-            RenderNodeCallbacks::ExtractMaterialsForBatcher(renderer, row.pageCursor, node);
-        else
-            Renderer::ExtractMaterialsForRenderNode(renderer, row.pageCursor, node);
-        AttachParticleData(renderer, node, row.pageCursor);
+        AttachParticleData(renderer, *node, row.pageCursor);
         ++row.writeIndex;
     }
 }

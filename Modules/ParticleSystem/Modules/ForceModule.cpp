@@ -1,4 +1,5 @@
 #include "Modules/ParticleSystem/Modules/ForceModule.h"
+#include "Modules/ParticleSystem/Modules/DisplacementBox.h"
 #include <algorithm>
 #include <cmath>
 #include "Modules/ParticleSystem/Modules/ParticleModuleKernels.h"
@@ -108,16 +109,5 @@ void ForceModule::CalculateBoundsExpansion(Vector3f& outMin, Vector3f& outMax, c
     }
     if (!inWorldSpace)
         return;
-    // A displacement: the box's corners turned, not moved.
-    Vector3f lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const Vector3f c((corner & 1) ? outMax.x : outMin.x, (corner & 2) ? outMax.y : outMin.y,
-                         (corner & 4) ? outMax.z : outMin.z);
-        const Vector3f p = worldToSimulation.MultiplyVector3(c);
-        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-    }
-    outMin = lo;
-    outMax = hi;
+    TurnDisplacementBox(worldToSimulation, outMin, outMax);
 }

@@ -1,4 +1,5 @@
 #include "Modules/ParticleSystem/Modules/VelocityModule.h"
+#include "Modules/ParticleSystem/Modules/DisplacementBox.h"
 #include <algorithm>
 #include <cmath>
 #include "Modules/ParticleSystem/Modules/LinearVelocityKernels.h"
@@ -111,16 +112,5 @@ void VelocityModule::GetDisplacementBounds(Vector3f& outMin, Vector3f& outMax, c
     }
     if (!inWorldSpace)
         return;
-    // The box's corners turned by the world-to-local rotation, without its translation.
-    Vector3f lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const Vector3f c((corner & 1) ? outMax.x : outMin.x, (corner & 2) ? outMax.y : outMin.y,
-                         (corner & 4) ? outMax.z : outMin.z);
-        const Vector3f p = worldToLocal.MultiplyVector3(c);
-        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-    }
-    outMin = lo;
-    outMax = hi;
+    TurnDisplacementBox(worldToLocal, outMin, outMax);
 }

@@ -145,10 +145,33 @@ int32_t AddStripRenderNode(Renderer& renderer, const GeometryJobNodeData& state,
     return index;
 }
 
+RenderNode* FillGeometryJobRenderNode(RenderNodePrepareRow& row, const RendererSceneEntry& entry, Renderer& renderer,
+                                      bool inJob)
+{
+    if (inJob &&
+        (!RenderNodeCallbacks::AreMaterialsReady(renderer) || RenderNodeCallbacks::HasEmptyMaterialSlot(renderer)))
+    {
+        DeferRenderNodeToMainThread(row);
+        return nullptr;
+    }
+    const RenderNodeQueuePrepareContext& context = *row.context;
+    RenderNode& node = row.nodes[row.writeIndex];
+    renderer.FillRenderNodeData(uint32_t(row.CurrentLODValue()), node);
+    renderer.FillRendererCustomProperties(row.pageCursor, node);
+    node.lodMask = entry.lodMask;
+    node.rendererInstanceID = renderer.GetInstanceID();
+    if ((context.flags & kRenderNodeUseLightingData) != 0)
+        renderer.FillRendererProbeData(context.lightingData, node);
+    if (inJob)
+        RenderNodeCallbacks::ExtractMaterialsForBatcher(renderer, row.pageCursor, node);
+    else
+        Renderer::ExtractMaterialsForRenderNode(renderer, row.pageCursor, node);
+    return &node;
+}
+
 void PrepareStripRenderNodes(RenderNodePrepareRow& row, int32_t rendererType, StripStateFunc* stateOf,
                              int32_t extraFlags, bool inJob)
 {
-    const RenderNodeQueuePrepareContext& context = *row.context;
     for (; row.cursor < row.listEnd; ++row.cursor)
     {
         const RendererSceneEntry& entry = row.CurrentEntry();
@@ -159,25 +182,10 @@ void PrepareStripRenderNodes(RenderNodePrepareRow& row, int32_t rendererType, St
         const GeometryJobNodeData& state = stateOf(*entry.renderer);
         if (state.vertexCount == 0)
             continue;
-        Renderer& renderer = *static_cast<Renderer*>(entry.renderer);
-        if (inJob && (!RenderNodeCallbacks::AreMaterialsReady(renderer) ||
-                      RenderNodeCallbacks::HasEmptyMaterialSlot(renderer)))
-        {
-            DeferRenderNodeToMainThread(row);
+        RenderNode* node = FillGeometryJobRenderNode(row, entry, *static_cast<Renderer*>(entry.renderer), inJob);
+        if (node == nullptr)
             continue;
-        }
-        RenderNode& node = row.nodes[row.writeIndex];
-        renderer.FillRenderNodeData(uint32_t(row.CurrentLODValue()), node);
-        renderer.FillRendererCustomProperties(row.pageCursor, node);
-        node.lodMask = entry.lodMask;
-        node.rendererInstanceID = renderer.GetInstanceID();
-        if ((context.flags & kRenderNodeUseLightingData) != 0)
-            renderer.FillRendererProbeData(context.lightingData, node);
-        if (inJob)
-            RenderNodeCallbacks::ExtractMaterialsForBatcher(renderer, row.pageCursor, node);
-        else
-            Renderer::ExtractMaterialsForRenderNode(renderer, row.pageCursor, node);
-        AttachStrip(node, state, extraFlags, row.pageCursor);
+        AttachStrip(*node, state, extraFlags, row.pageCursor);
         ++row.writeIndex;
     }
 }

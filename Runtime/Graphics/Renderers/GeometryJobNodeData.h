@@ -48,6 +48,15 @@ struct RenderNodePrepareRow;
 int32_t AddStripRenderNode(Renderer& renderer, const GeometryJobNodeData& state, int32_t extraFlags,
                            RenderNodeQueue& queue, const RenderNodePrepareInfo& info);
 
+// The row's next render node for a renderer whose geometry a job builds: its node data, custom
+// properties, LOD mask, instance ID, probe data and materials; null when, in a job (inJob), the
+// renderer's materials are not ready, in which case the row leaves it to the main thread. The
+// caller attaches its own draw data and advances the row's write index.
+struct RenderNode;
+struct RendererSceneEntry;
+RenderNode* FillGeometryJobRenderNode(RenderNodePrepareRow& row, const RendererSceneEntry& entry, Renderer& renderer,
+                                      bool inJob);
+
 // A strip renderer kind's node fill for the run of its entries at the row's cursor: entries
 // pending removal and renderers whose strip has no vertices make no node; the others get the
 // node AddStripRenderNode makes, with the strip record taken from the row's pages. In a job
