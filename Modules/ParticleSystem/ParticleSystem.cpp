@@ -134,6 +134,8 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 void ParticleSystem::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
+    // The renderers' geometry jobs read this system's modules: none may outlive it.
+    ParticleGeometryJob::SyncAll();
     SyncJobs(*this, true);
     m_State.needRestart = m_State.stopEmitting = true;
     m_State.stopTime = ParticleClockNow();

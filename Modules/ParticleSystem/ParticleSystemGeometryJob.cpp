@@ -119,6 +119,17 @@ void SyncFences()
         SyncFence(fences[i]);
 }
 
+void SyncAll()
+{
+    if (IsGfxDevice())
+    {
+        // The device's thread has scheduled (and ended) every job before it passes this fence.
+        GfxDevice& device = GetGfxDevice();
+        device.WaitOnCPUFence(device.InsertCPUFence());
+    }
+    SyncFences();
+}
+
 void WriteQuadIndices(uint16_t* indices, uint32_t quads)
 {
     for (uint32_t q = 0; q < quads; ++q)

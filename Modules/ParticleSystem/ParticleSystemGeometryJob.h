@@ -57,4 +57,8 @@ void WriteQuadIndices(uint16_t* indices, uint32_t quads);
 // Waits for every geometry job set scheduled so far (their fences are recorded as the device
 // schedules them): the simulation waits here before it changes the particles the jobs read.
 void SyncFences();
+// Waits until every geometry job handed to the device so far has ended, including those the
+// device's thread has not scheduled yet (their fences are recorded only when it does): for a
+// system or renderer going away, whose settings the jobs read.
+void SyncAll();
 } // namespace ParticleGeometryJob
