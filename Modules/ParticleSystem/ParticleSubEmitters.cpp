@@ -1,7 +1,10 @@
 #include "Modules/ParticleSystem/ParticleSubEmitters.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Modules/ParticleSystem/EmissionModule.h"
+#include "Modules/ParticleSystem/Modules/SizeBySpeedModule.h"
+#include "Modules/ParticleSystem/Modules/SizeModule.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
@@ -25,15 +28,29 @@ void ApplyInheritedProperties(SubEmitterOverrides& overrides, int32_t flags, con
                               const ParticleSystem& parent, float d)
 {
     const ParticleBuffer& buffer = parent.GetParticleBuffer();
-    // The colour and size over lifetime and by speed are the parent's start values until those
-    // modules have kernels.
+    const ParticleSystemModules& modules = parent.GetModules();
+    // The parent particle's colour and size as drawn: its own, through the parent's colour and
+    // size modules over lifetime and by speed.
     if ((flags & kSubEmitterInheritColor) != 0)
-        overrides.color = particle.color;
+    {
+        ColorRGBA32 color;
+        std::memcpy(&color, &particle.color, sizeof color);
+        if (modules.color.enabled)
+            modules.color.UpdateSingle(particle, color);
+        if (modules.colorBySpeed.enabled)
+            modules.colorBySpeed.EvaluateParticle(particle, color);
+        std::memcpy(&overrides.color, &color, sizeof color);
+    }
     if ((flags & kSubEmitterInheritSize) != 0)
     {
-        overrides.size = particle.startSize;
+        Vector3f size = particle.startSize;
         if (!buffer.has3DSize)
-            overrides.size.y = overrides.size.z = overrides.size.x;
+            size.y = size.z = size.x;
+        if (modules.size.enabled)
+            SizeParticleKernel(modules.size, particle, size);
+        if (modules.sizeBySpeed.enabled)
+            SizeBySpeedParticleKernel(modules.sizeBySpeed, particle, size);
+        overrides.size = size;
     }
     if ((flags & kSubEmitterInheritRotation) != 0)
     {
