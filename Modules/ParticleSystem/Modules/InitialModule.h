@@ -39,7 +39,6 @@ public:
     // What a parent particle hands to the particles of one sub-emitter emission; neutral
     // otherwise.
     SubEmitterOverrides overrides;
-    void SetEmitOverrides(const SubEmitterOverrides& block) { overrides = block; }
     // Read only from the first stored versions, where the main module held it.
     float inheritVelocity = 0.0f;
 
