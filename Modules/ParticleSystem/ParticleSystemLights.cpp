@@ -1,21 +1,21 @@
 // The particle systems' side of the cameras' light culling: the listener through which the lights
-// modules' lights reach every camera.
+// modules' lights reach the cameras that see their systems' renderers.
 #include "Modules/ParticleSystem/ParticleSystem.h"
-#include "Modules/ParticleSystem/ParticleUpdateManager.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 void ParticleSystem::LightsCallback(const LightCullingListenerState& state, dynamic_array<ActiveLight>& lights,
                                     uint64_t& counter, int32_t type)
 {
-    ParticleUpdateManager* manager = GetParticleUpdateManagerPtr();
-    if (manager == nullptr)
+    if (state.results == nullptr)
         return;
-    // Every listed system, not only those whose renderer the camera sees: each light is still
-    // culled against the view on its own.
-    for (ParticleSystem* system : manager->GetSystems())
+    // The systems whose renderer the camera sees; each light is still culled against the view.
+    for (BaseRenderer* seen : state.results->visibleRenderersByType[kRendererParticleSystem])
     {
-        if (!system->m_Modules.lights.enabled)
+        ParticleSystem* system = GetParticleSystemOf(*static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(seen)));
+        if (system == nullptr || !system->m_Modules.lights.enabled)
             continue;
         // The lists must not change while they are walked.
         SyncJobs(*system, false);

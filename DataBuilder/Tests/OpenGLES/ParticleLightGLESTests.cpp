@@ -45,7 +45,9 @@ protected:
     // One particle at the system's place, in world space, carrying a light of the template's.
     static GameObject* MakeSparks(const char* name, const Vector3f& position, const ColorRGBAf& color, Light& lamp)
     {
-        GameObject* object = CreateGameObject(name, "Transform", "ParticleSystem", nullptr);
+        // The renderer (without a material: it draws nothing) is what the camera sees of the
+        // system, and so what brings its lights to the camera.
+        GameObject* object = CreateGameObject(name, "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
         object->QueryComponent<Transform>()->SetPosition(position);
         ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
         ParticleSystemReadOnlyState& main = system.GetReadOnlyState();

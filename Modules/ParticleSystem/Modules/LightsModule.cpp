@@ -3,10 +3,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include "Modules/ParticleSystem/Modules/ColorBySpeedModule.h"
+#include "Modules/ParticleSystem/Modules/ColorModule.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleModuleTransfer.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemModules.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Lights/Light.h"
@@ -171,9 +175,12 @@ void LightsModule::UpdateLights(const ParticleSystem& system, const ParticleBuff
                                                                                               : state.simulationToWorld;
     const Vector3f& scale = state.emitterScale;
     const float s = std::max(1e-5f, std::pow(std::fabs(scale.x * scale.y * scale.z), 0.33333334f));
-    // Mesh particles size their lights by the cube root of their volume; without a particle
-    // renderer every system draws billboards.
-    const bool meshMode = false;
+    // Mesh particles size their lights by the cube root of their volume. The renderer's mode is
+    // the one its last geometry pass recorded on the system (read here off the main thread
+    // rather than asking the game object for its renderer).
+    const bool meshMode = p.has3DSize && system.hasRendererBounds && system.rendererBounds.renderMode == kParticleRenderMesh;
+    const ParticleSystemModules& modules = system.GetModules();
+    const bool tinted = (color || intensity) && (modules.color.enabled || modules.colorBySpeed.enabled);
     const bool point = source.m_Type == kLightPoint;
     const float baseRange =
         source.m_Type == kLightRectangle || source.m_Type == kLightDisc ? source.GetAreaRange() : source.m_Range;
@@ -222,9 +229,20 @@ void LightsModule::UpdateLights(const ParticleSystem& system, const ParticleBuff
         const float R = rangeCurve.Evaluate(t, ParticleSeedRandom(seed, kLightRangeKey, 1));
         const float I = intensityCurve.Evaluate(t, ParticleSeedRandom(seed, kLightIntensityKey, 1));
 
-        // The colour-over-lifetime and colour-by-speed tints join the particle's colour here
-        // once those modules are built.
-        const uint32_t c = p.color[i];
+        // The particle's colour as drawn: through colour over lifetime and colour by speed.
+        uint32_t c = p.color[i];
+        if (tinted)
+        {
+            ParticleSystemParticle particle;
+            p.ReadRecords(&particle, 1, i);
+            ColorRGBA32 drawn;
+            std::memcpy(&drawn, &c, sizeof drawn);
+            if (modules.color.enabled)
+                modules.color.UpdateSingle(particle, drawn);
+            if (modules.colorBySpeed.enabled)
+                modules.colorBySpeed.EvaluateParticle(particle, drawn);
+            std::memcpy(&c, &drawn, sizeof c);
+        }
         record->m_Color = color ? ColorRGBAf(ChannelOf(c, 0), ChannelOf(c, 1), ChannelOf(c, 2), ChannelOf(c, 3))
                                 : source.m_Color;
         record->m_Intensity = I * source.m_Intensity;

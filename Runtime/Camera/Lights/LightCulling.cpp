@@ -554,7 +554,10 @@ void CullLights(CullResults& results)
     data->camera.shadowsEnabled = shadowData.shadowDistance > shadowData.nearClip;
     data->camera.cullingMask = shadowData.cullingMask;
 
-    // The listeners offer their spot lights, then their point lights.
+    // The listeners offer their spot lights, then their point lights; they may read which
+    // renderers the camera sees, so the collection of the visible renderers ends first.
+    if (GlobalCallbacks::Get().lightCullingListeners.GetCount() != 0)
+        SyncFence(results.collectionFence);
     {
         LightCullingListenerState state;
         state.results = &results;

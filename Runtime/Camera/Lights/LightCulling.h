@@ -35,7 +35,8 @@ struct LightCullingCameraData
 };
 
 // What light culling hands its listeners (GlobalCallbacks::lightCullingListeners), which offer
-// lights of their own to the camera: particle lights, for instance.
+// lights of their own to the camera: particle lights, for instance. The visible renderers of the
+// results (`visibleRenderersByType`) are complete when the listeners run.
 struct LightCullingListenerState
 {
     const CullResults* results = nullptr;

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "Modules/ParticleSystem/Modules/ColorModule.h"
 #include "Modules/ParticleSystem/Modules/LightsModule.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Lights/Light.h"
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/Lights/LightUtil.h"
@@ -201,6 +204,7 @@ protected:
             shadow.fullScreenLightRects = true;
             state.camera = &camera;
             state.shadowData = &shadow;
+            state.results = &results;
         }
         ~Camera() { ReleaseActiveLightReferences(lights.data(), lights.size()); }
         uint64_t Offer(LightsModule& module, int32_t type)
@@ -211,6 +215,7 @@ protected:
         }
         LightCullingCameraData camera;
         ShadowCullData shadow;
+        CullResults results; // the renderers it sees
         LightCullingListenerState state;
         dynamic_array<ActiveLight> lights{kMemTempAlloc};
     };
@@ -404,8 +409,8 @@ TEST_F(LightsModuleTest, APlayingSystemsParticlesLightTheCamerasThroughTheListen
     GetParticleUpdateManager().EndUpdateAll();
     ASSERT_EQ(4, system().GetParticleCount());
     EXPECT_EQ(2u, module().GetActiveLightCount());
-    // Finishing an update with the module on registers the listener, once; it walks the listed
-    // systems.
+    // Finishing an update with the module on registers the listener, once; it offers the lights
+    // of the systems whose renderers the camera sees.
     ParticleSystem::UnregisterLightsCallback();
     system().FinishUpdate();
     system().FinishUpdate();
@@ -413,10 +418,50 @@ TEST_F(LightsModuleTest, APlayingSystemsParticlesLightTheCamerasThroughTheListen
     Camera camera;
     uint64_t counter = 0;
     GlobalCallbacks::Get().lightCullingListeners.Invoke(camera.state, camera.lights, counter, kLightPoint);
+    EXPECT_EQ(0u, counter) << "the camera sees no renderer of the system";
+    auto* renderer = static_cast<ParticleSystemRenderer*>(AddComponent(*m_Owner, "ParticleSystemRenderer"));
+    ASSERT_NE(nullptr, renderer);
+    camera.results.visibleRenderersByType[kRendererParticleSystem].push_back(renderer);
+    GlobalCallbacks::Get().lightCullingListeners.Invoke(camera.state, camera.lights, counter, kLightPoint);
     EXPECT_EQ(2u, counter);
     EXPECT_EQ(2u, camera.lights.size());
     ParticleSystem::UnregisterLightsCallback();
     EXPECT_FALSE(GlobalCallbacks::Get().lightCullingListeners.Contains(&ParticleSystem::LightsCallback));
     system().Stop(false, ParticleSystem::kStopEmittingAndClear);
+}
+TEST_F(LightsModuleTest, TheLightTakesTheParticlesColourAsDrawnAndMeshParticlesTheirVolume)
+{
+    // Colour over lifetime tints the white particle orange: the light is orange, not white.
+    AddParticles(1);
+    ColorModule& tint = system().GetModules().color;
+    tint.enabled = true;
+    tint.gradient.Reset(kMinMaxGradientColor);
+    tint.gradient.maxColor = ColorRGBAf(1.0f, 0.5f, 0.0f, 0.5f);
+    Build();
+    ASSERT_EQ(1u, module().GetActiveLightCount());
+    const SharedLightData& tinted = module().GetActiveLight(0);
+    EXPECT_FLOAT_EQ(1.0f, tinted.m_Color.r);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, tinted.m_Color.g);
+    EXPECT_FLOAT_EQ(0.0f, tinted.m_Color.b);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, tinted.m_Color.a);
+    EXPECT_FLOAT_EQ(3.0f * 128.0f / 255.0f, tinted.m_Intensity) << "the drawn alpha dims it";
+    EXPECT_EQ(0xFFFFFFFFu, buffer().color[0]) << "the particle keeps its own colour";
+
+    // Separate sizes 1, 4, 16: billboards take the square root of x × y, mesh particles the cube
+    // root of the three.
+    tint.enabled = false;
+    buffer().Resize(0);
+    buffer().Enable3DSize();
+    AddParticles(1);
+    buffer().startSize[0][0] = 1.0f;
+    buffer().startSize[1][0] = 4.0f;
+    buffer().startSize[2][0] = 16.0f;
+    Build();
+    EXPECT_NEAR(2.0f * 2.0f, module().GetActiveLight(0).m_Range, 1e-4f);
+    system().rendererBounds.renderMode = kParticleRenderMesh;
+    system().hasRendererBounds = true;
+    Build();
+    EXPECT_NEAR(2.0f * 4.0f, module().GetActiveLight(0).m_Range, 1e-4f);
+    buffer().has3DSize = false;
 }
 } // namespace
