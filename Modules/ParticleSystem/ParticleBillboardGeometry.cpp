@@ -103,9 +103,6 @@ void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& cho
                                 const ParticleRendererSettings& s, const UVModule* sheet, const ParticleBuffer& p,
                                 const ParticleRenderScratch& scratch)
 {
-    // The sprite table's rectangles are not kept by the texture-sheet module: sprite mode shows
-    // the whole texture.
-    (void)sheet;
     const size_t count = std::min(scratch.count, p.GetParticleCount());
     const size_t count4 = scratch.count4;
     const bool custom = s.useCustomVertexStreams;
@@ -175,6 +172,15 @@ void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& cho
     const float tilesX = float(std::max<uint32_t>(frame.TilesX(), 1u));
     const float tilesY = float(std::max<uint32_t>(frame.TilesY(), 1u));
     const bool flipOn = (frame.flags & kParticleFrameFlip) != 0;
+    // Sprite mode: each frame is a sprite of the sheet's table, with its own rectangle, pivot and
+    // size (the general form only; the table is rebuilt before the jobs run).
+    const UVModule::SpriteEntry* spriteTable = nullptr;
+    int32_t spriteCount = 0;
+    if (general && sheetFrames && sheet != nullptr && sheet->enabled && sheet->mode == 1 && !sheet->spriteEntries.empty())
+    {
+        spriteTable = sheet->spriteEntries.data();
+        spriteCount = int32_t(std::min<size_t>(sheet->spriteEntries.size(), size_t(std::max(frame.frameCount, 1.0f))));
+    }
     const float u = frame.normalBend;
     const uint32_t plainStride = 36;
     const uint32_t stride = custom ? s.stride : plainStride;
@@ -205,6 +211,13 @@ void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& cho
         const ParticleFloatArray* sizes = p.hasSize ? p.size : p.startSize;
         const float sx = sizes[0][j];
         const float sy = general && p.has3DSize ? sizes[1][j] : sx;
+        const UVModule::SpriteEntry* sprite =
+            spriteTable != nullptr ? &spriteTable[ClampSheetFrame(scratch.frames[j] * frame.frameCount, float(spriteCount))]
+                                   : nullptr;
+        const float spx = sprite != nullptr ? sx * sprite->size.x : sx;
+        const float spy = sprite != nullptr ? sy * sprite->size.y : sy;
+        const float spriteX = sprite != nullptr ? sprite->pivotOffset.x * spx : 0.0f;
+        const float spriteY = sprite != nullptr ? sprite->pivotOffset.y * spy : 0.0f;
         const float age = p.agePercent[j];
         const uint32_t seed = p.randomSeed[j];
         const float framePos = sheetFrames ? scratch.frames[j] : 0.0f;
@@ -213,19 +226,19 @@ void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& cho
         q.velocity = v;
         q.center = M.MultiplyPoint3(pos) + camThird * (bias * sx);
         const Vector3f& c = q.center;
-        const float px = pivot.x * sx, py = pivot.y * sy, pz = pivot.z * sx;
+        const float px = pivot.x * sx + spriteX, py = pivot.y * sy + spriteY, pz = pivot.z * sx;
 
         // Screen-size limit and the age cut.
         const float d = frame.viewDepthPlane.x * pos.x + frame.viewDepthPlane.y * pos.y + frame.viewDepthPlane.z * pos.z +
                         frame.viewDepthPlane.w;
         const float lo = frame.minConstant + d * frame.minSlope;
         const float hi = frame.maxConstant + d * frame.maxSlope;
-        const float m = std::max(std::max(sx, sy), 0.000001f);
+        const float m = std::max(std::max(spx, spy), 0.000001f);
         float h = lo < 0.0f ? 0.0f : std::max(m, lo) * 0.5f;
         if (hi >= 0.0f)
             h = std::min(h, hi * 0.5f);
         const float ratio = h / m;
-        float hx = sx * ratio, hy = sy * ratio;
+        float hx = spx * ratio, hy = spy * ratio;
         if (age >= 100.0f)
             hx = hy = 0.0f;
 
@@ -272,8 +285,8 @@ void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& cho
             const Vector3f w = V.MultiplyVector3(M.MultiplyVector3(v)) - frame.cameraVelocity * (s.cameraVelocityScale * S.x);
             const float wl = SqrMagnitude(w);
             const float g = wl <= 1e-30f ? 0.0f : 1.0f / std::sqrt(wl);
-            Vector3f H = V.MultiplyPoint3(c) + w * (g * 2.0f * pivot.y * S.y * sy);
-            const float L = s.velocityScale + s.lengthScale * S.x * sy * g;
+            Vector3f H = V.MultiplyPoint3(c) + w * (g * 2.0f * pivot.y * S.y * spy);
+            const float L = s.velocityScale + s.lengthScale * S.x * spy * g;
             Vector3f T = H - w * L;
             float a = H.z * T.y - H.y * T.z, e = H.x * T.z - H.z * T.x;
             const float ae = a * a + e * e;
@@ -314,12 +327,12 @@ void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& cho
             Vector3f qv;
             if (choice.member == kBillboardHorizontal)
             {
-                const float a = pivot.x * sx, b = pivot.y * sy;
+                const float a = pivot.x * sx + spriteX, b = pivot.y * sy + spriteY;
                 qv = Vector3f(a, cr * pz - sr * b, cr * b + sr * pz);
             }
             else
             {
-                const float a = pivot.x * sy, b = pivot.y * sx;
+                const float a = pivot.x * sy + spriteY, b = pivot.y * sx + spriteX;
                 qv = Vector3f(cr * b + sr * a, cr * a - sr * b, pz);
             }
             const Vector3f P1 = toWorld(P1c), P2 = toWorld(P2c), Q = toWorld(qv);
@@ -372,10 +385,26 @@ void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& cho
                 const float corners[4][2] = {{uL, vT}, {uR, vT}, {uR, vB}, {uL, vB}};
                 std::memcpy(target, corners, sizeof(corners));
             };
-            if ((uvMask & 1u) != 0)
-                gridFrame(i, uv0);
-            if (custom && (uvMask & 2u) != 0)
-                gridFrame(i + 1, uv1);
+            auto spriteFrame = [&](int32_t index, float (*target)[2]) {
+                const Vector4f& r = spriteTable[index].uvRect;
+                const float corners[4][2] = {{r.x, r.w}, {r.z, r.w}, {r.z, r.y}, {r.x, r.y}};
+                std::memcpy(target, corners, sizeof(corners));
+            };
+            if (spriteTable != nullptr)
+            {
+                const int32_t at = ClampSheetFrame(f, float(spriteCount));
+                if ((uvMask & 1u) != 0)
+                    spriteFrame(at, uv0);
+                if (custom && (uvMask & 2u) != 0)
+                    spriteFrame(at + 1 < spriteCount ? at + 1 : 0, uv1);
+            }
+            else
+            {
+                if ((uvMask & 1u) != 0)
+                    gridFrame(i, uv0);
+                if (custom && (uvMask & 2u) != 0)
+                    gridFrame(i + 1, uv1);
+            }
         }
 
         // Corner normals: the quad's normal bent towards its corners.

@@ -244,7 +244,7 @@ void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system
     flags |= (uint32_t(tilesY) & kParticleFrameTilesYMask) << kParticleFrameTilesYShift;
     const uint32_t uvMask = uint32_t(uv.uvChannelMask) & kParticleFrameUVMask;
     flags |= uvMask << kParticleFrameUVMaskShift;
-    frame.frameCount = uv.mode == 1 ? float(uv.sprites.size()) : float(tilesX * tilesY);
+    frame.frameCount = uv.mode == 1 ? float(uv.spriteEntries.size()) : float(tilesX * tilesY);
     if (uvMask != 0 && uv.enabled && (tilesX > 1 || tilesY > 1 || uv.mode == 1))
         flags |= kParticleFrameSheetFrames;
     if (settings.flip.x != 0.0f || settings.flip.y != 0.0f || settings.flip.z != 0.0f)
@@ -298,6 +298,18 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         render.renderMode = renderer.GetRenderMode();
         if (system == nullptr)
             continue;
+        // The texture sheet's legacy flips become the renderer's own, once; then the sprite
+        // frames of this frame.
+        UVModule& uv = system->GetModules().uv;
+        if (uv.flipU != 0.0f || uv.flipV != 0.0f)
+        {
+            renderer.GetSettings().flip.x = uv.flipU;
+            renderer.GetSettings().flip.y = uv.flipV;
+            ParticleSystem::SyncJobs(*system, false);
+            uv.flipU = 0.0f;
+            uv.flipV = 0.0f;
+        }
+        render.spriteTexture = uv.UpdateSpriteEntries();
         // No trail geometry is built, so no trail vertices carry lighting data.
         renderer.SetTrailLightingWord(0);
         // The bounds of the next updates take the renderer's shape into account.

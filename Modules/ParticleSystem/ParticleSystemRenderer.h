@@ -111,6 +111,7 @@ struct ParticleRendererRenderData
     DynamicVBOBufferDesc indexRange;
     DynamicVBOBufferDesc trailRange;
     int32_t renderMode = kParticleRenderBillboard;
+    uint32_t spriteTexture = 0; // the texture of the sheet's sprite frames, bound as "_MainTex"; 0 for none
 };
 
 // What a render node of a particle renderer carries for its draw callbacks.

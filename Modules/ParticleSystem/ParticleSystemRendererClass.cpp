@@ -22,6 +22,8 @@
 #include "Runtime/Graphics/Renderers/RenderNodeCallbacks.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
 #include "Runtime/Graphics/Renderers/RendererWorldData.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformWorldSpace.h"
@@ -82,6 +84,18 @@ bool DrawsParticles(const ParticleNodeData* data)
            data->render.declaration != nullptr;
 }
 
+// The texture sheet's sprite frames lie on their own texture, which the material's main texture
+// gives way to.
+void ApplySpriteTexture(GfxDevice& device, const ParticleRendererRenderData& render)
+{
+    if (render.spriteTexture == 0)
+        return;
+    static const int32_t s_MainTex = FastPropertyName::FromName("_MainTex").index;
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetTextureByID(s_MainTex, render.spriteTexture, 2, 0);
+    device.SetShaderPropertiesCopied(sheet);
+}
+
 void DrawRanges(GfxDevice& device, const ParticleNodeData& first, const dynamic_array<DrawBuffersRange>& ranges)
 {
     if (ranges.empty())
@@ -108,6 +122,7 @@ void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nod
     GfxDevice& device = GetGfxDevice();
     device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
     Renderer::ApplyCustomProperties(device, node, 0);
+    ApplySpriteTexture(device, data->render);
     uint32_t slot = data->render.particleJobSlot;
     device.EndGeometryJob(slot);
     dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
@@ -142,12 +157,14 @@ void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderN
         if (first != nullptr && (first->render.vertexRange.buffer != data->render.vertexRange.buffer ||
                                  first->render.declaration != data->render.declaration ||
                                  first->render.stride != data->render.stride ||
+                                 first->render.spriteTexture != data->render.spriteTexture ||
                                  first->maskInteraction != data->maskInteraction))
             flush();
         if (first == nullptr)
         {
             first = data;
             Renderer::ApplyCustomProperties(device, node, 0);
+            ApplySpriteTexture(device, data->render);
         }
         uint32_t slot = data->render.particleJobSlot;
         device.EndGeometryJob(slot);

@@ -5,12 +5,14 @@
 // up) and flat quads; another the same overlapping translucent particles drawn unsorted and
 // sorted back to front; the third billboards showing the frames of a texture sheet by their age.
 #include <gtest/gtest.h>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
+#include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/TextureSettings.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -142,7 +145,8 @@ protected:
     // One frame: the draw callback runs for each renderer with the particle shader bound, after
     // the renderers' geometry jobs for the view.
     void RenderFrame(const std::vector<ParticleSystemRenderer*>& renderers, float softness, std::vector<uint8_t>& pixels,
-                     Texture* (*makeTexture)() = MakeWhiteTextureGLES)
+                     Texture* (*makeTexture)() = MakeWhiteTextureGLES,
+                     const std::function<void()>& prepare = {}, const std::function<void()>& cleanup = {})
     {
         LogCapture capture;
         std::string text;
@@ -195,6 +199,8 @@ protected:
             blend.renderTarget[0].dstBlend = blend.renderTarget[0].dstBlendAlpha = 10; // one minus source alpha
             device->SetBlendState(device->CreateBlendState(blend));
 
+            if (prepare)
+                prepare();
             ParticleGeometryJob::Schedule(renderers.data(), renderers.size(), particleView);
             BindPassVariantGLES(*device, variant, material);
             for (const ParticleSystemRenderer* renderer : renderers)
@@ -206,6 +212,8 @@ protected:
             device->PresentFrame();
             device->FinishRendering();
             DestroyWhiteTextureGLES(texture);
+            if (cleanup)
+                cleanup();
         }
         DestroyGfxDevice();
         SetRenderingInterfaceGLES(3);
@@ -285,5 +293,61 @@ TEST_F(ParticleRendererGLES, BillboardsShowTheirTextureSheetFrameByAgeInTheirGol
     ASSERT_FALSE(pixels.empty());
     EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ParticleBillboardsTextureSheet.png",
                                    pixels.data(), kParticleWidth, kParticleHeight, 2));
+}
+TEST_F(ParticleRendererGLES, SpriteFramesShowTheirOwnTextureAndAHandedOverFlipInTheirGoldenPicture)
+{
+    // Three sprites of the sheet texture, shown by age (10, 45 and 80 percent): the red tile
+    // centred, the yellow tile hanging up and right from its corner pivot, and the whole top row,
+    // twice as wide. The material's own texture is white: the sprites' texture replaces it. The
+    // lower system's sheet carries the old flip in U, which the renderer takes over: its quads
+    // show each sprite mirrored (the white marks move to the other side).
+    const uint32_t white = PackColour(255, 255, 255, 255);
+    auto row = [&](float y) {
+        return std::vector<TestParticle>{{{-3.4f, y, 0.0f}, 1.6f, white, 0.0f, {}, 4.5f},
+                                         {{-0.8f, y, 0.0f}, 1.6f, white, 0.0f, {}, 2.75f},
+                                         {{2.6f, y, 0.0f}, 1.6f, white, 0.0f, {}, 1.0f}};
+    };
+    ParticleSystemRenderer& upper = MakeParticles(m_Objects, row(0.9f));
+    ParticleSystemRenderer& lower = MakeParticles(m_Objects, row(-1.6f));
+    UVModule& flipped = lower.GetGameObject().QueryComponent<ParticleSystem>()->GetModules().uv;
+    flipped.flipU = 1.0f;
+    Texture* sheetTexture = nullptr;
+    std::vector<Sprite*> sprites;
+    auto prepare = [&] {
+        sheetTexture = MakeTextureSheetGLES();
+        const Rectf rects[3] = {Rectf(0, 0, 8, 8), Rectf(8, 8, 8, 8), Rectf(0, 8, 16, 8)};
+        const Vector2f pivots[3] = {Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(0.5f, 0.5f)};
+        for (int i = 0; i < 3; ++i)
+        {
+            Sprite* sprite = CreateObjectFromCode<Sprite>();
+            sprite->SetRect(rects[i]);
+            sprite->SetPivot(pivots[i]);
+            sprite->GetRenderData().texture = static_cast<Texture2D*>(sheetTexture);
+            sprite->GetRenderData().textureRect = rects[i];
+            sprites.push_back(sprite);
+        }
+        for (ParticleSystemRenderer* renderer : {&upper, &lower})
+        {
+            UVModule& sheet = renderer->GetGameObject().QueryComponent<ParticleSystem>()->GetModules().uv;
+            sheet.enabled = true;
+            sheet.mode = 1;
+            sheet.sprites.resize_initialized(3);
+            for (int i = 0; i < 3; ++i)
+                sheet.sprites[size_t(i)].sprite = PPtr<Object>::FromInstanceID(sprites[size_t(i)]->GetInstanceID());
+        }
+    };
+    std::vector<uint8_t> pixels;
+    auto cleanup = [&] {
+        for (Sprite* sprite : sprites)
+            DestroySingleObject(sprite);
+        DestroySingleObject(sheetTexture);
+    };
+    RenderFrame({&upper, &lower}, 0.0f, pixels, MakeWhiteTextureGLES, prepare, cleanup);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(0.0f, flipped.flipU) << "the renderer took the flip over";
+    EXPECT_EQ(1.0f, lower.GetSettings().flip.x);
+    EXPECT_EQ(0.0f, upper.GetSettings().flip.x);
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ParticleSpriteFrames.png", pixels.data(),
+                                   kParticleWidth, kParticleHeight, 2));
 }
 } // namespace

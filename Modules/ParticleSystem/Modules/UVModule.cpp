@@ -34,7 +34,8 @@ void TransferMode3(int32_t& value, TransferFunction& transfer, const char* name)
 }
 } // namespace
 
-UVModule::UVModule(MemLabelId label) : frameOverTime(label), startFrame(label), sprites(label)
+UVModule::UVModule(MemLabelId label)
+    : frameOverTime(label), startFrame(label), sprites(label), spriteEntries(label)
 {
     SetDefaults();
 }

@@ -15,8 +15,10 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 
 class ParticleBuffer;
+typedef uint32_t TextureID;
 
 // The largest frame value below 1: a value that rounds up to 1 is kept on the last frame.
 inline constexpr float kUVLastFrameValue = 0.99999994f;
@@ -40,6 +42,16 @@ public:
         }
     };
 
+    // One frame of sprite mode as the quads read it: the sprite's rectangle in texture
+    // coordinates (u min, v min, u max, v max), its pivot's offset from the centre, and its size
+    // relative to the first sprite's width.
+    struct SpriteEntry
+    {
+        Vector4f uvRect{0.0f, 0.0f, 0.0f, 0.0f};
+        Vector2f pivotOffset{0.0f, 0.0f};
+        Vector2f size{1.0f, 1.0f};
+    };
+
     explicit UVModule(MemLabelId label = kMemParticles);
     void SetDefaults() override;
     // The row shown stays inside the grid.
@@ -51,6 +63,14 @@ public:
     void UpdateLifetime(const ParticleBuffer& particles, float* frameValues, int32_t meshCount) const;
     void UpdateSpeed(const ParticleBuffer& particles, float* frameValues, int32_t meshCount) const;
     void UpdateFrameRate(const ParticleBuffer& particles, float* frameValues, int32_t meshCount) const;
+
+    // Rebuilds the sprite table from the sprite list (sprite mode, module on) and answers the
+    // texture the frames lie on (0 for none). Sprites on different textures all show the first
+    // usable sprite's rectangle; with no usable sprite the table holds one empty entry. Runs on
+    // the main thread while the renderer prepares its frame, before geometry jobs read the table.
+    TextureID UpdateSpriteEntries();
+    // The table the sprite list gives now, into out; answers the texture as above.
+    TextureID BuildSpriteEntries(dynamic_array<SpriteEntry>& out) const;
 
     static const char* GetTypeString() { return "UVModule"; }
     template <class TransferFunction>
@@ -72,4 +92,5 @@ public:
     float flipU = 0.0f;
     float flipV = 0.0f;
     dynamic_array<SpriteData> sprites;
+    dynamic_array<SpriteEntry> spriteEntries; // the frames of sprite mode, rebuilt every rendered frame
 };

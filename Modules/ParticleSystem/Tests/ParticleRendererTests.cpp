@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/ParticleBillboardGeometry.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleFrameParams.h"
@@ -538,5 +539,49 @@ TEST(ParticleTextureSheet, AFrameValueOfTheWholeSheetShowsTheLastFrame)
     EXPECT_EQ(3, ClampSheetFrame(0.99989998f * 4.0f, 4.0f));
     EXPECT_EQ(0, ClampSheetFrame(-0.5f, 4.0f));
     EXPECT_EQ(2, ClampSheetFrame(2.7f, 4.0f));
+}
+TEST(ParticleTextureSheet, SpriteFramesTakeTheirRectanglePivotAndSize)
+{
+    // Two sprites: the left quarter of the texture, and a sprite twice as wide whose pivot is
+    // its corner (so the quad is pushed half its size up and right).
+    UVModule sheet;
+    sheet.enabled = true;
+    sheet.mode = 1;
+    sheet.spriteEntries.resize_uninitialized(2);
+    sheet.spriteEntries[0] = UVModule::SpriteEntry{Vector4f(0.0f, 0.0f, 0.25f, 0.25f), Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.5f)};
+    sheet.spriteEntries[1] = UVModule::SpriteEntry{Vector4f(0.25f, 0.0f, 0.75f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(2.0f, 1.0f)};
+    RenderedParticles p(3);
+    ParticleRendererSettings settings;
+    ParticleFrameParams frame = RenderIdentityFrame();
+    frame.flags |= kParticleFrameSheetFrames | (1u << kParticleFrameUVMaskShift);
+    frame.frameCount = 2.0f;
+    ParticleRenderScratch scratch(3, true, false);
+    for (size_t i = 0; i < scratch.count4; ++i)
+        scratch.colors[i] = 0xFFFFFFFFu;
+    scratch.frames[0] = 0.25f;
+    scratch.frames[1] = 0.75f;
+    scratch.frames[2] = 1.0f; // rounds to the whole table: shows the last sprite, never one past it
+    const ParticleBillboardChoice choice = SelectBillboardMember(settings, frame, p.buffer, &sheet);
+    ASSERT_TRUE(choice.general) << "sprite mode takes the general form";
+    std::vector<PlainBillboardVertex> v(4 * scratch.count4);
+    GenerateBillboardParticles(reinterpret_cast<uint8_t*>(v.data()), choice, frame, settings, &sheet, p.buffer, scratch);
+    // Sprite 0: half as tall as wide, centred; its rectangle's corners top left first.
+    ExpectVertexNear(Vector3f(-0.5f, 0.25f, 0.0f), v[0].position);
+    ExpectVertexNear(Vector3f(0.5f, -0.25f, 0.0f), v[2].position);
+    EXPECT_EQ(0.0f, v[0].u);
+    EXPECT_EQ(0.25f, v[0].v);
+    EXPECT_EQ(0.25f, v[2].u);
+    EXPECT_EQ(0.0f, v[2].v);
+    // Sprite 1: twice as wide, moved by its pivot offset times its own size.
+    for (size_t quad : {size_t(1), size_t(2)})
+    {
+        const PlainBillboardVertex* q = &v[4 * quad];
+        ExpectVertexNear(Vector3f(0.0f, 1.0f, 0.0f), q[0].position);
+        ExpectVertexNear(Vector3f(2.0f, 0.0f, 0.0f), q[2].position);
+        EXPECT_EQ(0.25f, q[0].u);
+        EXPECT_EQ(0.5f, q[0].v);
+        EXPECT_EQ(0.75f, q[2].u);
+        EXPECT_EQ(0.0f, q[2].v);
+    }
 }
 } // namespace
