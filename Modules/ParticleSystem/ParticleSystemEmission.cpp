@@ -401,14 +401,14 @@ void ParticleSystem::QueueEmission(ParticleSystem& system, uint64_t k, uint64_t 
     const int64_t kept = dropped < rate ? rate - dropped : 0;
     const float carry = state.emission.carry, spacing = state.emission.spacing, interval = spacing * h;
     const ShapeModule& shape = system.m_Modules.shape;
-    EmissionBatch batch{t, h, carry, interval, static_cast<int32_t>(allowed - kept), 0, spacing,
+    // Bursts leave at the end of the sub-step, as the steps start them: their batch is new.
+    EmissionBatch batch{t, 0.0f, carry, interval, static_cast<int32_t>(allowed - kept), 0, spacing,
                         shape.arcPositionStart, shape.arcPositionEnd, shape.radiusPositionStart,
                         shape.radiusPositionEnd};
     if (allowed - kept > 0)
         state.emissionQueue.push_back(batch);
     if (kept > 0)
     {
-        batch.age = 0.0f;
         batch.count = static_cast<int32_t>(kept);
         batch.spreadCount = static_cast<uint64_t>(kept);
         state.emissionQueue.push_back(batch);

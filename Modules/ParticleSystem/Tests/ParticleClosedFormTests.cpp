@@ -729,3 +729,28 @@ TEST_F(ParticleClosedFormTest, AShapedSystemsBoundsHoldItsParticlesWhilePlaying)
         EXPECT_GT(seen, 500u) << c.what;
     }
 }
+
+TEST_F(ParticleClosedFormTest, BurstsArePlacedAtTheAgesTheStepsGiveThem)
+{
+    // Three particles every quarter second and a slow rate besides: the steps start a burst's
+    // particles at the end of the sub-step that reaches its time, as the rate's last particle.
+    ParticleSystem& closed = MakeSystem("ClosedBursts", 2.0f, 1.5f);
+    ParticleSystem& stepped = MakeSystem("SteppedBursts", 2.0f, 1.5f);
+    stepped.GetReadOnlyState().stopAction = kParticleSystemStopActionCallback;
+    for (ParticleSystem* system : {&closed, &stepped})
+    {
+        ParticleSystemEmissionData& data = system->GetModules().emission.GetEmissionData();
+        data.m_BurstCount = 1;
+        data.m_Bursts[0].countCurve.Reset(kMinMaxStateScalar, 3.0f);
+        data.m_Bursts[0].cycleCount = 0;
+        data.m_Bursts[0].repeatInterval = 0.25f;
+        system->GetReadOnlyState().prewarm = true;
+        system->Simulate(3, 0.0f);
+    }
+    ASSERT_TRUE(closed.GetRuntimeState().procedural);
+    const std::vector<float> a = SortedAges(closed), b = SortedAges(stepped);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 15u);
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], b[i], 0.01f) << i;
+}
