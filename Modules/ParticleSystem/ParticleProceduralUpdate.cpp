@@ -1,7 +1,7 @@
 // The closed-form (procedural) update: instead of stepping particles, the sub-steps record
 // emission batches and age them, and every particle is then rebuilt from its batch in one
-// analytic placement (start values, start speed and gravity over its age, then the integrals of
-// the rotation, velocity and force modules). Used by the
+// analytic placement (start values, the shape's position and direction, start speed and gravity
+// over its age, then the integrals of the rotation, velocity and force modules). Used by the
 // fast-forward of a restarting Simulate (prewarm) of systems whose settings allow it.
 #include <algorithm>
 #include <cmath>
@@ -32,12 +32,14 @@ uint32_t PackProceduralColor(const ColorRGBA32& c)
 }
 
 // The particles of one batch at the write index, four at a time: lifetime first (a group whose
-// particles would all be dead by now is skipped after that draw), then seed, sizes, rotations
-// and colour. The batch never adds more than its count.
-void StartValuesBatchKernel(InitialModule& initial, float duration, ParticleBuffer& buffer,
+// particles would all be dead by now is skipped after that draw, unless keepDead asks for every
+// group, as the shape's emission over the batch does), then seed, sizes, rotations and colour.
+// The batch never adds more than its count. Returns whether any particle written is alive.
+bool StartValuesBatchKernel(InitialModule& initial, float duration, ParticleBuffer& buffer,
                             const Matrix4x4f& emitter, const Vector3f& emitterVelocity, const EmissionBatch& batch,
-                            size_t& writeIndex, dynamic_array<ProceduralBirth>& births)
+                            bool keepDead, size_t& writeIndex, dynamic_array<ProceduralBirth>& births)
 {
+    bool batchAlive = false;
     Vector3f forward = emitter.GetAxisZ();
     const float lengthSquared = Dot(forward, forward);
     forward = lengthSquared > 1e-30f ? forward / std::sqrt(lengthSquared) : Vector3f(0.0f, 0.0f, 0.0f);
@@ -58,7 +60,8 @@ void StartValuesBatchKernel(InitialModule& initial, float duration, ParticleBuff
             lifetime[k] = std::max(initial.startLifetime.Evaluate(t, r[k]), 0.000001f);
             anyAlive = anyAlive || lifetime[k] - batch.age - extra[k] > 0.0f;
         }
-        if (!anyAlive)
+        batchAlive = batchAlive || anyAlive;
+        if (!anyAlive && !keepDead)
             continue;
         uint32_t seeds[4];
         random.Get(seeds);
@@ -152,6 +155,34 @@ void StartValuesBatchKernel(InitialModule& initial, float duration, ParticleBuff
         }
         writeIndex += lanes;
     }
+    return batchAlive;
+}
+
+// The shape's positions and directions for the batch just written from start to the write
+// index, as that batch's sub-step emitted them: its loop positions and the spread of its rate
+// particles over the step; the new particles' velocities become the shape's directions.
+void ShapeBatchEmission(ParticleSystem& system, ParticleBuffer& buffer, const EmissionBatch& batch, size_t start,
+                        size_t writeIndex)
+{
+    ShapeModule& shape = system.GetModules().shape;
+    const float saved[4] = {shape.arcPositionStart, shape.arcPositionEnd, shape.radiusPositionStart,
+                            shape.radiusPositionEnd};
+    shape.arcPositionStart = batch.arcPositionStart;
+    shape.arcPositionEnd = batch.arcPositionEnd;
+    shape.radiusPositionStart = batch.radiusPositionStart;
+    shape.radiusPositionEnd = batch.radiusPositionEnd;
+    // The shape reads and writes whole groups up to the buffer's count: the batch alone is in it.
+    const size_t count = buffer.GetParticleCount();
+    buffer.Resize(writeIndex);
+    const ParticleEmitTiming timing{batch.spreadCount > 0 ? batch.spacing : 0.0f, batch.offset};
+    // The closed form runs in local space only: the emitter matrix is the identity.
+    ShapeModule::Emit(shape, system.GetReadOnlyState(), system.GetRuntimeState(), buffer, timing,
+                      Matrix3x3f::identity, start, true, writeIndex - start);
+    buffer.Resize(count);
+    shape.arcPositionStart = saved[0];
+    shape.arcPositionEnd = saved[1];
+    shape.radiusPositionStart = saved[2];
+    shape.radiusPositionEnd = saved[3];
 }
 } // namespace
 
@@ -170,9 +201,10 @@ bool ParticleSystem::CanSimulateProcedurally() const
     if (m.externalForces.enabled || m.clampVelocity.enabled || m.rotationBySpeed.enabled || m.collision.enabled ||
         m.trigger.enabled || m.sub.enabled || m.noise.enabled)
         return false;
-    // The closed form places particles without the shape's positions and directions and makes no
-    // lights: such systems step, so a prewarm shows what playing would.
-    if (m.shape.enabled || m.lights.enabled)
+    // The closed form makes no lights. Mesh-based shapes emit from data resolved only while an
+    // emission is prepared, and their emission bounds come from it: such systems step, so a
+    // prewarm shows what playing would.
+    if (m.lights.enabled || (m.shape.enabled && m.shape.IsMeshType()))
         return false;
     if (m.initial.gravityModifier.GetMode() != kMinMaxStateScalar || std::isinf(m.initial.startLifetime.scalar))
         return false;
@@ -231,21 +263,32 @@ void ParticleSystem::ProceduralUpdate(ParticleUpdateJob& job, ParticleBuffer& bu
 
     dynamic_array<ProceduralBirth> births(kMemTempJobAlloc);
     births.reserve(count);
-    dynamic_array<size_t> starts(kMemTempJobAlloc);
-    starts.reserve(queue.size());
+    // Whether each batch, or any after it, still holds a live particle.
+    dynamic_array<uint8_t> aliveFrom(kMemTempJobAlloc);
+    aliveFrom.resize_initialized(queue.size(), static_cast<uint8_t>(0));
+    const bool shaped = system.m_Modules.shape.enabled;
     size_t writeIndex = 0;
-    for (const EmissionBatch& batch : queue)
+    for (size_t b = 0; b < queue.size(); ++b)
     {
-        starts.push_back(writeIndex);
-        StartValuesBatchKernel(initial, settings.lengthInSec, buffer, emitter, emitterVelocity, batch, writeIndex,
-                               births);
+        const EmissionBatch& batch = queue[b];
+        const size_t start = writeIndex;
+        // With a shape every group is written, dead or not, so that the shape's emission sees the
+        // whole batch in order (its spread modes place particles by their index in the batch).
+        aliveFrom[b] = StartValuesBatchKernel(initial, settings.lengthInSec, buffer, emitter, emitterVelocity, batch,
+                                              shaped, writeIndex, births)
+                           ? 1
+                           : 0;
+        if (shaped && writeIndex > start)
+            ShapeBatchEmission(system, buffer, batch, start, writeIndex);
     }
+    for (size_t b = queue.size(); b-- > 1;)
+        aliveFrom[b - 1] = aliveFrom[b - 1] | aliveFrom[b];
     buffer.Resize(writeIndex);
-    // Batches that wrote nothing with nothing after them are spent: every particle they could
+    // Batches with no live particle and none after them are spent: every particle they could
     // still hold is dead. Walked from the end, so that a batch moved in was already looked at.
     for (size_t i = queue.size(); i-- > 0;)
     {
-        if (starts[i] != writeIndex)
+        if (aliveFrom[i] != 0)
             continue;
         queue[i] = queue.back();
         queue.resize_uninitialized(queue.size() - 1);

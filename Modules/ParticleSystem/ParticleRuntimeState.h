@@ -23,6 +23,11 @@ struct EmissionBatch
     float interval; // spacing times the sub-step length
     int32_t count;
     uint64_t spreadCount; // how many are spread over the sub-step
+    float spacing;        // the emission state's spacing, as a share of the sub-step
+    // The shape's loop positions of the emitting sub-step, so that particles placed later land
+    // where that step's emission would have put them.
+    float arcPositionStart, arcPositionEnd;
+    float radiusPositionStart, radiusPositionEnd;
 };
 
 enum ParticlePlayState : int32_t

@@ -28,13 +28,20 @@ void ParticleSystem::UpdateBounds(const ParticleRendererBoundsSettings* renderer
     const bool stretched = renderer != nullptr && renderer->renderMode == 1;
     if (closedForm)
     {
-        // From the settings alone: the farthest any particle travels along the emission axis in
-        // its lifetime, and the fall under gravity over the longest lifetime.
+        // From the settings alone: where particles are born and the farthest they travel along
+        // their start directions in their lifetime (the shape's box and directions, or the
+        // emission axis without a shape), and the fall under gravity over the longest lifetime.
         const float l1 = CalculateValueRange(m_Modules.initial.startLifetime).second;
         const std::pair<float, float> speed = CalculateValueRange(m_Modules.initial.startSpeed);
         const float a = l1 * speed.first, b = l1 * speed.second;
         lo = Vector3f(0.0f, 0.0f, std::min({0.0f, a, b}));
         hi = Vector3f(0.0f, 0.0f, std::max({0.0f, a, b}));
+        if (m_Modules.shape.enabled)
+        {
+            lo = state.boundsMin;
+            hi = state.boundsMax;
+            ShapeModule::CalculateEmissionBounds(m_Modules.shape, lo, hi, state.emitterScale, a, b);
+        }
         Vector3f d = m_Modules.initial.GetGravity() * (0.5f * l1 * l1 * m_Modules.initial.gravityModifier.scalar);
         if (!world)
             d = state.worldToSimulation.MultiplyVector3(d);

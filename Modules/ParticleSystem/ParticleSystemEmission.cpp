@@ -399,12 +399,20 @@ void ParticleSystem::QueueEmission(ParticleSystem& system, uint64_t k, uint64_t 
     const int64_t dropped = count - allowed;
     const int64_t rate = static_cast<int64_t>(std::min<uint64_t>(k, 1u << 30));
     const int64_t kept = dropped < rate ? rate - dropped : 0;
-    const float carry = state.emission.carry, interval = state.emission.spacing * h;
+    const float carry = state.emission.carry, spacing = state.emission.spacing, interval = spacing * h;
+    const ShapeModule& shape = system.m_Modules.shape;
+    // Bursts leave at the end of the sub-step, as the steps start them: their batch is new.
+    EmissionBatch batch{t, 0.0f, carry, interval, static_cast<int32_t>(allowed - kept), 0, spacing,
+                        shape.arcPositionStart, shape.arcPositionEnd, shape.radiusPositionStart,
+                        shape.radiusPositionEnd};
     if (allowed - kept > 0)
-        state.emissionQueue.push_back(EmissionBatch{t, h, carry, interval, static_cast<int32_t>(allowed - kept), 0});
+        state.emissionQueue.push_back(batch);
     if (kept > 0)
-        state.emissionQueue.push_back(
-            EmissionBatch{t, 0.0f, carry, interval, static_cast<int32_t>(kept), static_cast<uint64_t>(kept)});
+    {
+        batch.count = static_cast<int32_t>(kept);
+        batch.spreadCount = static_cast<uint64_t>(kept);
+        state.emissionQueue.push_back(batch);
+    }
 }
 
 void ParticleSystem::Emit(int count)

@@ -282,6 +282,17 @@ TEST_F(ParticleSystemDescriptionTest, TheGamesParticleSystemsBuildAsPrefabs)
     std::vector<BuiltParticleSystem> built;
     std::string error;
     const bool added = AddContentParticles(TEVRA_CONTENT_FOLDER_FOR_TESTS, writer, 10, made, built, error);
+    // The muzzle flash (a cone burst in local space) needs no step: it runs in closed form, so
+    // its bounds come from its settings and automatic culling pauses it while unseen. The others
+    // take noise, world space, collisions or lights, which only stepping follows.
+    for (const BuiltParticleSystem& system : built)
+    {
+        const GameObject* object = dynamic_cast<GameObject*>(Object::IDToPointer(system.instanceID));
+        ASSERT_NE(object, nullptr) << system.path;
+        const ParticleSystem* particles = object->QueryComponent<ParticleSystem>();
+        ASSERT_NE(particles, nullptr) << system.path;
+        EXPECT_EQ(particles->CanSimulateProcedurally(), system.path == "particles/muzzleflash") << system.path;
+    }
     for (int32_t id : made)
         DestroyObjectHighLevel(Object::IDToPointer(id));
     ASSERT_TRUE(added) << error;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 #include "Modules/ParticleSystem/Modules/ForceModule.h"
+#include "Modules/ParticleSystem/Modules/ShapeModule/ShapeModule.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace
@@ -115,7 +117,28 @@ TEST_F(ParticleClosedFormTest, OnlySettingsThatNeedNoStepAllowIt)
     };
     const Case cases[] = {
         {"the defaults", [](ParticleSystem&) {}, true},
-        {"a shape", [](ParticleSystem& s) { s.GetModules().shape.enabled = true; }, false},
+        {"a shape", [](ParticleSystem& s) { s.GetModules().shape.enabled = true; }, true},
+        {"a sphere looping round its arc",
+         [](ParticleSystem& s) {
+             s.GetModules().shape.enabled = true;
+             s.GetModules().shape.type = kShapeSphere;
+             s.GetModules().shape.arc.mode = kShapeModeLoop;
+         },
+         true},
+        {"a mesh shape",
+         [](ParticleSystem& s) {
+             s.GetModules().shape.enabled = true;
+             s.GetModules().shape.type = kShapeMesh;
+         },
+         false},
+        {"a mesh renderer shape",
+         [](ParticleSystem& s) {
+             s.GetModules().shape.enabled = true;
+             s.GetModules().shape.type = kShapeMeshRenderer;
+         },
+         false},
+        {"a mesh shape that is off",
+         [](ParticleSystem& s) { s.GetModules().shape.type = kShapeSkinnedMeshRenderer; }, true},
         {"lights", [](ParticleSystem& s) { s.GetModules().lights.enabled = true; }, false},
         {"a constant gravity modifier",
          [](ParticleSystem& s) { s.GetModules().initial.gravityModifier.Reset(kMinMaxStateScalar, 1.0f); }, true},
@@ -503,4 +526,231 @@ TEST(ParticleClosedFormCurves, AWorldSpaceForcesBoxIsTurnedNotMoved)
     EXPECT_NEAR(lo.y, 0.0f, 1e-5f);
     EXPECT_NEAR(hi.y, 9.0f, 1e-4f);
     EXPECT_NEAR(hi.z, 0.0f, 1e-5f);
+}
+
+namespace
+{
+// Where a particle of a shaped closed-form system was born and in which direction it left: its
+// position less its travel at its start speed over its age (no gravity or other module here).
+struct ShapedBirth
+{
+    Vector3f origin, direction;
+    float age;
+};
+
+std::vector<ShapedBirth> Births(const ParticleSystem& system, float lifetime)
+{
+    const ParticleBuffer& buffer = system.GetParticleBuffer();
+    std::vector<ShapedBirth> births;
+    for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+    {
+        const Vector3f p(buffer.position[0][i], buffer.position[1][i], buffer.position[2][i]);
+        const Vector3f v(buffer.velocity[0][i], buffer.velocity[1][i], buffer.velocity[2][i]);
+        const float age = buffer.agePercent[i] / 100.0f * lifetime;
+        births.push_back(ShapedBirth{p - v * age, v / std::sqrt(Dot(v, v)), age});
+    }
+    std::sort(births.begin(), births.end(), [](const ShapedBirth& a, const ShapedBirth& b) { return a.age < b.age; });
+    return births;
+}
+
+bool Inside(const ParticleSystem& system, size_t i)
+{
+    const ParticleBuffer& buffer = system.GetParticleBuffer();
+    const ParticleRuntimeState& state = system.GetRuntimeState();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float p = buffer.position[axis][i];
+        if (!(p >= (&state.boundsMin.x)[axis] && p <= (&state.boundsMax.x)[axis]))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST_F(ParticleClosedFormTest, AShapedPrewarmPlacesParticlesOnTheShapeAsTheStepsDo)
+{
+    // A cone (radius 2, angle 30, emitting from its whole base) and a sphere shell (radius 1.5),
+    // each prewarmed in closed form and stepped: every particle starts on its shape and leaves
+    // along one of its directions at the start speed of 5, at the ages the steps give.
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        std::function<void(const ShapedBirth&)> check;
+    };
+    const float angle = 30.0f * 0.01745329f;
+    const Case cases[] = {
+        {"cone", kShapeCone,
+         [angle](const ShapedBirth& b) {
+             EXPECT_NEAR(b.origin.z, 0.0f, 1e-3f);
+             const float r = std::sqrt(b.origin.x * b.origin.x + b.origin.y * b.origin.y);
+             EXPECT_LE(r, 2.0f + 1e-3f);
+             // Outward in proportion to the radial fraction: at r the angle from +z is r / 2 of A.
+             const float fromAxis = std::acos(std::clamp(b.direction.z, -1.0f, 1.0f));
+             EXPECT_LE(fromAxis, angle + 1e-3f);
+             EXPECT_NEAR(std::sin(fromAxis), std::sin(angle) * r / 2.0f /
+                                                 std::sqrt(std::pow(std::sin(angle) * r / 2.0f, 2.0f) +
+                                                           std::pow(std::cos(angle), 2.0f)),
+                         2e-3f);
+         }},
+        {"sphere", kShapeSphere,
+         [](const ShapedBirth& b) {
+             EXPECT_NEAR(std::sqrt(Dot(b.origin, b.origin)), 1.5f, 2e-3f);
+             EXPECT_GT(Dot(b.origin, b.direction) / 1.5f, 0.999f) << "straight out of the sphere";
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& closed = MakeSystem("ClosedShape", 30.0f, 1.5f);
+        ParticleSystem& stepped = MakeSystem("SteppedShape", 30.0f, 1.5f);
+        stepped.GetReadOnlyState().stopAction = kParticleSystemStopActionCallback;
+        for (ParticleSystem* system : {&closed, &stepped})
+        {
+            ShapeModule& shape = system->GetModules().shape;
+            shape.enabled = true;
+            shape.type = c.type;
+            shape.radius.value = c.type == kShapeCone ? 2.0f : 1.5f;
+            shape.angle = 30.0f;
+            shape.radiusThickness = c.type == kShapeCone ? 1.0f : 0.0f;
+            system->GetReadOnlyState().prewarm = true;
+            system->Simulate(3, 0.0f);
+        }
+        ASSERT_TRUE(closed.GetRuntimeState().procedural) << c.what;
+        ASSERT_FALSE(stepped.GetRuntimeState().procedural) << c.what;
+        const std::vector<ShapedBirth> a = Births(closed, 1.5f), b = Births(stepped, 1.5f);
+        ASSERT_EQ(a.size(), b.size()) << c.what;
+        ASSERT_GT(a.size(), 40u) << c.what;
+        float spreadX = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << " particle " << i);
+            EXPECT_NEAR(a[i].age, b[i].age, 2e-3f);
+            c.check(a[i]);
+            c.check(b[i]);
+            spreadX = std::max(spreadX, std::fabs(a[i].origin.x));
+        }
+        EXPECT_GT(spreadX, 1.0f) << c.what << ": the births spread over the shape";
+        const ParticleBuffer& buffer = closed.GetParticleBuffer();
+        for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+            EXPECT_NEAR(Dot(Vector3f(buffer.velocity[0][i], buffer.velocity[1][i], buffer.velocity[2][i]),
+                            Vector3f(buffer.velocity[0][i], buffer.velocity[1][i], buffer.velocity[2][i])),
+                        25.0f, 1e-2f)
+                << c.what << " " << i;
+    }
+}
+
+TEST_F(ParticleClosedFormTest, AShapeLoopingRoundItsArcGivesEachBatchItsOwnStepsAngles)
+{
+    // A circle whose arc loops once a second in quarter turns: each particle's angle is the
+    // quarter its sub-step's loop position stood at, as the steps place it; placing every batch
+    // at the loop's final position would give all of them one angle.
+    ParticleSystem& closed = MakeSystem("ClosedLoop", 20.0f, 1.5f);
+    ParticleSystem& stepped = MakeSystem("SteppedLoop", 20.0f, 1.5f);
+    stepped.GetReadOnlyState().stopAction = kParticleSystemStopActionCallback;
+    for (ParticleSystem* system : {&closed, &stepped})
+    {
+        ShapeModule& shape = system->GetModules().shape;
+        shape.enabled = true;
+        shape.type = kShapeCircle;
+        shape.radiusThickness = 0.0f;
+        shape.arc.mode = kShapeModeLoop;
+        shape.arc.spread = 0.25f;
+        shape.arc.speed.Reset(kMinMaxStateScalar, 1.0f);
+        system->GetReadOnlyState().prewarm = true;
+        system->Simulate(3, 0.0f);
+    }
+    ASSERT_TRUE(closed.GetRuntimeState().procedural);
+    const std::vector<ShapedBirth> a = Births(closed, 1.5f), b = Births(stepped, 1.5f);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 20u);
+    auto quarter = [](const ShapedBirth& birth) {
+        const float turns = std::atan2(birth.origin.y, birth.origin.x) / 6.2831853f;
+        return static_cast<int>(std::lround((turns < 0.0f ? turns + 1.0f : turns) * 4.0f)) % 4;
+    };
+    int quarters[4] = {};
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_NEAR(std::sqrt(Dot(a[i].origin, a[i].origin)), 1.0f, 2e-3f) << i;
+        EXPECT_EQ(quarter(a[i]), quarter(b[i])) << i << " at age " << a[i].age;
+        ++quarters[quarter(a[i])];
+    }
+    for (int q = 0; q < 4; ++q)
+        EXPECT_GT(quarters[q], 3) << "quarter " << q;
+}
+
+TEST_F(ParticleClosedFormTest, AShapedSystemsBoundsHoldItsParticlesWhilePlaying)
+{
+    // The bounds of a closed-form system come from its settings, the shape's box and directions
+    // among them, while it plays by stepping: every particle it steps stays inside them. A
+    // negative scale turns the shape over on its axis, and the box keeps its corners in order.
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        Vector3f scale;
+    };
+    const Case cases[] = {{"cone", kShapeCone, Vector3f(1.0f, 1.0f, 1.0f)},
+                          {"sphere", kShapeSphere, Vector3f(1.0f, 1.0f, 1.0f)},
+                          {"turned-over box", kShapeBox, Vector3f(-2.0f, 1.0f, 1.0f)}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = MakeSystem(c.what, 40.0f, 1.0f);
+        system.GetReadOnlyState().scalingMode = 1;
+        system.QueryComponent<Transform>()->SetLocalScale(c.scale);
+        ShapeModule& shape = system.GetModules().shape;
+        shape.enabled = true;
+        shape.type = c.type;
+        shape.radius.value = 3.0f;
+        if (c.type == kShapeBox)
+            shape.m_Scale = Vector3f(4.0f, 1.0f, 2.0f);
+        shape.randomDirectionAmount = c.type == kShapeBox ? 0.5f : 0.0f;
+        system.GetModules().initial.startSpeed.Reset(kMinMaxStateTwoScalars, 4.0f);
+        system.GetModules().initial.startSpeed.minScalar = 1.0f;
+        system.PlaySelf(false);
+        ASSERT_TRUE(system.GetRuntimeState().procedural && !system.GetRuntimeState().settingsDirty) << c.what;
+        const ParticleRuntimeState& state = system.GetRuntimeState();
+        EXPECT_LE(state.boundsMin.x, state.boundsMax.x) << c.what;
+        // The shape's reach plus the travel: a 3 sphere with 4 of travel reaches 7 (and the margin).
+        if (c.type == kShapeSphere)
+        {
+            EXPECT_NEAR(state.boundsMax.x, 7.71f, 1e-3f);
+        }
+        size_t seen = 0;
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            ParticleSystem::UpdateImmediate(system, kParticleUpdateFixedSteps, 0, 0.05f);
+            const ParticleBuffer& buffer = system.GetParticleBuffer();
+            for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+                EXPECT_TRUE(Inside(system, i)) << c.what << " frame " << frame << " particle " << i << " at "
+                                               << buffer.position[0][i] << " " << buffer.position[1][i] << " "
+                                               << buffer.position[2][i];
+            seen += buffer.GetParticleCount();
+        }
+        EXPECT_GT(seen, 500u) << c.what;
+    }
+}
+
+TEST_F(ParticleClosedFormTest, BurstsArePlacedAtTheAgesTheStepsGiveThem)
+{
+    // Three particles every quarter second and a slow rate besides: the steps start a burst's
+    // particles at the end of the sub-step that reaches its time, as the rate's last particle.
+    ParticleSystem& closed = MakeSystem("ClosedBursts", 2.0f, 1.5f);
+    ParticleSystem& stepped = MakeSystem("SteppedBursts", 2.0f, 1.5f);
+    stepped.GetReadOnlyState().stopAction = kParticleSystemStopActionCallback;
+    for (ParticleSystem* system : {&closed, &stepped})
+    {
+        ParticleSystemEmissionData& data = system->GetModules().emission.GetEmissionData();
+        data.m_BurstCount = 1;
+        data.m_Bursts[0].countCurve.Reset(kMinMaxStateScalar, 3.0f);
+        data.m_Bursts[0].cycleCount = 0;
+        data.m_Bursts[0].repeatInterval = 0.25f;
+        system->GetReadOnlyState().prewarm = true;
+        system->Simulate(3, 0.0f);
+    }
+    ASSERT_TRUE(closed.GetRuntimeState().procedural);
+    const std::vector<float> a = SortedAges(closed), b = SortedAges(stepped);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 15u);
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], b[i], 0.01f) << i;
 }

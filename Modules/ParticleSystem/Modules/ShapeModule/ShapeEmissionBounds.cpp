@@ -2,6 +2,7 @@
 // widened by how far they can travel along the shape's directions.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include "Modules/ParticleSystem/Modules/ShapeModule/ShapeEmitters.h"
 
 namespace
@@ -118,6 +119,11 @@ void ShapeModule::CalculateEmissionBounds(const ShapeModule& shape, Vector3f& bo
     box = BoundsTransformBox(box, rotation, shape.m_Scale, shape.m_Position);
     box.min = Vector3f(box.min.x * emitterScale.x, box.min.y * emitterScale.y, box.min.z * emitterScale.z);
     box.max = Vector3f(box.max.x * emitterScale.x, box.max.y * emitterScale.y, box.max.z * emitterScale.z);
+    // A negative emitter scale crosses the corners on its axis: they are put back in order, so
+    // that the travel below widens the box rather than folding it.
+    for (int axis = 0; axis < 3; ++axis)
+        if ((&emitterScale.x)[axis] < 0.0f)
+            std::swap((&box.min.x)[axis], (&box.max.x)[axis]);
 
     const bool randomDirections = shape.randomDirectionAmount > 0.0f;
     const float sinA = std::sin(shape.angle * 0.01745329f);
@@ -162,6 +168,18 @@ void ShapeModule::CalculateEmissionBounds(const ShapeModule& shape, Vector3f& bo
     if (!(direction.min.x <= direction.max.x))
         return;
     direction = BoundsTransformBox(direction, rotation, Vector3f(1.0f, 1.0f, 1.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    // The shape matrix turns directions by its scales before normalising them: only a uniform,
+    // positive scale leaves them where the rotation puts them. Any other may lean or mirror them
+    // anywhere on the unit sphere.
+    const Vector3f& k = shape.m_Scale;
+    const bool uniform = k.x > 0.0f && k.x == k.y && k.x == k.z && emitterScale.x > 0.0f &&
+                         emitterScale.x == emitterScale.y && emitterScale.x == emitterScale.z;
+    if (!uniform)
+    {
+        direction = all;
+        nearTravel = std::fabs(nearTravel);
+        farTravel = std::fabs(farTravel);
+    }
     float lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
     const float dlo[3] = {direction.min.x, direction.min.y, direction.min.z};
     const float dhi[3] = {direction.max.x, direction.max.y, direction.max.z};

@@ -548,9 +548,17 @@ TEST(ShapeEmissionBounds, EachShapeAddsItsBox)
         {"cone", [](ShapeModule& s) { s.type = kShapeCone; s.angle = 30; }, {1, 1, 1}, 0, 4, {-3, -3, 0}, {3, 3, 4}},
         {"edge near", [](ShapeModule& s) { s.type = kShapeSingleSidedEdge; s.randomDirectionAmount = 0.5f; }, {1, 1, 1},
          -3, 0, {-3, -3, -3}, {3, 3, 3}},
-        // Without directions (an old type) nothing pulls the corners back in order.
+        // A mirrored axis keeps its corners in order, with or without directions to travel along,
+        // and the travel widens the whole mirrored box.
         {"mirrored without directions", [](ShapeModule& s) { s.type = kShapeConeShellOld; }, {-1, 1, 1}, 0, 5,
-         {1, -1, -1}, {-1, 1, 1}},
+         {-1, -1, -1}, {1, 1, 1}},
+        {"mirrored sphere", [](ShapeModule& s) { s.type = kShapeSphere; }, {-1, 1, 1}, 0, 5, {-6, -6, -6}, {6, 6, 6}},
+        // Mirrored along z, the cone's particles leave towards -z.
+        {"cone upside down", [](ShapeModule& s) { s.type = kShapeCone; s.angle = 30; }, {1, 1, -1}, 0, 4,
+         {-5, -5, -4}, {5, 5, 4}},
+        // A cone squashed along y leans its directions towards x beyond its angle: any direction.
+        {"cone squashed", [](ShapeModule& s) { s.type = kShapeCone; s.angle = 30; s.m_Scale = {1, 0.1f, 1}; },
+         {1, 1, 1}, 0, 4, {-5, -4.1f, -4}, {5, 4.1f, 4}},
         {"rectangle", [](ShapeModule& s) { s.type = kShapeRectangle; }, {1, 1, 1}, 0, 2, {-0.5f, -0.5f, 0},
          {0.5f, 0.5f, 2}},
         {"donut", [](ShapeModule& s) { s.type = kShapeDonut; s.randomPositionAmount = 5; s.sphericalDirectionAmount = 1; },
