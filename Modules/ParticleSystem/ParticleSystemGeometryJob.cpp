@@ -10,6 +10,7 @@
 #include "Modules/ParticleSystem/ParticleRenderScratch.h"
 #include "Modules/ParticleSystem/ParticleSorting.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleTrailGeometry.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
@@ -275,6 +276,7 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         return;
     dynamic_array<ParticleSystemRenderer*> scheduled(kMemTempAlloc);
     dynamic_array<ParticleSystem*> systems(kMemTempAlloc);
+    ParticleTrailBatch trails;
     scheduled.reserve(count);
     systems.reserve(count);
     for (size_t i = 0; i < count; ++i)
@@ -310,8 +312,8 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
             uv.flipV = 0.0f;
         }
         render.spriteTexture = uv.UpdateSpriteEntries();
-        // No trail geometry is built, so no trail vertices carry lighting data.
-        renderer.SetTrailLightingWord(0);
+        const TrailModule& trail = system->GetModules().trail;
+        renderer.SetTrailLightingWord(trail.enabled && trail.generateLightingData ? -1 : 0);
         // The bounds of the next updates take the renderer's shape into account.
         ParticleRendererBoundsSettings& bounds = system->rendererBounds;
         bounds.renderMode = renderer.GetRenderMode();
@@ -321,11 +323,15 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         bounds.hasMesh = false;
         system->hasRendererBounds = true;
         const int mode = renderer.GetRenderMode();
+        // Trails are drawn in every mode but that of a mesh renderer without a mesh to draw.
+        if (c != 0 && trail.enabled && (mode != kParticleRenderMesh || renderer.GetCachedMesh(0) != nullptr))
+            trails.Add(renderer, *system, view);
         if (c == 0 || mode == kParticleRenderNone || mode == kParticleRenderMesh || render.stride == 0)
             continue;
         scheduled.push_back(&renderer);
         systems.push_back(system);
     }
+    trails.Schedule(&RecordGeometryFence);
     if (scheduled.empty() || !IsGfxDevice())
         return;
 

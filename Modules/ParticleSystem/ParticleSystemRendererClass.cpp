@@ -5,6 +5,7 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/ParticleTrailDrawing.h"
 #include "Runtime/Graphics/Renderers/GeometryJobNodeData.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -108,6 +109,45 @@ void DrawRanges(GfxDevice& device, const ParticleNodeData& first, const dynamic_
                        first.render.declaration);
 }
 
+// Slot 1: the trail strips of the items' nodes, drawn before the particles, in one call for each
+// run of nodes sharing a trail range, vertex format and mask.
+void DrawTrailItems(GfxDevice& device, const RenderNodeQueue& queue, const RenderBatchItem* items, int count)
+{
+    dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
+    const ParticleNodeData* first = nullptr;
+    auto flush = [&] {
+        if (first != nullptr && !ranges.empty())
+        {
+            if (const DeviceStencilState* stencil = MaskStencilState(device, first->maskInteraction))
+                device.SetStencilState(stencil, 1);
+            DrawParticleTrailRanges(device, first->render, ranges.data(), int(ranges.size()));
+        }
+        ranges.clear();
+        first = nullptr;
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        if (items[i].subMeshIndex != 1 || items[i].nodeIndex >= queue.GetNodeCount())
+            continue;
+        const RenderNode& node = queue.GetNode(items[i].nodeIndex);
+        const ParticleNodeData* data = GetParticleNodeData(node);
+        DrawBuffersRange range;
+        if (data == nullptr || !GetParticleTrailRange(data->render, range))
+            continue;
+        if (first != nullptr &&
+            (!ShareParticleTrailDraw(first->render, data->render) || first->maskInteraction != data->maskInteraction))
+            flush();
+        if (first == nullptr)
+        {
+            first = data;
+            Renderer::ApplyCustomProperties(device, node, 1);
+        }
+        FinishParticleTrailJob(device, data->render);
+        ranges.push_back(range);
+    }
+    flush();
+}
+
 } // namespace
 
 void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int subMeshIndex)
@@ -116,10 +156,16 @@ void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nod
         return;
     const RenderNode& node = queue.GetNode(nodeIndex);
     const ParticleNodeData* data = GetParticleNodeData(node);
-    // Slot 1 draws trails, which are not built.
+    GfxDevice& device = GetGfxDevice();
+    if (subMeshIndex == 1)
+    {
+        device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+        const RenderBatchItem item{nodeIndex, 1, 1, 0};
+        DrawTrailItems(device, queue, &item, 1);
+        return;
+    }
     if (subMeshIndex != 0 || !DrawsParticles(data))
         return;
-    GfxDevice& device = GetGfxDevice();
     device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
     Renderer::ApplyCustomProperties(device, node, 0);
     ApplySpriteTexture(device, data->render);
@@ -137,6 +183,7 @@ void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderN
     GfxDevice& device = GetGfxDevice();
     device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
     const auto* items = static_cast<const RenderBatchItem*>(batch.slots);
+    DrawTrailItems(device, queue, items, batch.slotCount);
     dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
     const ParticleNodeData* first = nullptr;
     auto flush = [&] {

@@ -351,6 +351,11 @@ void DrawLineTrailNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch
     flush();
 }
 
+VertexDeclaration* GetLineVertexDeclaration(GfxDevice& device, bool lit)
+{
+    return GetStripVertexDeclaration(device, lit);
+}
+
 void DrawStripVertices(const GeometryJobNodeData& strip, uint32_t vertexCount)
 {
     if (!IsGfxDevice() || strip.vertexCount == 0 || strip.chunk.buffer == nullptr || vertexCount == 0)

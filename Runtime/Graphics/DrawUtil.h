@@ -13,6 +13,8 @@
 struct GeometryJobNodeData;
 
 class GfxBuffer;
+class GfxDevice;
+class VertexDeclaration;
 class Matrix4x4f;
 class Mesh;
 class RenderNodeQueue;
@@ -57,4 +59,7 @@ void DrawLineTrailNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch
 // the strip's first one as one triangle strip, with the matrices and pass the caller set (strips
 // of one job group lie back to back, so one call draws several). Nothing without vertices.
 void DrawStripVertices(const GeometryJobNodeData& strip, uint32_t vertexCount);
+// The device's declaration of the line builder's vertices (52-byte lit or 24-byte plain), which
+// every strip of lines, trails and particle trails is written in.
+VertexDeclaration* GetLineVertexDeclaration(GfxDevice& device, bool lit);
 } // namespace DrawUtil
