@@ -2,6 +2,7 @@
 // system at the renderers' update, the geometry of each culling pass that sees it, and its render
 // node with the draw callbacks that draw the geometry its jobs wrote.
 #include <new>
+#include "Modules/ParticleSystem/ParticleMeshDrawing.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
@@ -9,6 +10,9 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -77,9 +81,23 @@ void AppendQuadRanges(const ParticleRendererRenderData& render, dynamic_array<Dr
 
 bool DrawsParticles(const ParticleNodeData* data)
 {
-    return data != nullptr && data->render.particleCount != 0 && data->render.renderMode != kParticleRenderNone &&
-           data->render.renderMode != kParticleRenderMesh && data->render.vertexRange.buffer != nullptr &&
-           data->render.declaration != nullptr;
+    if (data == nullptr || data->render.particleCount == 0 || data->render.renderMode == kParticleRenderNone ||
+        data->render.vertexRange.buffer == nullptr || data->render.declaration == nullptr)
+        return false;
+    return data->render.renderMode != kParticleRenderMesh || DrawsMeshParticleVertices(data->render);
+}
+
+int ParticleIndexSizeOf(const ParticleRendererRenderData& render)
+{
+    return render.renderMode == kParticleRenderMesh ? MeshParticleIndexSize(render) : 2;
+}
+
+void AppendParticleRanges(const ParticleRendererRenderData& render, dynamic_array<DrawBuffersRange>& ranges)
+{
+    if (render.renderMode == kParticleRenderMesh)
+        AppendMeshParticleRange(render, ranges);
+    else
+        AppendQuadRanges(render, ranges);
 }
 
 void DrawRanges(GfxDevice& device, const ParticleNodeData& first, const dynamic_array<DrawBuffersRange>& ranges)
@@ -90,8 +108,8 @@ void DrawRanges(GfxDevice& device, const ParticleNodeData& first, const dynamic_
         device.SetStencilState(stencil, 1);
     GfxBuffer* buffers[1] = {first.render.vertexRange.buffer};
     const uint32_t strides[1] = {first.render.stride};
-    device.DrawBuffers(first.render.indexRange.buffer, 2, buffers, strides, 1, ranges.data(), int(ranges.size()),
-                       first.render.declaration);
+    device.DrawBuffers(first.render.indexRange.buffer, ParticleIndexSizeOf(first.render), buffers, strides, 1, ranges.data(),
+                       int(ranges.size()), first.render.declaration);
 }
 
 } // namespace
@@ -111,7 +129,7 @@ void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nod
     uint32_t slot = data->render.particleJobSlot;
     device.EndGeometryJob(slot);
     dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
-    AppendQuadRanges(data->render, ranges);
+    AppendParticleRanges(data->render, ranges);
     DrawRanges(device, *data, ranges);
 }
 
@@ -142,6 +160,7 @@ void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderN
         if (first != nullptr && (first->render.vertexRange.buffer != data->render.vertexRange.buffer ||
                                  first->render.declaration != data->render.declaration ||
                                  first->render.stride != data->render.stride ||
+                                 ParticleIndexSizeOf(first->render) != ParticleIndexSizeOf(data->render) ||
                                  first->maskInteraction != data->maskInteraction))
             flush();
         if (first == nullptr)
@@ -151,7 +170,7 @@ void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderN
         }
         uint32_t slot = data->render.particleJobSlot;
         device.EndGeometryJob(slot);
-        AppendQuadRanges(data->render, ranges);
+        AppendParticleRanges(data->render, ranges);
     }
     flush();
 }
@@ -165,7 +184,9 @@ void AttachParticleData(const ParticleSystemRenderer& renderer, RenderNode& node
     const ParticleRendererRenderData& render = renderer.GetRenderData();
     node.sortBias = renderer.GetSettings().sortingFudge;
     node.meshWord = int32_t((renderer.GetStreamHash() * 33u ^ uint32_t(renderer.GetTrailLightingWord())) * 1089u);
-    node.nodeFlags = kParticleQuadNodeFlags;
+    node.nodeFlags = renderer.GetRenderMode() == kParticleRenderMesh
+                         ? MeshParticleNodeFlags(render)
+                         : kParticleQuadNodeFlags;
     node.customData = nullptr;
     node.drawCallback = nullptr;
     node.secondDrawCallback = nullptr;
@@ -300,8 +321,21 @@ void OnParticleRenderersVisible(BaseRenderer* const* renderers, size_t count, co
     ParticleGeometryJob::Schedule(visible.data(), visible.size(), ParticleGeometryJob::ViewFromListener(view));
 }
 
+void OnParticleRendererMeshDeleted(Object* receiver, int, MessageData& data)
+{
+    static_cast<ParticleSystemRenderer*>(receiver)->OnMeshChanged(static_cast<const Mesh*>(data.GetObject()));
+}
+
 void InitializeParticleSystemRendererClass()
 {
+    MessageHandler& handler = GetMessageHandler();
+    if (kOnDidModifyMeshDelete.GetMessageID() >= 0)
+    {
+        handler.RegisterMessageCallback(TypeOf<ParticleSystemRenderer>(), kOnDidModifyMeshDelete,
+                                        &OnParticleRendererMeshDeleted, nullptr);
+        if (handler.IsSupportTableBuilt())
+            handler.BuildSupportTable();
+    }
     RegisterRenderNodeTypeCallbacks(kRendererParticleSystem, &ParticleSystemRenderer::PrepareOnMainThread,
                                     &ParticleSystemRenderer::PrepareInJob);
     if (HasRendererUpdateManager())
