@@ -171,9 +171,9 @@ void LightsModule::UpdateLights(const ParticleSystem& system, const ParticleBuff
                                                                                               : state.simulationToWorld;
     const Vector3f& scale = state.emitterScale;
     const float s = std::max(1e-5f, std::pow(std::fabs(scale.x * scale.y * scale.z), 0.33333334f));
-    // Mesh particles size their lights by the cube root of their volume; without a particle
-    // renderer every system draws billboards.
-    const bool meshMode = false;
+    // Mesh particles with separate x, y and z sizes size their lights by the cube root of their
+    // volume.
+    const bool meshMode = m_MeshParticles && p.has3DSize;
     const bool point = source.m_Type == kLightPoint;
     const float baseRange =
         source.m_Type == kLightRectangle || source.m_Type == kLightDisc ? source.GetAreaRange() : source.m_Range;

@@ -251,8 +251,11 @@ TEST_F(LightsModuleTest, SizesScaleAndCurvesShapeTheRangeAndTheColourAndAlphaFol
         Vector3f size;
         Vector3f emitterScale;
         float expectedRange;
+        bool meshes = false; // the system's renderer draws meshes
     };
     const Case cases[] = {
+        {true, Vector3f(1, 4, 16), Vector3f(1, 1, 1), 8.0f, true}, // mesh particles: ∛(1 × 4 × 16)
+        {false, Vector3f(3, 3, 3), Vector3f(1, 1, 1), 6.0f, true}, // one size: times 3 with meshes too
         {false, Vector3f(3, 3, 3), Vector3f(1, 1, 1), 6.0f},   // one size: times 3
         {true, Vector3f(1, 4, 16), Vector3f(1, 1, 1), 4.0f},   // separate sizes: √(1 × 4)
         {false, Vector3f(1, 1, 1), Vector3f(2, 2, 2), 4.0f},   // the emitter's scale doubles it
@@ -267,6 +270,7 @@ TEST_F(LightsModuleTest, SizesScaleAndCurvesShapeTheRangeAndTheColourAndAlphaFol
         for (int axis = 0; axis < (c.size3D ? 3 : 1); ++axis)
             buffer().startSize[axis][0] = c.size[axis];
         system().GetRuntimeState().emitterScale = c.emitterScale;
+        module().SetMeshParticles(c.meshes);
         Build();
         ASSERT_EQ(1u, module().GetActiveLightCount());
         EXPECT_NEAR(c.expectedRange, module().GetActiveLight(0).m_Range, c.expectedRange * 1e-5f) << c.size3D;
