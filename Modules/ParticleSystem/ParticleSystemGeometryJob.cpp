@@ -368,8 +368,9 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         const uint32_t stride = render.stride;
         if (renderer.GetRenderMode() == kParticleRenderMesh)
         {
-            // A job that writes nothing still has its place in the set.
-            block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, 0, 0, stride, 2};
+            // A job that writes nothing still has its place in the set; its strides of 1 and 2
+            // leave the places of the jobs after it where they are counted here.
+            block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, 0, 0, 1, 2};
             if (!PrepareMeshGeometry(renderer, system, record->frame, record->settings, record->meshInfo))
             {
                 DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, renderer.GetInstanceID(),
