@@ -9,7 +9,12 @@
 #include "Modules/ParticleSystem/ParticleMeshInfo.h"
 #include "Modules/ParticleSystem/ParticleMeshTransform.h"
 #include "Modules/ParticleSystem/ParticleRenderScratch.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Color.h"
@@ -422,5 +427,56 @@ TEST_F(ParticleMeshTest, AStripMeshIsDrawnAsATriangleListWithoutItsDegenerateTri
     Mesh& plain = MakeMesh(3, {0, 1, 2});
     renderer.SetMeshReference(0, PPtr<Mesh>(&plain));
     EXPECT_EQ(nullptr, renderer.GetStripIndices(0));
+}
+TEST_F(ParticleMeshTest, TheFramesMeshCountsChooseTheIndexWidthAndWarnAtTheVertexLimit)
+{
+    InitializeParticlesModule();
+    Mesh& mesh = MakeMesh(1000, MeshTriangles(1000, 3));
+    GameObject* object = CreateGameObject("Chunks", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
+    system.GetReadOnlyState().playOnAwake = false;
+    for (int i = 0; i < 70; ++i)
+    {
+        ParticleSystemParticle record{};
+        record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
+        record.startLifetime = record.lifetime = 5.0f;
+        record.meshIndex = -1;
+        system.EmitParticleExternal(record);
+    }
+    ASSERT_EQ(70, system.GetParticleCount());
+    ParticleSystemRenderer& renderer = *object->QueryComponent<ParticleSystemRenderer>();
+    renderer.SetRenderMode(kParticleRenderMesh);
+    renderer.SetMeshReference(0, PPtr<Mesh>(&mesh));
+    const ParticleFrameParams frame = MeshFrame();
+    struct Case
+    {
+        bool wide;           // the device draws 32-bit indices
+        int32_t format;      // the output index width chosen
+        uint64_t vertices;   // the vertices the job writes
+        bool warned;
+    };
+    const Case cases[] = {
+        {false, 0, 65000, true}, // 16-bit only: 65 particles of 70 fit below 65535
+        {true, 1, 70000, false}, // 70 x 1000 vertices reach 65536: 32-bit indices, every particle
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().has32BitIndexBuffer = c.wide;
+        LogCapture log;
+        ParticleRendererSettings settings = renderer.GetSettings();
+        ParticleMeshInfo info;
+        ASSERT_TRUE(PrepareMeshGeometry(renderer, system, frame, settings, info));
+        EXPECT_EQ(1, info.meshCount);
+        EXPECT_EQ(c.format, info.outputIndexFormat);
+        EXPECT_EQ(c.vertices, info.totalVertexCount);
+        EXPECT_EQ(c.vertices / 1000 * 3, info.totalIndexCount);
+        EXPECT_EQ(c.warned, log.Contains("Mesh particle system has too many vertices - some particles will be ignored "
+                                         "(70000 exceeds limit of 65535)"))
+            << log.Text();
+        // The job holds a reference on the mesh's data until it is released.
+        EXPECT_EQ(2, info.meshes[0].meshData->GetRefCount());
+        ReleaseMeshGeometry(info);
+    }
+    DestroyObjectHighLevel(object);
 }
 } // namespace
