@@ -1337,13 +1337,16 @@ Object* AddContentParticleSystem(GameObject& gameObject, const Json& description
             error = "a ParticleSystemRenderer could not be added";
             return nullptr;
         }
-        std::vector<std::string> materials;
-        if (!ReadParticleRendererDescription(document, path, *renderer, materials, error))
+        std::vector<std::string> materials, meshes;
+        if (!ReadParticleRendererDescription(document, path, *renderer, materials, error, &meshes))
             return nullptr;
         renderer->SetMaterialCount(2);
         for (size_t slot = 0; slot < materials.size(); ++slot)
             rendererReferences.push_back(
                 RendererReference{renderer, RendererReference::kMaterial, materials[slot], int(slot)});
+        for (size_t slot = 0; slot < meshes.size(); ++slot)
+            rendererReferences.push_back(
+                RendererReference{renderer, RendererReference::kParticleMesh, meshes[slot], int(slot)});
     }
     return component;
 }
@@ -1741,6 +1744,19 @@ public:
                     return false;
                 }
                 static_cast<Renderer*>(reference.renderer)->SetMaterialID(material->GetInstanceID(), reference.slot);
+                continue;
+            }
+            if (reference.field == RendererReference::kParticleMesh)
+            {
+                Mesh* mesh = m_Look.MeshNamed(reference.objectName, error);
+                auto* particles = dynamic_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(reference.renderer));
+                if (mesh == nullptr || particles == nullptr)
+                {
+                    error = "\"" + std::string(reference.renderer->GetGameObject().GetName()) + "\": " +
+                            reference.renderer->GetClassName() + ": " + (mesh == nullptr ? error : "no mesh slots");
+                    return false;
+                }
+                particles->SetMeshReference(reference.slot, PPtr<Mesh>(mesh));
                 continue;
             }
             const auto it = m_Objects.find(reference.objectName);

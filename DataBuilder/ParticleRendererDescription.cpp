@@ -38,10 +38,12 @@ bool HasParticleRendererDescription(const rapidjson::Value& description)
 
 bool ReadParticleRendererDescription(const rapidjson::Value& description, const std::string& shown,
                                      ParticleSystemRenderer& renderer, std::vector<std::string>& materials,
-                                     std::string& error)
+                                     std::string& error, std::vector<std::string>* meshes)
 {
     JsonFieldReader read(shown, error);
     materials.clear();
+    if (meshes != nullptr)
+        meshes->clear();
     if (!HasParticleRendererDescription(description))
         return true;
     const rapidjson::Value& o = description[kSection];
@@ -49,7 +51,8 @@ bool ReadParticleRendererDescription(const rapidjson::Value& description, const 
         !read.OnlyKnown(o, kSection,
                         {"materials", "renderMode", "sortMode", "renderAlignment", "minParticleSize", "maxParticleSize",
                          "lengthScale", "velocityScale", "cameraVelocityScale", "sortingFudge", "normalDirection",
-                         "shadowBias", "pivot", "flip", "allowRoll", "applyActiveColorSpace", "vertexStreams"}))
+                         "shadowBias", "pivot", "flip", "allowRoll", "applyActiveColorSpace", "vertexStreams",
+                         "enableGPUInstancing", "meshes"}))
         return false;
     ParticleRendererSettings& s = renderer.GetSettings();
     int mode = s.renderMode, sort = s.sortMode, alignment = s.renderAlignment;
@@ -75,6 +78,10 @@ bool ReadParticleRendererDescription(const rapidjson::Value& description, const 
         !read.Bool(o, kSection, "allowRoll", false, s.allowRoll) ||
         !read.Bool(o, kSection, "applyActiveColorSpace", false, s.applyActiveColorSpace))
         return false;
+    bool instancing = s.enableGPUInstancing;
+    if (!read.Bool(o, kSection, "enableGPUInstancing", false, instancing))
+        return false;
+    renderer.SetEnableGPUInstancing(instancing);
     if (s.maxParticleSize < s.minParticleSize)
         return read.Fail(JsonFieldReader::Join(kSection, "maxParticleSize"), "is below minParticleSize");
     const rapidjson::Value* streams = nullptr;
@@ -102,6 +109,17 @@ bool ReadParticleRendererDescription(const rapidjson::Value& description, const 
             if (!(*names)[i].IsString() || (*names)[i].GetStringLength() == 0)
                 return read.Fail(JsonFieldReader::Element(kSection, "materials", i), "is not a material's name");
             materials.push_back((*names)[i].GetString());
+        }
+    const rapidjson::Value* meshNames = nullptr;
+    if (!read.Array(o, kSection, "meshes", false, 4, meshNames))
+        return false;
+    if (meshNames != nullptr)
+        for (rapidjson::SizeType i = 0; i < meshNames->Size(); ++i)
+        {
+            if (!(*meshNames)[i].IsString() || (*meshNames)[i].GetStringLength() == 0)
+                return read.Fail(JsonFieldReader::Element(kSection, "meshes", i), "is not a mesh's name");
+            if (meshes != nullptr)
+                meshes->push_back((*meshNames)[i].GetString());
         }
     renderer.CheckConsistency();
     return true;

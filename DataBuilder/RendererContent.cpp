@@ -161,6 +161,7 @@ void ApplyRendererReference(const RendererReference& reference, GameObject& obje
         renderer.m_LightProbeVolumeOverride = &object;
         break;
     case RendererReference::kMaterial:
+    case RendererReference::kParticleMesh:
         break;
     }
 }

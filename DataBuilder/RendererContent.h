@@ -31,6 +31,8 @@ struct RendererReference
         kLightProbeVolumeOverride,
         // objectName is a material's name, slot the material slot it fills.
         kMaterial,
+        // objectName is a mesh's name, slot the particle renderer's mesh slot it fills.
+        kParticleMesh,
     };
     Renderer* renderer;
     Field field;

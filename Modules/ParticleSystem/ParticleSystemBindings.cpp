@@ -5,12 +5,16 @@
 #include "Modules/ParticleSystem/ParticleDefaultValues.h"
 #include "Modules/ParticleSystem/ParticleModulePropertyBindings.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ScriptMinMaxValues.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
 #include "Runtime/Scripting/ScriptingValueArgument.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
@@ -218,10 +222,39 @@ void MainModule_CUSTOM_set_playOnAwake_Injected(const void* module, ScriptingBoo
     ModuleSystem(module, true)->SetPlayOnAwake(value != 0);
 }
 
+// The renderer's meshes into the script array: the first n elements (n the smaller of the array's
+// length and the meshes the renderer resolves) become its meshes, in slot order; the others keep
+// theirs.
+int32_t ParticleSystemRenderer_CUSTOM_GetMeshes(osk::Object* self, osk::Array* meshes)
+{
+    ParticleSystemRenderer& renderer = *ScriptingObjectArgument<ParticleSystemRenderer>(self).GetNativeObjectOrThrow();
+    if (meshes == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("meshes"));
+    osk::Object** elements = osk::ArrayElements<osk::Object*>(meshes);
+    const size_t length = meshes->length;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.reserve(length);
+    for (size_t i = 0; i < length; ++i)
+        ids.push_back(elements[i] != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(elements[i]) : 0);
+    // Slots that resolve, packed: a renderer with meshes in slots 0 and 2 gives both.
+    const size_t n = std::min<size_t>(length, size_t(renderer.GetMeshCount()));
+    size_t k = 0;
+    for (int slot = 0; slot < 4 && k < n; ++slot)
+        if (Mesh* mesh = renderer.GetMeshReference(slot))
+            ids[k++] = mesh->GetInstanceID();
+    for (size_t i = 0; i < length; ++i)
+    {
+        osk::Object* wrapper = ids[i] != 0 ? Scripting::GetScriptingWrapperForInstanceID(ids[i]).Get() : nullptr;
+        osk::StoreReference(&elements[i], wrapper);
+    }
+    return int32_t(n);
+}
+
 void RegisterParticleSystemBindings()
 {
     const InternalCallEntry bindings[] = {
         MakeInternalCallEntry("TevraEngine.ParticleSystem::Play", &ParticleSystem_CUSTOM_Play),
+        MakeInternalCallEntry("TevraEngine.ParticleSystemRenderer::GetMeshes", &ParticleSystemRenderer_CUSTOM_GetMeshes),
         MakeInternalCallEntry("TevraEngine.ParticleSystem::Stop", &ParticleSystem_CUSTOM_Stop),
         MakeInternalCallEntry("TevraEngine.ParticleSystem::Clear", &ParticleSystem_CUSTOM_Clear),
         MakeInternalCallEntry("TevraEngine.ParticleSystem::Emit_Internal", &ParticleSystem_CUSTOM_Emit_Internal),

@@ -7,17 +7,20 @@
 #include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/ParticleBillboardGeometry.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleMeshGeometry.h"
 #include "Modules/ParticleSystem/ParticleRenderScratch.h"
 #include "Modules/ParticleSystem/ParticleSorting.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleTrailGeometry.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/ColorUtility.h"
 
 namespace
@@ -63,7 +66,7 @@ void ExecuteParticleJob(void* data, unsigned int index)
         return;
     }
     if (job.vertexWrite != nullptr)
-        ParticleGeometryJob::Generate(record, static_cast<uint8_t*>(job.vertexWrite));
+        ParticleGeometryJob::Generate(record, static_cast<uint8_t*>(job.vertexWrite), static_cast<uint16_t*>(job.indexWrite));
 }
 
 // Drops every job's particle reference (also of jobs that never ran) and frees the block.
@@ -74,8 +77,7 @@ void ReleaseParticleJobs(void* data)
     for (int i = 0; i < block->count; ++i)
     {
         ParticleGeometryJobData& record = block->Data()[i];
-        if (record.particles != nullptr)
-            ParticleBuffer::Release(record.particles);
+        ParticleGeometryJob::Finish(record);
         record.~ParticleGeometryJobData();
     }
     TEVRA_FREE(kMemTempJobAlloc, block);
@@ -146,7 +148,15 @@ void WriteQuadIndices(uint16_t* indices, uint32_t quads)
     }
 }
 
-void Generate(const ParticleGeometryJobData& data, uint8_t* vertices)
+void Finish(ParticleGeometryJobData& data)
+{
+    ReleaseMeshGeometry(data.meshInfo);
+    if (data.particles != nullptr)
+        ParticleBuffer::Release(data.particles);
+    data.particles = nullptr;
+}
+
+void Generate(const ParticleGeometryJobData& data, uint8_t* vertices, uint16_t* indices)
 {
     const ParticleBuffer& p = *data.particles;
     const size_t count = p.GetParticleCount();
@@ -164,6 +174,11 @@ void Generate(const ParticleGeometryJobData& data, uint8_t* vertices)
     output.frameValues = frames ? scratch.frames : nullptr;
     const bool linear = (data.frame.flags & kParticleFrameLinearColors) != 0;
     ParticleSystem::RenderTimePass(*data.modules, p, output, linear, 0);
+    if (data.meshInfo.meshCount >= 1)
+    {
+        GenerateMeshParticles(data.meshInfo, data.frame, p, scratch, data.settings, sheet, vertices, indices);
+        return;
+    }
     const ParticleBillboardChoice choice = SelectBillboardMember(data.settings, data.frame, p, sheet);
     if (choice.member == kBillboardNone)
         return;
@@ -323,10 +338,25 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         bounds.hasMesh = false;
         system->hasRendererBounds = true;
         const int mode = renderer.GetRenderMode();
+        if (mode == kParticleRenderMesh)
+        {
+            const Mesh* first = renderer.GetCachedMesh(0);
+            bounds.hasMesh = first != nullptr && IsFinite(renderer.GetMeshBoundsMin()) &&
+                             IsFinite(renderer.GetMeshBoundsMax());
+            if (bounds.hasMesh)
+            {
+                bounds.meshMin = renderer.GetMeshBoundsMin();
+                bounds.meshMax = renderer.GetMeshBoundsMax();
+            }
+            if (first == nullptr || !first->HasVertexData())
+                continue;
+            // Each particle keeps the mesh it was given.
+            system->GetParticleBuffer().EnableMeshIndex();
+        }
         // Trails are drawn in every mode but that of a mesh renderer without a mesh to draw.
-        if (c != 0 && trail.enabled && (mode != kParticleRenderMesh || renderer.GetCachedMesh(0) != nullptr))
+        if (c != 0 && trail.enabled)
             trails.Add(renderer, *system, view);
-        if (c == 0 || mode == kParticleRenderNone || mode == kParticleRenderMesh || render.stride == 0)
+        if (c == 0 || mode == kParticleRenderNone || render.stride == 0)
             continue;
         scheduled.push_back(&renderer);
         systems.push_back(system);
@@ -341,7 +371,7 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         new (TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, ParticleJobBlock::Bytes(jobCount), 16)) ParticleJobBlock();
     block->count = jobCount;
     block->set = DynamicVBOGeometryJobSet{block->Jobs(), block};
-    uint64_t vertexBytes = 0;
+    uint64_t vertexBytes = 0, indexBytesTotal = 0;
     uint32_t maxQuads = 0;
     for (size_t i = 0; i < scheduled.size(); ++i)
     {
@@ -353,9 +383,46 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         record->modules = &system.GetModules();
         record->sheet = &system.GetModules().uv;
         ParticleBuffer& particles = system.GetParticleBuffer();
+        const uint32_t stride = render.stride;
+        if (renderer.GetRenderMode() == kParticleRenderMesh)
+        {
+            // A job that writes nothing still has its place in the set; its strides of 1 and 2
+            // leave the places of the jobs after it where they are counted here.
+            block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, 0, 0, 1, 2};
+            if (!PrepareMeshGeometry(renderer, system, record->frame, record->settings, record->meshInfo))
+            {
+                DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, renderer.GetInstanceID(),
+                                        "Trying to render a mesh with 32 bit indices, but only 16 bit indices are "
+                                        "supported on this platform.");
+                ReleaseMeshGeometry(record->meshInfo);
+                render.particleCount = 0;
+                continue;
+            }
+            const ParticleMeshInfo& info = record->meshInfo;
+            const uint32_t indexSize = info.outputIndexFormat == 1 ? 4u : 2u;
+            const uint64_t offset = RoundUpTo(vertexBytes, stride);
+            const uint64_t indexOffset = RoundUpTo(indexBytesTotal, indexSize);
+            if (info.meshCount == 0 || info.totalVertexCount == 0 || info.totalIndexCount == 0 ||
+                info.totalVertexCount > UINT32_MAX || info.totalIndexCount > UINT32_MAX)
+            {
+                ReleaseMeshGeometry(record->meshInfo);
+                render.particleCount = 0;
+                continue;
+            }
+            particles.Retain();
+            record->particles = &particles;
+            render.vertexOffset = uint32_t(offset);
+            render.indexOffset = uint32_t(indexOffset);
+            render.meshInfo = info;
+            render.indexCount = uint32_t(info.totalIndexCount);
+            block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, uint32_t(info.totalVertexCount),
+                                                     uint32_t(info.totalIndexCount), stride, indexSize};
+            vertexBytes = offset + info.totalVertexCount * stride;
+            indexBytesTotal = indexOffset + info.totalIndexCount * indexSize;
+            continue;
+        }
         particles.Retain();
         record->particles = &particles;
-        const uint32_t stride = render.stride;
         const uint32_t c4 = (render.particleCount + 3u) & ~3u;
         const uint64_t offset = RoundUpTo(vertexBytes, stride);
         render.vertexOffset = uint32_t(offset);
@@ -368,11 +435,20 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
     ParticleGeometryJobData* indexRecord = new (&block->Data()[jobCount - 1]) ParticleGeometryJobData();
     indexRecord->quadCount = quads;
     block->Jobs()[jobCount - 1] = DynamicVBOGeometryJob{nullptr, nullptr, 0, 6 * quads, 1, 2};
-    const uint64_t indexBytes = uint64_t(12) * quads;
+    // The quad pattern follows the mesh particles' indices.
+    const uint64_t quadIndexOffset = RoundUpTo(indexBytesTotal, 2);
+    const uint64_t indexBytes = quadIndexOffset + uint64_t(12) * quads;
+    if (vertexBytes == 0 || indexBytes == 0)
+    {
+        for (ParticleSystemRenderer* renderer : scheduled)
+            renderer->GetRenderData().particleCount = 0;
+        ReleaseParticleJobs(&block->set);
+        return;
+    }
 
     GfxDevice& device = GetGfxDevice();
     GeometryChunk vertexChunk, indexChunk;
-    if (vertexBytes <= UINT32_MAX)
+    if (vertexBytes <= UINT32_MAX && indexBytes <= UINT32_MAX)
     {
         vertexChunk = device.GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOVertices, vertexBytes);
         indexChunk = device.GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOIndices, indexBytes);
@@ -403,7 +479,8 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         render.particleJobSlot = slot;
         render.vertexRange = vertexDesc;
         render.indexRange = indexDesc;
-        render.indexOffset = 0;
+        if (renderer->GetRenderMode() != kParticleRenderMesh)
+            render.indexOffset = uint32_t(quadIndexOffset);
     }
     device.ScheduleDynamicVBOGeometryJobs(slot, &ExecuteParticleJob, &ReleaseParticleJobs, &RecordGeometryFence,
                                           &block->set, jobCount, &vertexDesc, &indexDesc);

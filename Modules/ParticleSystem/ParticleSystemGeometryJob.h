@@ -25,6 +25,7 @@ struct ParticleGeometryJobData
     const ParticleSystemModules* modules = nullptr; // the render-time modules' settings
     const UVModule* sheet = nullptr;
     uint32_t quadCount = 0; // the index job: quads of the pattern
+    ParticleMeshInfo meshInfo; // Mesh mode: the meshes drawn (one reference held on each)
 };
 
 // The render view of a culling pass as the generators need it.
@@ -50,8 +51,11 @@ ParticleRenderView ViewFromListener(const ListenerViewParameters& view);
 // The frame parameters and settings copy of one renderer and system for a view.
 void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system, const ParticleRenderView& view,
                         ParticleFrameParams& frame, ParticleRendererSettings& settings);
-// The generation of one record into vertices (for tests and the jobs).
-void Generate(const ParticleGeometryJobData& data, uint8_t* vertices);
+// The generation of one record into vertices (and, for mesh particles, indices), for tests and
+// the jobs.
+void Generate(const ParticleGeometryJobData& data, uint8_t* vertices, uint16_t* indices = nullptr);
+// Drops a record's references: its meshes', then the particles'.
+void Finish(ParticleGeometryJobData& data);
 // The 16-bit quad pattern: 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3 for each quad.
 void WriteQuadIndices(uint16_t* indices, uint32_t quads);
 // Waits for every geometry job set scheduled so far (their fences are recorded as the device

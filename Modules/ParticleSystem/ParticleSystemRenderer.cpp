@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -14,7 +17,14 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
 {
@@ -61,14 +71,96 @@ void StreamsFromMask(int32_t mask, uint8_t* list)
 ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode)
     : Super(kRendererParticleSystem, label, mode)
 {
-    for (auto& strip : m_StripIndices)
-        strip.set_memory_label(kMemDynamicArray);
     ResetDefaults();
     // Geometry rebuilt every frame in world space has no motion of its own.
     SetMotionVectors(0);
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() = default;
+ParticleSystemRenderer::~ParticleSystemRenderer()
+{
+    for (ParticleStripIndices*& strip : m_StripIndices)
+        if (strip != nullptr)
+        {
+            strip->Release();
+            strip = nullptr;
+        }
+}
+
+namespace
+{
+void DropParticleStrip(ParticleStripIndices*& strip)
+{
+    if (strip != nullptr)
+        strip->Release();
+    strip = nullptr;
+}
+
+// A strip's triangles as a list: for j = 0 .. count - 3 the triangle (s[j], s[j+1], s[j+2]),
+// its first two corners swapped on odd j so that all face the same way; triangles with a repeated
+// corner are left out.
+ParticleStripIndices* ConvertParticleStrip(const SharedMeshData& data, const SubMesh& subMesh)
+{
+    const uint32_t bytes = data.GetSubMeshIndexBytes(subMesh);
+    const uint32_t size = data.GetIndexSize();
+    const uint32_t count = bytes / size;
+    const uint8_t* source = data.m_IndexBuffer.data() + subMesh.firstByte;
+    auto at = [&](uint32_t i) -> uint32_t {
+        if (size == 4)
+        {
+            uint32_t v;
+            std::memcpy(&v, source + 4 * size_t(i), 4);
+            return v;
+        }
+        uint16_t v;
+        std::memcpy(&v, source + 2 * size_t(i), 2);
+        return v;
+    };
+    uint32_t kept = 0;
+    for (uint32_t j = 0; j + 2 < count; ++j)
+    {
+        const uint32_t a = at(j), b = at(j + 1), c = at(j + 2);
+        kept += (a != b && b != c && a != c) ? 1u : 0u;
+    }
+    dynamic_array<uint32_t> list(kMemTempAlloc);
+    list.reserve(3 * size_t(kept));
+    for (uint32_t j = 0; j + 2 < count; ++j)
+    {
+        const uint32_t a = at(j), b = at(j + 1), c = at(j + 2);
+        if (a == b || b == c || a == c)
+            continue;
+        const bool odd = (j & 1u) != 0;
+        list.push_back(odd ? b : a);
+        list.push_back(odd ? a : b);
+        list.push_back(c);
+    }
+    return ParticleStripIndices::Create(list.data(), uint32_t(list.size()));
+}
+} // namespace
+
+ParticleStripIndices* ParticleStripIndices::Create(const uint32_t* indices, uint32_t count)
+{
+    void* memory = TEVRA_MALLOC_ALIGNED(kMemDynamicArray, sizeof(ParticleStripIndices) + 4 * size_t(count), 16);
+    auto* strip = new (memory) ParticleStripIndices();
+    strip->refCount.store(1, std::memory_order_relaxed);
+    strip->count = count;
+    if (count > 0)
+        std::memcpy(strip->Data(), indices, 4 * size_t(count));
+    return strip;
+}
+
+void ParticleStripIndices::Retain()
+{
+    refCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ParticleStripIndices::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        this->~ParticleStripIndices();
+        TEVRA_FREE(kMemDynamicArray, this);
+    }
+}
 
 void ParticleSystemRenderer::ResetDefaults()
 {
@@ -83,7 +175,7 @@ void ParticleSystemRenderer::ResetDefaults()
     {
         m_Meshes[i] = PPtr<Mesh>();
         m_CachedMeshes[i] = nullptr;
-        m_StripIndices[i].clear();
+        DropParticleStrip(m_StripIndices[i]);
     }
     m_MaskInteraction = kParticleMaskNone;
 }
@@ -192,23 +284,47 @@ int ParticleSystemRenderer::GetMeshCount() const
 {
     int count = 0;
     for (const PPtr<Mesh>& mesh : m_Meshes)
-        count += mesh.IsValid() ? 1 : 0;
+        count += static_cast<Mesh*>(mesh) != nullptr ? 1 : 0;
     return count;
+}
+
+void ParticleSystemRenderer::CleanupBeforeDestroy()
+{
+    for (Mesh*& mesh : m_CachedMeshes)
+    {
+        if (mesh != nullptr)
+            mesh->RemoveObjectUser(this);
+        mesh = nullptr;
+    }
+    Super::CleanupBeforeDestroy();
+}
+
+void ParticleSystemRenderer::OnMeshChanged(const Mesh* deleted)
+{
+    // The deleting mesh empties its user list itself.
+    for (Mesh*& mesh : m_CachedMeshes)
+        if (mesh == deleted)
+            mesh = nullptr;
 }
 
 void ParticleSystemRenderer::UpdateMeshes()
 {
+    for (Mesh* mesh : m_CachedMeshes)
+        if (mesh != nullptr)
+            mesh->RemoveObjectUser(this);
     m_MeshBoundsMin = Vector3f(INFINITY, INFINITY, INFINITY);
     m_MeshBoundsMax = Vector3f(-INFINITY, -INFINITY, -INFINITY);
     int k = 0;
     for (int i = 0; i < 4; ++i)
+    {
         m_CachedMeshes[i] = nullptr;
+        DropParticleStrip(m_StripIndices[i]);
+    }
     for (int i = 0; i < 4; ++i)
     {
         Mesh* mesh = m_Meshes[i];
         if (mesh == nullptr)
         {
-            m_StripIndices[i].clear();
             continue;
         }
         if (!mesh->GetIsReadable() && !mesh->GetKeepVertices())
@@ -219,17 +335,19 @@ void ParticleSystemRenderer::UpdateMeshes()
                                     "Enabled is set in the importer to work on the particle system renderer",
                                     mesh->GetName(), go != nullptr ? go->GetName() : "");
             m_Meshes[i] = PPtr<Mesh>();
-            m_StripIndices[i].clear();
             continue;
         }
         if (mesh->GetSubMeshCount() != 1)
         {
             DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, GetInstanceID(),
                                     "Particle system meshes will only work with exactly one (1) sub mesh");
-            m_StripIndices[i].clear();
             continue;
         }
         m_CachedMeshes[k] = mesh;
+        mesh->AddObjectUser(this);
+        const SharedMeshData& data = mesh->GetSharedMeshData();
+        if (data.m_SubMeshes[0].topology == kMeshTopologyTriangleStrip)
+            m_StripIndices[k] = ConvertParticleStrip(data, data.m_SubMeshes[0]);
         const AABB box = mesh->GetBounds();
         const Vector3f lo = box.m_Center - box.m_Extent, hi = box.m_Center + box.m_Extent;
         m_MeshBoundsMin = Vector3f(std::min(m_MeshBoundsMin.x, lo.x), std::min(m_MeshBoundsMin.y, lo.y),
@@ -242,7 +360,20 @@ void ParticleSystemRenderer::UpdateMeshes()
 
 bool ParticleSystemRenderer::CanUseGPUInstancing() const
 {
-    // No particle shader carries a procedural-instancing variant, so mesh particles are copied.
+    if (!m_Settings.enableGPUInstancing || !IsGfxDevice() || !GetGraphicsCaps().hasInstancing)
+        return false;
+    const Material* material = GetMaterialCount() > 0 ? GetMaterial(0) : nullptr;
+    const Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    const ShaderImpl* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return false;
+    const int active = runtime->GetActiveSubShaderIndex();
+    if (active < 0 || active >= runtime->GetSubShaderCount())
+        return false;
+    const SubShader& sub = runtime->GetSubShader(active);
+    for (int i = 0; i < sub.GetPassCount(); ++i)
+        if (sub.GetPass(i) != nullptr && sub.GetPass(i)->m_HasProceduralInstancingVariant)
+            return true;
     return false;
 }
 

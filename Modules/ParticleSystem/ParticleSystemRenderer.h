@@ -10,6 +10,7 @@
 //
 // Main thread only; the jobs read a copy of the settings.
 #include <cstdint>
+#include "Modules/ParticleSystem/ParticleMeshInfo.h"
 #include "Modules/ParticleSystem/ParticleVertexStreams.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -100,6 +101,11 @@ struct ParticleRendererRenderData
     uint32_t indexOffset = 0;  // bytes into the index range
     uint32_t particleCount = 0;
     uint32_t quadCount = 0; // quads written (the count rounded up to four)
+    // Mesh particles: the meshes drawn (a mesh count of 0 for quads), the indices written (the
+    // vertices and indices the mesh info totals) and whether instances are drawn instead.
+    ParticleMeshInfo meshInfo;
+    uint32_t indexCount = 0;
+    bool instanced = false;
     VertexDeclaration* declaration = nullptr;
     uint32_t stride = 0;
     uint32_t trailVertexCount = 0;
@@ -129,6 +135,7 @@ class ParticleSystemRenderer : public Renderer
     ~ParticleSystemRenderer() override;
 
     void Reset() override;
+    void CleanupBeforeDestroy() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void BecameVisible() override;
@@ -171,11 +178,17 @@ class ParticleSystemRenderer : public Renderer
 
     // Validates the four mesh references and packs the usable meshes to the front.
     void UpdateMeshes();
+    // A mesh in use is going away: its cached slot is emptied.
+    void OnMeshChanged(const Mesh* deleted);
     int GetMeshCount() const;
     Mesh* GetCachedMesh(int index) const { return index >= 0 && index < 4 ? m_CachedMeshes[index] : nullptr; }
     PPtr<Mesh> GetMeshReference(int index) const { return index >= 0 && index < 4 ? m_Meshes[index] : PPtr<Mesh>(); }
     void SetMeshReference(int index, PPtr<Mesh> mesh);
     bool CanUseGPUInstancing() const;
+    // The triangle list of cached mesh index when it is a strip, else null.
+    ParticleStripIndices* GetStripIndices(int index) const { return index >= 0 && index < 4 ? m_StripIndices[index] : nullptr; }
+    const Vector3f& GetMeshBoundsMin() const { return m_MeshBoundsMin; }
+    const Vector3f& GetMeshBoundsMax() const { return m_MeshBoundsMax; }
 
     // The geometry of the last pass that saw the renderer.
     ParticleRendererRenderData& GetRenderData() { return m_RenderData; }
@@ -206,7 +219,8 @@ private:
     Vector3f m_MeshBoundsMin;
     Vector3f m_MeshBoundsMax;
     Mesh* m_CachedMeshes[4] = {};
-    dynamic_array<uint32_t> m_StripIndices[4];
+    // Strip meshes as triangle lists, by cached mesh; the jobs that draw them hold references.
+    ParticleStripIndices* m_StripIndices[4] = {};
     PPtr<Mesh> m_Meshes[4];
     ParticleRendererRenderData m_RenderData;
     int32_t m_MaskInteraction = kParticleMaskNone;

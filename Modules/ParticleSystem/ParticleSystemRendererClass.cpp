@@ -2,6 +2,7 @@
 // system at the renderers' update, the geometry of each culling pass that sees it, and its render
 // node with the draw callbacks that draw the geometry its jobs wrote.
 #include <new>
+#include "Modules/ParticleSystem/ParticleMeshDrawing.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
@@ -10,6 +11,9 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -80,9 +84,23 @@ void AppendQuadRanges(const ParticleRendererRenderData& render, dynamic_array<Dr
 
 bool DrawsParticles(const ParticleNodeData* data)
 {
-    return data != nullptr && data->render.particleCount != 0 && data->render.renderMode != kParticleRenderNone &&
-           data->render.renderMode != kParticleRenderMesh && data->render.vertexRange.buffer != nullptr &&
-           data->render.declaration != nullptr;
+    if (data == nullptr || data->render.particleCount == 0 || data->render.renderMode == kParticleRenderNone ||
+        data->render.vertexRange.buffer == nullptr || data->render.declaration == nullptr)
+        return false;
+    return data->render.renderMode != kParticleRenderMesh || DrawsMeshParticleVertices(data->render);
+}
+
+int ParticleIndexSizeOf(const ParticleRendererRenderData& render)
+{
+    return render.renderMode == kParticleRenderMesh ? MeshParticleIndexSize(render) : 2;
+}
+
+void AppendParticleRanges(const ParticleRendererRenderData& render, dynamic_array<DrawBuffersRange>& ranges)
+{
+    if (render.renderMode == kParticleRenderMesh)
+        AppendMeshParticleRange(render, ranges);
+    else
+        AppendQuadRanges(render, ranges);
 }
 
 // The texture sheet's sprite frames lie on their own texture, which the material's main texture
@@ -105,8 +123,8 @@ void DrawRanges(GfxDevice& device, const ParticleNodeData& first, const dynamic_
         device.SetStencilState(stencil, 1);
     GfxBuffer* buffers[1] = {first.render.vertexRange.buffer};
     const uint32_t strides[1] = {first.render.stride};
-    device.DrawBuffers(first.render.indexRange.buffer, 2, buffers, strides, 1, ranges.data(), int(ranges.size()),
-                       first.render.declaration);
+    device.DrawBuffers(first.render.indexRange.buffer, ParticleIndexSizeOf(first.render), buffers, strides, 1, ranges.data(),
+                       int(ranges.size()), first.render.declaration);
 }
 
 // Slot 1: the trail strips of the items' nodes, drawn before the particles, in one call for each
@@ -172,7 +190,7 @@ void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nod
     uint32_t slot = data->render.particleJobSlot;
     device.EndGeometryJob(slot);
     dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
-    AppendQuadRanges(data->render, ranges);
+    AppendParticleRanges(data->render, ranges);
     DrawRanges(device, *data, ranges);
 }
 
@@ -205,6 +223,7 @@ void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderN
                                  first->render.declaration != data->render.declaration ||
                                  first->render.stride != data->render.stride ||
                                  first->render.spriteTexture != data->render.spriteTexture ||
+                                 ParticleIndexSizeOf(first->render) != ParticleIndexSizeOf(data->render) ||
                                  first->maskInteraction != data->maskInteraction))
             flush();
         if (first == nullptr)
@@ -215,7 +234,7 @@ void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderN
         }
         uint32_t slot = data->render.particleJobSlot;
         device.EndGeometryJob(slot);
-        AppendQuadRanges(data->render, ranges);
+        AppendParticleRanges(data->render, ranges);
     }
     flush();
 }
@@ -229,7 +248,9 @@ void AttachParticleData(const ParticleSystemRenderer& renderer, RenderNode& node
     const ParticleRendererRenderData& render = renderer.GetRenderData();
     node.sortBias = renderer.GetSettings().sortingFudge;
     node.meshWord = int32_t((renderer.GetStreamHash() * 33u ^ uint32_t(renderer.GetTrailLightingWord())) * 1089u);
-    node.nodeFlags = kParticleQuadNodeFlags;
+    node.nodeFlags = renderer.GetRenderMode() == kParticleRenderMesh
+                         ? MeshParticleNodeFlags(render)
+                         : kParticleQuadNodeFlags;
     node.customData = nullptr;
     node.drawCallback = nullptr;
     node.secondDrawCallback = nullptr;
@@ -364,8 +385,21 @@ void OnParticleRenderersVisible(BaseRenderer* const* renderers, size_t count, co
     ParticleGeometryJob::Schedule(visible.data(), visible.size(), ParticleGeometryJob::ViewFromListener(view));
 }
 
+void OnParticleRendererMeshDeleted(Object* receiver, int, MessageData& data)
+{
+    static_cast<ParticleSystemRenderer*>(receiver)->OnMeshChanged(static_cast<const Mesh*>(data.GetObject()));
+}
+
 void InitializeParticleSystemRendererClass()
 {
+    MessageHandler& handler = GetMessageHandler();
+    if (kOnDidModifyMeshDelete.GetMessageID() >= 0)
+    {
+        handler.RegisterMessageCallback(TypeOf<ParticleSystemRenderer>(), kOnDidModifyMeshDelete,
+                                        &OnParticleRendererMeshDeleted, nullptr);
+        if (handler.IsSupportTableBuilt())
+            handler.BuildSupportTable();
+    }
     RegisterRenderNodeTypeCallbacks(kRendererParticleSystem, &ParticleSystemRenderer::PrepareOnMainThread,
                                     &ParticleSystemRenderer::PrepareInJob);
     if (HasRendererUpdateManager())

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticleClock.h"
 #include "Modules/ParticleSystem/ParticleSubEmitters.h"
 #include "Modules/ParticleSystem/ParticleSystemEmissionState.h"
@@ -76,7 +77,11 @@ void ParticleSystem::PrepareUpdate(ParticleUpdateJob& job)
     if (m_Modules.sub.enabled)
         PrepareSubEmitters(job);
     if (m_Modules.lights.enabled)
+    {
         m_Modules.lights.RefreshTemplate();
+        const ParticleSystemRenderer* renderer = GetParticleRendererOf(*this);
+        m_Modules.lights.SetMeshParticles(renderer != nullptr && renderer->GetRenderMode() == kParticleRenderMesh);
+    }
 }
 
 void ParticleSystem::PrepareSubEmitters(ParticleUpdateJob& job)

@@ -5,6 +5,10 @@
 #include <string>
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/ParticleSystemModule/ParticleSystemRenderer.h"
 #include "ScriptApi/CoreModule/AnimationCurve.h"
 #include "ScriptApi/CoreModule/Gradient.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -413,3 +417,42 @@ TEST_F(ParticleSystemScriptTest, ModulePropertiesWriteThroughTheSettingsWithThei
     EXPECT_EQ(raised.className, "System.NullReferenceException");
     EXPECT_EQ(raised.message, "Do not create your own module instances, get them from a ParticleSystem instance");
 }
+
+namespace
+{
+TEST_F(ParticleSystemScriptTest, TheRendererGivesItsMeshesIntoTheFirstElementsOfTheArray)
+{
+    ::GameObject* gameObject = MakeGameObject("Debris");
+    auto* renderer = static_cast<::ParticleSystemRenderer*>(AddComponent(*gameObject, "ParticleSystemRenderer"));
+    ::Mesh* chunk = CreateObjectFromCode<::Mesh>(kMemMesh);
+    ::Mesh* shard = CreateObjectFromCode<::Mesh>(kMemMesh);
+    ::Mesh* kept = CreateObjectFromCode<::Mesh>(kMemMesh);
+    for (::Mesh* mesh : {chunk, shard})
+    {
+        const Vector3f corners[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+        mesh->SetVertices(corners, 3);
+        mesh->SetSubMeshCount(1, true);
+    }
+    // Slots 0 and 2: the array receives both, packed, and its third element keeps its mesh.
+    renderer->SetMeshReference(0, PPtr<::Mesh>(chunk));
+    renderer->SetMeshReference(2, PPtr<::Mesh>(shard));
+    te::ParticleSystemRenderer* script = Wrap<te::ParticleSystemRenderer>(renderer);
+    osk::Array* meshes = osk::NewArray(te::Mesh::GetClass(), 3);
+    osk::StoreReference(&osk::ArrayElements<osk::Object*>(meshes)[2], static_cast<osk::Object*>(Wrap<te::Mesh>(kept)));
+    EXPECT_EQ(2, te::ParticleSystemRenderer::GetMeshes(script, meshes));
+    osk::Object** elements = osk::ArrayElements<osk::Object*>(meshes);
+    EXPECT_EQ(Wrap<te::Mesh>(chunk), elements[0]);
+    EXPECT_EQ(Wrap<te::Mesh>(shard), elements[1]);
+    EXPECT_EQ(Wrap<te::Mesh>(kept), elements[2]);
+    // A shorter array takes what fits.
+    osk::Array* one = osk::NewArray(te::Mesh::GetClass(), 1);
+    EXPECT_EQ(1, te::ParticleSystemRenderer::GetMeshes(script, one));
+    EXPECT_EQ(Wrap<te::Mesh>(chunk), osk::ArrayElements<osk::Object*>(one)[0]);
+
+    const RaisedScriptException raised =
+        CatchScriptException([&] { te::ParticleSystemRenderer::GetMeshes(script, nullptr); });
+    EXPECT_EQ(raised.className, "System.ArgumentNullException");
+    for (::Mesh* mesh : {chunk, shard, kept})
+        DestroySingleObject(mesh);
+}
+} // namespace

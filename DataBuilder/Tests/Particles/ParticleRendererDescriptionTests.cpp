@@ -72,6 +72,21 @@ TEST_F(ParticleRendererDescriptionTest, SettingsAndMaterialsAreReadAndInspectedB
     EXPECT_EQ(4u, parsed["streams"].Size());
 }
 
+TEST_F(ParticleRendererDescriptionTest, MeshParticlesNameTheirMeshesInSlotOrder)
+{
+    std::vector<std::string> meshes;
+    rapidjson::Document document;
+    const std::string text = R"({"ParticleSystemRenderer": {"materials": ["Debris"], "renderMode": "mesh",
+                                 "renderAlignment": "world", "meshes": ["cube", "pyramid"],
+                                 "enableGPUInstancing": false}})";
+    document.Parse(text.data(), text.size());
+    ASSERT_TRUE(ReadParticleRendererDescription(document, "debris.json", *m_Renderer, m_Materials, m_Error, &meshes))
+        << m_Error;
+    EXPECT_EQ((std::vector<std::string>{"cube", "pyramid"}), meshes);
+    EXPECT_EQ(kParticleRenderMesh, m_Renderer->GetRenderMode());
+    EXPECT_FALSE(m_Renderer->GetSettings().enableGPUInstancing);
+}
+
 TEST_F(ParticleRendererDescriptionTest, WrongFieldsAreRefusedWithTheFieldAndTheReason)
 {
     const struct
@@ -87,6 +102,9 @@ TEST_F(ParticleRendererDescriptionTest, WrongFieldsAreRefusedWithTheFieldAndTheR
         {R"({"ParticleSystemRenderer": {"materials": ["A", "B", "C"]}})", "materials"},
         {R"({"ParticleSystemRenderer": {"materials": [""]}})", "is not a material's name"},
         {R"({"ParticleSystemRenderer": 3})", "ParticleSystemRenderer"},
+        {R"({"ParticleSystemRenderer": {"meshes": ["a", "b", "c", "d", "e"]}})", "meshes"},
+        {R"({"ParticleSystemRenderer": {"meshes": [7]}})", "is not a mesh's name"},
+        {R"({"ParticleSystemRenderer": {"enableGPUInstancing": 1}})", "enableGPUInstancing"},
     };
     for (const auto& c : cases)
     {

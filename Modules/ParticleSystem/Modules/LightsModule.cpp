@@ -175,10 +175,9 @@ void LightsModule::UpdateLights(const ParticleSystem& system, const ParticleBuff
                                                                                               : state.simulationToWorld;
     const Vector3f& scale = state.emitterScale;
     const float s = std::max(1e-5f, std::pow(std::fabs(scale.x * scale.y * scale.z), 0.33333334f));
-    // Mesh particles size their lights by the cube root of their volume. The renderer's mode is
-    // the one its last geometry pass recorded on the system (read here off the main thread
-    // rather than asking the game object for its renderer).
-    const bool meshMode = p.has3DSize && system.hasRendererBounds && system.rendererBounds.renderMode == kParticleRenderMesh;
+    // Mesh particles with separate x, y and z sizes size their lights by the cube root of their
+    // volume.
+    const bool meshMode = m_MeshParticles && p.has3DSize;
     const ParticleSystemModules& modules = system.GetModules();
     const bool tinted = (color || intensity) && (modules.color.enabled || modules.colorBySpeed.enabled);
     const bool point = source.m_Type == kLightPoint;

@@ -48,6 +48,9 @@ public:
     void FlagNewParticles(ParticleBuffer& particles, size_t first, size_t count);
     // Takes the template light's current data for this update (main thread).
     void RefreshTemplate();
+    // Whether the system's renderer draws meshes (main thread, before the update): lights of
+    // particles with separate x, y and z sizes then reach by the cube root of their volume.
+    void SetMeshParticles(bool meshes) { m_MeshParticles = meshes; }
     // Builds one light per flagged particle of [begin, end) (inside the update).
     void UpdateLights(const ParticleSystem& system, const ParticleBuffer& particles, size_t begin, size_t end);
     // Offers the lights the latest update built, of the type (0 spot, 2 point), to a camera's
@@ -89,4 +92,5 @@ private:
     dynamic_array<SharedLightData*> m_Free;
     SharedLightData* m_Template = nullptr;
     int32_t m_TemplateLightID = 0;
+    bool m_MeshParticles = false;
 };

@@ -256,8 +256,11 @@ TEST_F(LightsModuleTest, SizesScaleAndCurvesShapeTheRangeAndTheColourAndAlphaFol
         Vector3f size;
         Vector3f emitterScale;
         float expectedRange;
+        bool meshes = false; // the system's renderer draws meshes
     };
     const Case cases[] = {
+        {true, Vector3f(1, 4, 16), Vector3f(1, 1, 1), 8.0f, true}, // mesh particles: ∛(1 × 4 × 16)
+        {false, Vector3f(3, 3, 3), Vector3f(1, 1, 1), 6.0f, true}, // one size: times 3 with meshes too
         {false, Vector3f(3, 3, 3), Vector3f(1, 1, 1), 6.0f},   // one size: times 3
         {true, Vector3f(1, 4, 16), Vector3f(1, 1, 1), 4.0f},   // separate sizes: √(1 × 4)
         {false, Vector3f(1, 1, 1), Vector3f(2, 2, 2), 4.0f},   // the emitter's scale doubles it
@@ -272,6 +275,7 @@ TEST_F(LightsModuleTest, SizesScaleAndCurvesShapeTheRangeAndTheColourAndAlphaFol
         for (int axis = 0; axis < (c.size3D ? 3 : 1); ++axis)
             buffer().startSize[axis][0] = c.size[axis];
         system().GetRuntimeState().emitterScale = c.emitterScale;
+        module().SetMeshParticles(c.meshes);
         Build();
         ASSERT_EQ(1u, module().GetActiveLightCount());
         EXPECT_NEAR(c.expectedRange, module().GetActiveLight(0).m_Range, c.expectedRange * 1e-5f) << c.size3D;
@@ -429,7 +433,7 @@ TEST_F(LightsModuleTest, APlayingSystemsParticlesLightTheCamerasThroughTheListen
     EXPECT_FALSE(GlobalCallbacks::Get().lightCullingListeners.Contains(&ParticleSystem::LightsCallback));
     system().Stop(false, ParticleSystem::kStopEmittingAndClear);
 }
-TEST_F(LightsModuleTest, TheLightTakesTheParticlesColourAsDrawnAndMeshParticlesTheirVolume)
+TEST_F(LightsModuleTest, TheLightTakesTheParticlesColourAsDrawn)
 {
     // Colour over lifetime tints the white particle orange: the light is orange, not white.
     AddParticles(1);
@@ -447,21 +451,6 @@ TEST_F(LightsModuleTest, TheLightTakesTheParticlesColourAsDrawnAndMeshParticlesT
     EXPECT_FLOAT_EQ(3.0f * 128.0f / 255.0f, tinted.m_Intensity) << "the drawn alpha dims it";
     EXPECT_EQ(0xFFFFFFFFu, buffer().color[0]) << "the particle keeps its own colour";
 
-    // Separate sizes 1, 4, 16: billboards take the square root of x × y, mesh particles the cube
-    // root of the three.
     tint.enabled = false;
-    buffer().Resize(0);
-    buffer().Enable3DSize();
-    AddParticles(1);
-    buffer().startSize[0][0] = 1.0f;
-    buffer().startSize[1][0] = 4.0f;
-    buffer().startSize[2][0] = 16.0f;
-    Build();
-    EXPECT_NEAR(2.0f * 2.0f, module().GetActiveLight(0).m_Range, 1e-4f);
-    system().rendererBounds.renderMode = kParticleRenderMesh;
-    system().hasRendererBounds = true;
-    Build();
-    EXPECT_NEAR(2.0f * 4.0f, module().GetActiveLight(0).m_Range, 1e-4f);
-    buffer().has3DSize = false;
 }
 } // namespace

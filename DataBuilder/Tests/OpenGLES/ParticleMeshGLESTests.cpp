@@ -1,0 +1,242 @@
+// Mesh particles drawn by their particle renderer on the OpenGL ES device: the geometry job of a
+// view copies each particle's mesh (transformed, tinted by the particle's colour) into the shared
+// ranges on the job workers, and the renderer's node draw callback draws them with the content's
+// alpha-blended particle shader, against a golden picture: coloured cubes turned about their
+// axes on the left, pyramids aligned with their velocities on the right. The meshes carry vertex
+// colours shaded by a fixed light, which the particles' colours tint.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "DataBuilder/MeshContent.h"
+#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
+#include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/GoldenImage.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+constexpr int kMeshPictureWidth = 128;
+constexpr int kMeshPictureHeight = 64;
+
+uint32_t MeshParticleColour(uint8_t r, uint8_t g, uint8_t b)
+{
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xFF000000u;
+}
+
+struct MeshTestParticle
+{
+    Vector3f position;
+    float size;
+    uint32_t colour;
+    Vector3f rotation{0.0f, 0.0f, 0.0f}; // about x, y and z (radians); none: no 3D rotation
+    Vector3f velocity{0.0f, 0.0f, 0.0f};
+};
+
+// A generated shape whose vertex colours are its normals lit by a fixed light from the upper left.
+Mesh* MakeShadedMeshGLES(const char* shape)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+    std::string error;
+    if (!BuildGeneratedMesh(shape, *mesh, error))
+        return mesh;
+    const uint32_t n = mesh->GetVertexCount();
+    std::vector<Vector3f> normals(n);
+    mesh->GetNormals(normals.data());
+    const Vector3f light = Normalize(Vector3f(-0.55f, 0.75f, 0.35f));
+    std::vector<ColorRGBA32> colours(n);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float lit = 0.35f + 0.65f * std::max(0.0f, Dot(normals[i], light));
+        const uint8_t v = uint8_t(std::min(255.0f, lit * 255.0f));
+        colours[i] = ColorRGBA32(v, v, v, 255);
+    }
+    mesh->SetColors32(colours.data(), n);
+    return mesh;
+}
+
+ParticleSystemRenderer& MakeMeshParticles(std::vector<GameObject*>& objects, const std::vector<MeshTestParticle>& particles,
+                                          Mesh& mesh, int32_t alignment)
+{
+    GameObject* object = CreateGameObject("MeshParticles", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    objects.push_back(object);
+    ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
+    system.GetReadOnlyState().playOnAwake = false;
+    system.GetReadOnlyState().moveWithTransform = kParticleSystemSimulationSpaceWorld;
+    system.UpdateEmitterMatrices();
+    for (const MeshTestParticle& p : particles)
+    {
+        ParticleSystemParticle record{};
+        record.position = p.position;
+        record.velocity = p.velocity;
+        record.rotation = p.rotation;
+        if (p.rotation != Vector3f(0.0f, 0.0f, 0.0f))
+            record.flags |= kParticleFlag3DRotation;
+        record.startSize = Vector3f(p.size, p.size, p.size);
+        record.color = p.colour;
+        record.randomSeed = 77;
+        record.startLifetime = 5.0f;
+        record.lifetime = 5.0f;
+        record.meshIndex = -1;
+        system.EmitParticleExternal(record);
+    }
+    ParticleSystemRenderer& renderer = *object->QueryComponent<ParticleSystemRenderer>();
+    renderer.SetRenderMode(kParticleRenderMesh);
+    renderer.SetRenderAlignment(alignment);
+    renderer.SetMeshReference(0, PPtr<Mesh>(&mesh));
+    return renderer;
+}
+
+void DrawMeshParticleNode(const ParticleSystemRenderer& renderer)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    queue.GetNodeArray().resize_initialized(1, RenderNode{});
+    ParticleRenderNodeData data{renderer.GetRenderData(), renderer.GetMaskInteraction()};
+    RenderNode& node = queue.GetNode(0);
+    node.customData = &data;
+    ParticleSystemRenderer::DrawNode(queue, 0, 0, 0);
+    node.customData = nullptr;
+    queue.Clear(false);
+}
+
+class ParticleMeshGLES : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        InitializeParticlesModule();
+        m_SavedCaps = GetGraphicsCaps();
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectHighLevel(object);
+        for (Mesh* mesh : m_Meshes)
+            DestroySingleObject(mesh);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    // One frame with depth: the renderers' geometry jobs for the view, then each node's draw.
+    void RenderMeshFrame(const std::vector<ParticleSystemRenderer*>& renderers, std::vector<uint8_t>& pixels)
+    {
+        LogCapture capture;
+        std::string text;
+        ASSERT_TRUE(FindContentPassTextGLES("Particles-AlphaBlended.shader", "PARTICLES", {}, text)) << capture.Text();
+        SetRenderingInterfaceGLES(3);
+        SetGfxThreadingMode(0);
+        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+        ASSERT_NE(nullptr, device) << capture.Text();
+        InstallGfxDevice(*device);
+        static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kMeshPictureWidth, kMeshPictureHeight);
+        PresentedFramesGLES frames;
+        {
+            ShaderSubProgram variant("Particles", kShaderProgramTypeGLES3, reinterpret_cast<const uint8_t*>(text.data()),
+                                     text.size(), nullptr, ShaderKeywordSet());
+            ASSERT_NE(nullptr, variant.EnsureGpuProgram()) << capture.Text();
+            ShaderPropertySheet material(kMemShader);
+            Texture* texture = MakeWhiteTextureGLES();
+            MakeTexturedMaterialGLES(material, TextureIDOfGLES(texture));
+            const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            material.SetVector(FastPropertyName::FromName("_TintColor").index, white, 0);
+            material.SetFloat(FastPropertyName::FromName("_Softness").index, 0, 0.0f);
+
+            Matrix4x4f projection;
+            projection.SetPerspective(40.0f, float(kMeshPictureWidth) / float(kMeshPictureHeight), 0.3f, 50.0f);
+            Matrix4x4f view;
+            view.SetTranslate(Vector3f(0.0f, 0.0f, -8.0f));
+            ParticleRenderView particleView;
+            particleView.worldToCamera = view;
+            particleView.cameraRotation = Quaternionf::identity();
+            particleView.nearClip = 0.3f;
+            particleView.farClip = 50.0f;
+
+            device->BeginFrame();
+            const ColorRGBAf background(0.08f, 0.08f, 0.12f, 1.0f);
+            device->Clear(kGfxClearAll, &background, 1.0f, 0);
+            device->SetProjectionMatrix(projection);
+            device->SetViewMatrix(view);
+            device->UpdateViewProjectionMatrix();
+            device->SetViewport(Rectf(0.0f, 0.0f, float(kMeshPictureWidth), float(kMeshPictureHeight)));
+            GfxRasterState solid;
+            solid.cullMode = 0;
+            device->SetRasterState(device->CreateRasterState(solid));
+            GfxDepthState depth;
+            depth.depthWrite = 1;
+            depth.depthFunc = 4; // less-equal
+            device->SetDepthState(device->CreateDepthState(depth));
+
+            ParticleGeometryJob::Schedule(renderers.data(), renderers.size(), particleView);
+            BindPassVariantGLES(*device, variant, material);
+            for (const ParticleSystemRenderer* renderer : renderers)
+            {
+                ASSERT_GT(renderer->GetRenderData().particleCount, 0u);
+                ASSERT_GT(renderer->GetRenderData().indexCount, 0u);
+                DrawMeshParticleNode(*renderer);
+            }
+            device->EndFrame();
+            device->PresentFrame();
+            device->FinishRendering();
+            DestroyWhiteTextureGLES(texture);
+        }
+        DestroyGfxDevice();
+        SetRenderingInterfaceGLES(3);
+        EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
+        std::lock_guard<std::mutex> lock(frames.mutex);
+        ASSERT_EQ(1u, frames.frames.size());
+        pixels = frames.frames[0];
+    }
+
+    Mesh& KeepMesh(Mesh* mesh)
+    {
+        m_Meshes.push_back(mesh);
+        return *mesh;
+    }
+
+    std::vector<GameObject*> m_Objects;
+    std::vector<Mesh*> m_Meshes;
+    GraphicsCaps m_SavedCaps;
+};
+
+TEST_F(ParticleMeshGLES, CubesAndVelocityAlignedPyramidsMatchTheirGoldenPicture)
+{
+    Mesh& cube = KeepMesh(MakeShadedMeshGLES("cube"));
+    Mesh& pyramid = KeepMesh(MakeShadedMeshGLES("pyramid"));
+    ParticleSystemRenderer& cubes = MakeMeshParticles(
+        m_Objects,
+        {{{-5.0f, 1.0f, 0.0f}, 1.3f, MeshParticleColour(255, 140, 30), {0.5f, 0.6f, 0.2f}},
+         {{-2.8f, 1.1f, 0.0f}, 1.0f, MeshParticleColour(40, 220, 200), {0.9f, 0.3f, 0.7f}},
+         {{-4.0f, -1.2f, 0.0f}, 1.1f, MeshParticleColour(240, 240, 240), {0.3f, 2.5f, 0.4f}}},
+        cube, kParticleAlignWorld);
+    ParticleSystemRenderer& pyramids = MakeMeshParticles(
+        m_Objects,
+        {{{1.4f, 1.0f, 0.0f}, 1.0f, MeshParticleColour(230, 60, 50), {}, {3.0f, 0.0f, 0.0f}},
+         {{3.8f, 1.0f, 0.0f}, 1.2f, MeshParticleColour(90, 200, 70), {}, {0.0f, 2.0f, 0.5f}},
+         {{2.6f, -1.3f, 0.0f}, 1.2f, MeshParticleColour(70, 110, 250), {}, {-1.0f, -1.0f, -2.0f}},
+         {{5.0f, -1.2f, 0.0f}, 1.0f, MeshParticleColour(240, 210, 40), {}, {1.0f, 0.0f, -3.0f}}},
+        pyramid, kParticleAlignVelocity);
+    std::vector<uint8_t> pixels;
+    RenderMeshFrame({&cubes, &pyramids}, pixels);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ParticleMeshes.png", pixels.data(),
+                                   kMeshPictureWidth, kMeshPictureHeight, 2));
+}
+} // namespace
