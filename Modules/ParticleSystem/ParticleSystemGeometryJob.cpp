@@ -1,5 +1,6 @@
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -30,6 +31,7 @@ struct ParticleJobBlock
 {
     DynamicVBOGeometryJobSet set;
     int count;
+    bool handed = false; // given to the device, which runs the release when the set ends
 
     DynamicVBOGeometryJob* Jobs()
     {
@@ -80,7 +82,10 @@ void ReleaseParticleJobs(void* data)
         ParticleGeometryJob::Finish(record);
         record.~ParticleGeometryJobData();
     }
+    const bool handed = block->handed;
     TEVRA_FREE(kMemTempJobAlloc, block);
+    if (handed)
+        ParticleGeometryJob::NoteSetReleased();
 }
 
 // The fences of the sets scheduled since the last sync (a few per frame: one per culling pass
@@ -90,6 +95,10 @@ constexpr int kRecordedFenceCount = 64;
 std::mutex s_FenceLock;
 JobFence s_Fences[kRecordedFenceCount];
 int s_FenceCount = 0;
+// Sets handed to the device whose release has not run yet. A threaded device schedules a set
+// (and so reports its fence) only when its thread reaches it; until then the set has no fence to
+// wait for, yet its jobs will still read the particles.
+std::atomic<int> s_Outstanding{0};
 
 void RecordGeometryFence(const JobFence& fence)
 {
@@ -107,7 +116,19 @@ void RecordGeometryFence(const JobFence& fence)
 
 namespace ParticleGeometryJob
 {
-void SyncFences()
+void NoteSetHanded()
+{
+    s_Outstanding.fetch_add(1, std::memory_order_relaxed);
+}
+
+void NoteSetReleased()
+{
+    s_Outstanding.fetch_sub(1, std::memory_order_release);
+}
+
+namespace
+{
+void SyncRecordedFences()
 {
     JobFence fences[kRecordedFenceCount];
     int count = 0;
@@ -122,15 +143,32 @@ void SyncFences()
         SyncFence(fences[i]);
 }
 
+void SyncDevice()
+{
+    if (!IsGfxDevice())
+        return;
+    // The device's thread has scheduled (and ended) every job before it passes this fence.
+    GfxDevice& device = GetGfxDevice();
+    device.WaitOnCPUFence(device.InsertCPUFence());
+}
+} // namespace
+
+void SyncFences()
+{
+    SyncRecordedFences();
+    // Sets still outstanding without a fence: let the device's thread reach them, then wait for
+    // the fences that gives them.
+    if (s_Outstanding.load(std::memory_order_acquire) != 0)
+    {
+        SyncDevice();
+        SyncRecordedFences();
+    }
+}
+
 void SyncAll()
 {
-    if (IsGfxDevice())
-    {
-        // The device's thread has scheduled (and ended) every job before it passes this fence.
-        GfxDevice& device = GetGfxDevice();
-        device.WaitOnCPUFence(device.InsertCPUFence());
-    }
-    SyncFences();
+    SyncDevice();
+    SyncRecordedFences();
 }
 
 void WriteQuadIndices(uint16_t* indices, uint32_t quads)
@@ -482,6 +520,8 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
         if (renderer->GetRenderMode() != kParticleRenderMesh)
             render.indexOffset = uint32_t(quadIndexOffset);
     }
+    block->handed = true;
+    NoteSetHanded();
     device.ScheduleDynamicVBOGeometryJobs(slot, &ExecuteParticleJob, &ReleaseParticleJobs, &RecordGeometryFence,
                                           &block->set, jobCount, &vertexDesc, &indexDesc);
 }

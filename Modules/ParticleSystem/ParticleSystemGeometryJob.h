@@ -58,9 +58,13 @@ void Generate(const ParticleGeometryJobData& data, uint8_t* vertices, uint16_t* 
 void Finish(ParticleGeometryJobData& data);
 // The 16-bit quad pattern: 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3 for each quad.
 void WriteQuadIndices(uint16_t* indices, uint32_t quads);
-// Waits for every geometry job set scheduled so far (their fences are recorded as the device
-// schedules them): the simulation waits here before it changes the particles the jobs read.
+// Waits for every geometry job set handed to the device so far: the simulation waits here before
+// it changes the particles the jobs read. Fences are recorded as the device schedules the sets;
+// while a threaded device's thread has not reached some set yet, this also waits for it to.
 void SyncFences();
+// Counts a set handed to the device until its release function runs (for the sync above).
+void NoteSetHanded();
+void NoteSetReleased();
 // Waits until every geometry job handed to the device so far has ended, including those the
 // device's thread has not scheduled yet (their fences are recorded only when it does): for a
 // system or renderer going away, whose settings the jobs read.

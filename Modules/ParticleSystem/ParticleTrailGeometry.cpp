@@ -328,6 +328,7 @@ void ReleaseTrailJobs(void* data)
         record.~ParticleTrailJobData();
     }
     TEVRA_FREE(kMemTempJobAlloc, block);
+    ParticleGeometryJob::NoteSetReleased();
 }
 
 uint64_t TrailRoundUpTo(uint64_t value, uint64_t multiple)
@@ -513,6 +514,7 @@ void ParticleTrailBatch::Schedule(void (*recordFence)(const JobFence& fence))
         render.trailRange = desc;
     }
     m_Entries.clear();
+    ParticleGeometryJob::NoteSetHanded();
     GetGfxDevice().ScheduleDynamicVBOGeometryJobs(slot, &ExecuteTrail, &ReleaseTrailJobs, recordFence, &block->set,
                                                   count, &desc, nullptr);
 }
