@@ -7,6 +7,7 @@
 #include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/ParticleBillboardGeometry.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleGeometryRange.h"
 #include "Modules/ParticleSystem/ParticleRenderScratch.h"
 #include "Modules/ParticleSystem/ParticleSorting.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -353,32 +354,20 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
     const uint64_t indexBytes = uint64_t(12) * quads;
 
     GfxDevice& device = GetGfxDevice();
-    GeometryChunk vertexChunk, indexChunk;
-    if (vertexBytes <= UINT32_MAX)
-    {
-        vertexChunk = device.GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOVertices, vertexBytes);
-        indexChunk = device.GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOIndices, indexBytes);
-    }
-    if (vertexChunk.buffer == nullptr || indexChunk.buffer == nullptr)
+    // The slot first: on the main thread it waits for the last frame's end, after which the
+    // buffer pool's frame work has handed back the buffers of the frame before.
+    const uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
+    const DynamicVBOBufferDesc vertexDesc = AcquireParticleGeometryRange(device, kDynamicVBOVertices, vertexBytes);
+    const DynamicVBOBufferDesc indexDesc =
+        vertexDesc.buffer != nullptr ? AcquireParticleGeometryRange(device, kDynamicVBOIndices, indexBytes)
+                                     : DynamicVBOBufferDesc();
+    if (vertexDesc.buffer == nullptr || indexDesc.buffer == nullptr)
     {
         for (ParticleSystemRenderer* renderer : scheduled)
             renderer->GetRenderData().particleCount = 0;
         ReleaseParticleJobs(&block->set);
         return;
     }
-    auto describe = [](const GeometryChunk& chunk, uint32_t kind, uint64_t bytes) {
-        DynamicVBOBufferDesc desc;
-        desc.buffer = chunk.buffer;
-        desc.offset = 0;
-        desc.kind = kind;
-        desc.count = uint32_t(bytes);
-        desc.elementSize = 1;
-        desc.writePointer = chunk.mapped;
-        return desc;
-    };
-    const DynamicVBOBufferDesc vertexDesc = describe(vertexChunk, kDynamicVBOVertices, vertexBytes);
-    const DynamicVBOBufferDesc indexDesc = describe(indexChunk, kDynamicVBOIndices, indexBytes);
-    const uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
     for (ParticleSystemRenderer* renderer : scheduled)
     {
         ParticleRendererRenderData& render = renderer->GetRenderData();
