@@ -1,5 +1,6 @@
 #include "Modules/ParticleSystem/ParticleGeometryRange.h"
 #include "Modules/ParticleSystem/ParticleGeometryBufferPool.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -17,7 +18,9 @@ DynamicVBOBufferDesc AcquireParticleGeometryRange(GfxDevice& device, int kind, u
     desc.buffer = chunk.buffer;
     desc.offset = 0;
     desc.kind = uint32_t(kind);
-    desc.count = uint32_t(bytes);
+    // A job buffer of the dynamic buffer is the set's alone, end to end (so that it is mapped
+    // whole); a pooled one is mapped already.
+    desc.count = chunk.mapped == nullptr && chunk.ownsBuffer ? uint32_t(chunk.buffer->GetSize()) : uint32_t(bytes);
     desc.elementSize = 1;
     desc.writePointer = chunk.mapped;
     return desc;

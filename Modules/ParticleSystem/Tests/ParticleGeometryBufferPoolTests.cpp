@@ -128,6 +128,7 @@ TEST_F(ParticleGeometryBufferPoolTest, TheRangeComesFromThePoolOnceItHasABufferE
     const DynamicVBOBufferDesc first = AcquireParticleGeometryRange(*m_Client, kDynamicVBOVertices, 2000);
     ASSERT_NE(nullptr, first.buffer);
     EXPECT_NE(int(kGfxBufferUsagePersistent), first.buffer->GetDesc().usage);
+    EXPECT_EQ(first.buffer->GetSize(), uint64_t(first.count)) << "a job buffer of its own is the set's end to end";
     EndFrame();
     m_Client->GetDynamicVBO().EndFrame();
     const DynamicVBOBufferDesc pooled = AcquireParticleGeometryRange(*m_Client, kDynamicVBOVertices, 2000);
