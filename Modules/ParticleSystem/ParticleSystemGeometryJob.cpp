@@ -62,7 +62,11 @@ void ExecuteParticleJob(void* data, unsigned int index)
             ParticleGeometryJob::WriteQuadIndices(static_cast<uint16_t*>(job.indexWrite), record.quadCount);
         return;
     }
-    if (job.vertexWrite != nullptr)
+    if (job.vertexWrite == nullptr)
+        return;
+    if (record.piece.share != nullptr)
+        GenerateParticleQuadPiece(record, static_cast<uint8_t*>(job.vertexWrite));
+    else
         ParticleGeometryJob::Generate(record, static_cast<uint8_t*>(job.vertexWrite));
 }
 
@@ -76,6 +80,8 @@ void ReleaseParticleJobs(void* data)
         ParticleGeometryJobData& record = block->Data()[i];
         if (record.particles != nullptr)
             ParticleBuffer::Release(record.particles);
+        if (record.piece.owner)
+            DestroyParticleQuadShare(record.piece.share);
         record.~ParticleGeometryJobData();
     }
     TEVRA_FREE(kMemTempJobAlloc, block);
@@ -146,28 +152,38 @@ void WriteQuadIndices(uint16_t* indices, uint32_t quads)
     }
 }
 
-void Generate(const ParticleGeometryJobData& data, uint8_t* vertices)
+bool WantsSheetFrames(const ParticleGeometryJobData& data)
+{
+    const UVModule* sheet = data.sheet;
+    return sheet != nullptr && sheet->enabled && (sheet->tilesX > 1 || sheet->tilesY > 1 || sheet->mode == 1);
+}
+
+ParticleBillboardChoice PrepareQuadPass(const ParticleGeometryJobData& data, ParticleRenderScratch& scratch)
 {
     const ParticleBuffer& p = *data.particles;
-    const size_t count = p.GetParticleCount();
-    const UVModule* sheet = data.sheet;
-    const bool frames = sheet != nullptr && sheet->enabled && (sheet->tilesX > 1 || sheet->tilesY > 1 || sheet->mode == 1);
-    ParticleRenderScratch scratch(count, frames, data.settings.sortMode != kParticleSortUnsorted);
-    if (scratch.count4 == 0)
-        return;
     if (data.settings.sortMode != kParticleSortUnsorted)
         SortParticles(data.frame, p, data.settings.sortMode, scratch);
     // The render-time modules: the drawn colours (tinted, converted to linear when the frame
     // asks) and, with an animated sheet, the frame positions, in the particles' own order.
     ParticleRenderTimeOutput output;
     output.colors = scratch.colors;
-    output.frameValues = frames ? scratch.frames : nullptr;
+    output.frameValues = WantsSheetFrames(data) ? scratch.frames : nullptr;
     const bool linear = (data.frame.flags & kParticleFrameLinearColors) != 0;
     ParticleSystem::RenderTimePass(*data.modules, p, output, linear, 0);
-    const ParticleBillboardChoice choice = SelectBillboardMember(data.settings, data.frame, p, sheet);
+    return SelectBillboardMember(data.settings, data.frame, p, data.sheet);
+}
+
+void Generate(const ParticleGeometryJobData& data, uint8_t* vertices)
+{
+    const ParticleBuffer& p = *data.particles;
+    ParticleRenderScratch scratch(p.GetParticleCount(), WantsSheetFrames(data),
+                                  data.settings.sortMode != kParticleSortUnsorted);
+    if (scratch.count4 == 0)
+        return;
+    const ParticleBillboardChoice choice = PrepareQuadPass(data, scratch);
     if (choice.member == kBillboardNone)
         return;
-    GenerateBillboardParticles(vertices, choice, data.frame, data.settings, sheet, p, scratch);
+    GenerateBillboardParticles(vertices, choice, data.frame, data.settings, data.sheet, p, scratch, 0, scratch.count4);
 }
 
 ParticleRenderView ViewFromListener(const ListenerViewParameters& view)
@@ -318,32 +334,54 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
     if (scheduled.empty() || !IsGfxDevice())
         return;
 
-    // The quad jobs, then the index job.
-    const int jobCount = int(scheduled.size()) + 1;
+    // The quad jobs (a large renderer's in several pieces), then the index job.
+    dynamic_array<uint32_t> pieces(kMemTempAlloc);
+    pieces.resize_uninitialized(scheduled.size());
+    int jobCount = 1;
+    for (size_t i = 0; i < scheduled.size(); ++i)
+    {
+        const ParticleRendererRenderData& render = scheduled[i]->GetRenderData();
+        const uint32_t c4 = (render.particleCount + 3u) & ~3u;
+        pieces[i] = ParticleQuadPieceCount(c4, scheduled[i]->GetSettings().useCustomVertexStreams);
+        jobCount += int(pieces[i]);
+    }
     ParticleJobBlock* block =
         new (TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, ParticleJobBlock::Bytes(jobCount), 16)) ParticleJobBlock();
     block->count = jobCount;
     block->set = DynamicVBOGeometryJobSet{block->Jobs(), block};
     uint64_t vertexBytes = 0;
     uint32_t maxQuads = 0;
+    int job = 0;
     for (size_t i = 0; i < scheduled.size(); ++i)
     {
         ParticleSystemRenderer& renderer = *scheduled[i];
         ParticleSystem& system = *systems[i];
         ParticleRendererRenderData& render = renderer.GetRenderData();
-        ParticleGeometryJobData* record = new (&block->Data()[i]) ParticleGeometryJobData();
+        ParticleGeometryJobData* record = new (&block->Data()[job]) ParticleGeometryJobData();
         PrepareFrameParams(renderer, system, view, record->frame, record->settings);
         record->modules = &system.GetModules();
         record->sheet = &system.GetModules().uv;
         ParticleBuffer& particles = system.GetParticleBuffer();
-        particles.Retain();
         record->particles = &particles;
         const uint32_t stride = render.stride;
         const uint32_t c4 = (render.particleCount + 3u) & ~3u;
         const uint64_t offset = RoundUpTo(vertexBytes, stride);
         render.vertexOffset = uint32_t(offset);
         render.quadCount = c4;
-        block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, 4 * c4, 0, stride, 2};
+        // Each piece writes its quads right after the previous piece's (whole vertices of the
+        // same stride, so no gap): the renderer's vertices are one run as with one job.
+        ParticleQuadShare* share = pieces[i] > 1 ? CreateParticleQuadShare() : nullptr;
+        for (uint32_t piece = 0; piece < pieces[i]; ++piece, ++job)
+        {
+            ParticleGeometryJobData* pieceRecord =
+                piece == 0 ? record : new (&block->Data()[job]) ParticleGeometryJobData(*record);
+            particles.Retain();
+            const uint32_t first = piece * kParticleQuadsPerPiece;
+            const uint32_t end = piece + 1 == pieces[i] ? c4 : first + kParticleQuadsPerPiece;
+            if (share != nullptr)
+                pieceRecord->piece = ParticleQuadPiece{share, first, end, piece == 0};
+            block->Jobs()[job] = DynamicVBOGeometryJob{nullptr, nullptr, 4 * (end - first), 0, stride, 2};
+        }
         vertexBytes = offset + uint64_t(4) * c4 * stride;
         maxQuads = std::max(maxQuads, c4);
     }

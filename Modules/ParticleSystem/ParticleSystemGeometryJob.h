@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Modules/ParticleSystem/ParticleFrameParams.h"
+#include "Modules/ParticleSystem/ParticleQuadPieces.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 
 class ParticleBuffer;
@@ -15,6 +16,8 @@ class ParticleSystem;
 struct ParticleSystemModules;
 class UVModule;
 struct ListenerViewParameters;
+struct ParticleBillboardChoice;
+struct ParticleRenderScratch;
 
 // Everything one renderer's job reads, taken on the main thread.
 struct ParticleGeometryJobData
@@ -25,6 +28,7 @@ struct ParticleGeometryJobData
     const ParticleSystemModules* modules = nullptr; // the render-time modules' settings
     const UVModule* sheet = nullptr;
     uint32_t quadCount = 0; // the index job: quads of the pattern
+    ParticleQuadPiece piece; // a large renderer's quads in several jobs
 };
 
 // The render view of a culling pass as the generators need it.
@@ -52,6 +56,11 @@ void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system
                         ParticleFrameParams& frame, ParticleRendererSettings& settings);
 // The generation of one record into vertices (for tests and the jobs).
 void Generate(const ParticleGeometryJobData& data, uint8_t* vertices);
+// Whether the record's quads show animated texture-sheet frames.
+bool WantsSheetFrames(const ParticleGeometryJobData& data);
+// What the quad generators read, for the whole renderer: the sort order, the drawn colours and
+// sheet frames into the scratch; returns the generator to use.
+ParticleBillboardChoice PrepareQuadPass(const ParticleGeometryJobData& data, ParticleRenderScratch& scratch);
 // The 16-bit quad pattern: 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3 for each quad.
 void WriteQuadIndices(uint16_t* indices, uint32_t quads);
 // Waits for every geometry job set scheduled so far (their fences are recorded as the device

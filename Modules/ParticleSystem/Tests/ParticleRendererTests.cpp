@@ -347,7 +347,7 @@ std::vector<PlainBillboardVertex> GenerateTestQuads(const ParticleBuffer& buffer
     std::vector<PlainBillboardVertex> vertices(4 * scratch.count4);
     const ParticleBillboardChoice choice = SelectBillboardMember(settings, frame, buffer, nullptr);
     GenerateBillboardParticles(reinterpret_cast<uint8_t*>(vertices.data()), choice, frame, settings, nullptr, buffer,
-                               scratch);
+                               scratch, 0, scratch.count4);
     return vertices;
 }
 

@@ -1,0 +1,108 @@
+// A large renderer's quads built in pieces, each its own job: the pieces together write the same
+// bytes as one job writing every quad, whichever piece runs first, sorted or not.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleQuadPieces.h"
+#include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Modules/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/Math/Random.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+TEST(ParticleQuadPieces, OnlyLargePlainRenderersAreCut)
+{
+    const struct
+    {
+        uint32_t count4;
+        bool custom;
+        uint32_t pieces;
+    } cases[] = {
+        {0, false, 1}, {4, false, 1}, {kParticleQuadsPerPiece, false, 1}, {kParticleQuadsPerPiece + 4, false, 2},
+        {20004, false, 3}, {100000, false, 13}, {100000, true, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.pieces, ParticleQuadPieceCount(c.count4, c.custom)) << c.count4 << " " << c.custom;
+}
+
+// A camera ten units back, looking at particles spread over a few units, in world space.
+ParticleFrameParams PieceTestFrame()
+{
+    ParticleFrameParams frame{};
+    frame.viewMatrix.SetTranslate(Vector3f(0.0f, 0.0f, -10.0f));
+    frame.cameraMatrix.SetTranslate(Vector3f(0.0f, 0.0f, 10.0f));
+    frame.particleToWorld = Matrix4x4f::identity;
+    frame.cameraRotation = Quaternionf::identity();
+    frame.systemRotation = Quaternionf::identity();
+    frame.viewDepthPlane = Vector4f(0.0f, 0.0f, 1.0f, -10.0f);
+    frame.systemScale = Vector3f(1.0f, 1.0f, 1.0f);
+    frame.axisA = Vector3f(-1.0f, 0.0f, 0.0f);
+    frame.axisB = Vector3f(0.0f, 0.0f, 1.0f);
+    frame.minConstant = 0.0f;
+    frame.maxConstant = -1.0f;
+    frame.normalBend = 0.5f;
+    frame.flags = 1u | (1u << kParticleFrameTilesYShift);
+    return frame;
+}
+
+TEST(ParticleQuadPieces, ThePiecesWriteTheBytesOfOneJobWhicheverRunsFirst)
+{
+    StartObjectModelForTests();
+    constexpr size_t kCount = 20001; // three pieces, the last with the padding lanes
+    ParticleBuffer buffer;
+    buffer.Reserve((kCount + 31) & ~size_t(31));
+    buffer.Resize(kCount);
+    Rand rand(77);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        for (int a = 0; a < 3; ++a)
+        {
+            buffer.position[a][i] = rand.GetFloat() * 6.0f - 3.0f;
+            buffer.velocity[a][i] = buffer.animatedVelocity[a][i] = rand.GetFloat() - 0.5f;
+        }
+        buffer.rotation[2][i] = rand.GetFloat() * 6.2831853f;
+        buffer.startSize[0][i] = 0.05f + 0.1f * rand.GetFloat();
+        buffer.color[i] = rand.Get();
+        buffer.randomSeed[i] = rand.Get();
+        buffer.agePercent[i] = rand.GetFloat() * 100.0f;
+        buffer.invStartLifetime[i] = 1.0f;
+    }
+    ParticleSystemModules modules(kMemParticles);
+    for (const uint16_t sortMode : {uint16_t(kParticleSortUnsorted), uint16_t(kParticleSortDistance)})
+    {
+        SCOPED_TRACE(sortMode);
+        ParticleGeometryJobData data;
+        data.frame = PieceTestFrame();
+        data.settings.sortMode = sortMode;
+        data.settings.maxParticleSize = 10.0f;
+        data.particles = &buffer;
+        data.modules = &modules;
+        data.sheet = &modules.uv;
+        const uint32_t count4 = uint32_t((kCount + 3) & ~size_t(3));
+        constexpr size_t kStride = 36;
+        std::vector<uint8_t> whole(4 * count4 * kStride, 0xEE);
+        ParticleGeometryJob::Generate(data, whole.data());
+
+        const uint32_t pieces = ParticleQuadPieceCount(count4, false);
+        ASSERT_EQ(3u, pieces);
+        std::vector<uint8_t> cut(whole.size(), 0xCD);
+        ParticleQuadShare* share = CreateParticleQuadShare();
+        // The last piece first: the preparation is whoever's comes first.
+        for (uint32_t piece = pieces; piece-- > 0;)
+        {
+            ParticleGeometryJobData record = data;
+            const uint32_t first = piece * kParticleQuadsPerPiece;
+            const uint32_t end = piece + 1 == pieces ? count4 : first + kParticleQuadsPerPiece;
+            record.piece = ParticleQuadPiece{share, first, end, piece == 0};
+            GenerateParticleQuadPiece(record, cut.data() + size_t(first) * 4 * kStride);
+        }
+        DestroyParticleQuadShare(share);
+        ASSERT_EQ(0, std::memcmp(whole.data(), cut.data(), whole.size()));
+        // The padding lanes are zeros in both, and something was written everywhere else.
+        EXPECT_EQ(0u, whole[whole.size() - 1]);
+        EXPECT_NE(0xEE, whole[0]);
+    }
+}
+} // namespace
