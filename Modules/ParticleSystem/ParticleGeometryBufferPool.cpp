@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ReadWriteLock.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -137,7 +138,8 @@ void Create(GfxDevice& device)
 GeometryChunk Acquire(GfxDevice& device, int kind, uint64_t size)
 {
     const int index = GeometryPoolIndex(kind);
-    if (index < 0 || !AppliesTo(device))
+    // Entries are marked under the shared side of the lock, which is sound for one thread only.
+    if (index < 0 || !Thread::IsMainThread() || !AppliesTo(device))
         return GeometryChunk();
     if (s_GeometryPool == nullptr)
         Create(device);
