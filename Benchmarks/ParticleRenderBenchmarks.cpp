@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -145,6 +146,31 @@ void BindParticleProgram(ParticleDrawBench& b)
     b.device->SetWorldMatrix(Matrix4x4f::identity);
 }
 
+// One frame of the renderer's path, timed: the geometry job scheduled and ended (the build),
+// the node's draw and glFinish; then, untimed, the frame's end: the slots and job buffers of the
+// frame are given back and the device ends its frame (its buffer pool takes back the storage the
+// finished frames drew from), as every player frame does.
+void RunRendererFrame(ParticleDrawBench& b, RenderNodeQueue& queue, double& built, double& seconds)
+{
+    GLEntryPointsGLES& gl = b.device->GetApi().gl;
+    const auto begin = std::chrono::steady_clock::now();
+    ParticleSystemRenderer* renderers[1] = {b.renderer};
+    ParticleGeometryJob::Schedule(renderers, 1, b.view);
+    uint32_t slot = b.renderer->GetRenderData().particleJobSlot;
+    b.device->EndGeometryJob(slot);
+    built += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ParticleRenderNodeData data{b.renderer->GetRenderData(), 0};
+    queue.GetNode(0).customData = &data;
+    ParticleSystemRenderer::DrawNode(queue, 0, 0, 0);
+    queue.GetNode(0).customData = nullptr;
+    gl.glFinish();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EndFrameGeometryJobs(*b.device);
+    b.device->GetDynamicVBO().EndFrame();
+    b.device->EndFrame();
+    b.device->BeginFrame();
+}
+
 // The plain loop: the same corners of the same view-aligned quads (unrotated axes times a
 // rotation, half the size), the particle's colour and the corner's texture coordinate.
 void PlainLoopAndBareGL(benchmark::State& state)
@@ -156,6 +182,15 @@ void PlainLoopAndBareGL(benchmark::State& state)
         return;
     }
     BindParticleProgram(b);
+    // One frame through the renderer first: the device applies the program's matrices, its
+    // target and its states only when it draws, and the bare draw uses what it left.
+    {
+        RenderNodeQueue queue(kMemRenderer);
+        queue.GetNodeArray().resize_initialized(1, RenderNode{});
+        double built = 0.0, whole = 0.0;
+        RunRendererFrame(b, queue, built, whole);
+        queue.Clear(false);
+    }
     GLEntryPointsGLES& gl = b.device->GetApi().gl;
     const GLuint program = static_cast<GlslGpuProgramGLES*>(b.program)->GetGLProgram();
     const ParticleBuffer& p = b.object->QueryComponent<ParticleSystem>()->GetParticleBuffer();
@@ -184,6 +219,16 @@ void PlainLoopAndBareGL(benchmark::State& state)
     const GLint colour = gl.glGetAttribLocation(program, "in_COLOR0");
     const GLint uv = gl.glGetAttribLocation(program, "in_TEXCOORD0");
     gl.glUseProgram(program);
+    // The device binds its target and viewport only when it draws: the bare draw binds them
+    // itself, else it draws into no framebuffer at all (an error, and nothing rasterised).
+    b.device->GetFramebuffers().FlushPendingState(true);
+    gl.glViewport(0, 0, kSize, kSize);
+    // The renderer's quads face the camera in the device's winding; the plain corners may not,
+    // and culled quads would cost the rasteriser nothing.
+    gl.glDisable(GL_CULL_FACE);
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
     double seconds = 0.0;
     int64_t runs = 0;
     const float corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
@@ -232,6 +277,11 @@ void PlainLoopAndBareGL(benchmark::State& state)
         gl.glFinish();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         ++runs;
+        if (const GLenum error = gl.glGetError(); error != GL_NO_ERROR)
+        {
+            state.SkipWithError(("the bare draw failed with GL error " + std::to_string(error)).c_str());
+            break;
+        }
     }
     gl.glBindVertexArray(0);
     gl.glDeleteVertexArrays(1, &vao);
@@ -253,29 +303,14 @@ void ParticleRendererFrame(benchmark::State& state)
         return;
     }
     BindParticleProgram(b);
-    GLEntryPointsGLES& gl = b.device->GetApi().gl;
     RenderNodeQueue queue(kMemRenderer);
     queue.GetNodeArray().resize_initialized(1, RenderNode{});
     double seconds = 0.0, built = 0.0;
     int64_t runs = 0;
     for (auto _ : state)
     {
-        const auto begin = std::chrono::steady_clock::now();
-        ParticleSystemRenderer* renderers[1] = {b.renderer};
-        ParticleGeometryJob::Schedule(renderers, 1, b.view);
-        uint32_t slot = b.renderer->GetRenderData().particleJobSlot;
-        b.device->EndGeometryJob(slot);
-        built += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        ParticleRenderNodeData data{b.renderer->GetRenderData(), 0};
-        queue.GetNode(0).customData = &data;
-        ParticleSystemRenderer::DrawNode(queue, 0, 0, 0);
-        queue.GetNode(0).customData = nullptr;
-        gl.glFinish();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        RunRendererFrame(b, queue, built, seconds);
         ++runs;
-        // The frame's end: the slots and job buffers of the frame are given back.
-        EndFrameGeometryJobs(*b.device);
-        b.device->GetDynamicVBO().EndFrame();
     }
     queue.Clear(false);
     if (runs > 0 && b.plainSeconds > 0.0)

@@ -101,7 +101,7 @@ void PutFloats(uint8_t* at, const float* values, int count)
 
 void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& choice, const ParticleFrameParams& frame,
                                 const ParticleRendererSettings& s, const UVModule* sheet, const ParticleBuffer& p,
-                                const ParticleRenderScratch& scratch)
+                                const ParticleRenderScratch& scratch, size_t first, size_t end)
 {
     const size_t count = std::min(scratch.count, p.GetParticleCount());
     const size_t count4 = scratch.count4;
@@ -185,9 +185,10 @@ void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& cho
     const uint32_t plainStride = 36;
     const uint32_t stride = custom ? s.stride : plainStride;
 
-    for (size_t k = 0; k < count4; ++k)
+    end = std::min(end, count4);
+    for (size_t k = first; k < end; ++k)
     {
-        uint8_t* vertex = out + k * 4 * stride;
+        uint8_t* vertex = out + (k - first) * 4 * stride;
         if (k >= count)
         {
             // Lanes past the count are never drawn; they hold zeros rather than stale memory.

@@ -36,10 +36,12 @@ struct ParticleBillboardChoice
 ParticleBillboardChoice SelectBillboardMember(const ParticleRendererSettings& settings, const ParticleFrameParams& frame,
                                               const ParticleBuffer& particles, const UVModule* sheet);
 
-// Writes 4 x count4 vertices from out on.
+// Writes the quads drawn first to end - 1 (of the scratch's count4; end is clamped to it): 4 x
+// (end - first) vertices from out on, the same bytes as those quads of the whole run.
 void GenerateBillboardParticles(uint8_t* out, const ParticleBillboardChoice& choice, const ParticleFrameParams& frame,
                                 const ParticleRendererSettings& settings, const UVModule* sheet,
-                                const ParticleBuffer& particles, const ParticleRenderScratch& scratch);
+                                const ParticleBuffer& particles, const ParticleRenderScratch& scratch, size_t first,
+                                size_t end);
 
 // cos(2 pi t) and sin(2 pi t) of an angle a in radians through the fixed polynomial.
 void ParticleSinCos(float a, float& outSin, float& outCos);

@@ -9,6 +9,7 @@
 #include "Modules/ParticleSystem/ParticleBillboardGeometry.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleMeshGeometry.h"
+#include "Modules/ParticleSystem/ParticleGeometryRange.h"
 #include "Modules/ParticleSystem/ParticleRenderScratch.h"
 #include "Modules/ParticleSystem/ParticleSorting.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -67,7 +68,11 @@ void ExecuteParticleJob(void* data, unsigned int index)
             ParticleGeometryJob::WriteQuadIndices(static_cast<uint16_t*>(job.indexWrite), record.quadCount);
         return;
     }
-    if (job.vertexWrite != nullptr)
+    if (job.vertexWrite == nullptr)
+        return;
+    if (record.piece.share != nullptr)
+        GenerateParticleQuadPiece(record, static_cast<uint8_t*>(job.vertexWrite));
+    else
         ParticleGeometryJob::Generate(record, static_cast<uint8_t*>(job.vertexWrite), static_cast<uint16_t*>(job.indexWrite));
 }
 
@@ -80,6 +85,8 @@ void ReleaseParticleJobs(void* data)
     {
         ParticleGeometryJobData& record = block->Data()[i];
         ParticleGeometryJob::Finish(record);
+        if (record.piece.owner)
+            DestroyParticleQuadShare(record.piece.share);
         record.~ParticleGeometryJobData();
     }
     const bool handed = block->handed;
@@ -194,33 +201,62 @@ void Finish(ParticleGeometryJobData& data)
     data.particles = nullptr;
 }
 
-void Generate(const ParticleGeometryJobData& data, uint8_t* vertices, uint16_t* indices)
+bool WantsSheetFrames(const ParticleGeometryJobData& data)
+{
+    const UVModule* sheet = data.sheet;
+    return sheet != nullptr && sheet->enabled && (sheet->tilesX > 1 || sheet->tilesY > 1 || sheet->mode == 1);
+}
+
+size_t DrawnParticleCount(const ParticleGeometryJobData& data)
+{
+    // Never more than the range was sized for. A buffer that has grown since the range was sized
+    // draws nothing: the sort and colour passes read every particle it holds, and their scratch
+    // is only as large as the range.
+    const size_t held = data.particles->GetParticleCount();
+    return held <= data.particleCount ? held : 0;
+}
+
+namespace
+{
+// The sort order, the drawn colours and the sheet frames of the record's particles.
+void PrepareParticlePass(const ParticleGeometryJobData& data, ParticleRenderScratch& scratch)
 {
     const ParticleBuffer& p = *data.particles;
-    const size_t count = p.GetParticleCount();
-    const UVModule* sheet = data.sheet;
-    const bool frames = sheet != nullptr && sheet->enabled && (sheet->tilesX > 1 || sheet->tilesY > 1 || sheet->mode == 1);
-    ParticleRenderScratch scratch(count, frames, data.settings.sortMode != kParticleSortUnsorted);
-    if (scratch.count4 == 0)
-        return;
     if (data.settings.sortMode != kParticleSortUnsorted)
         SortParticles(data.frame, p, data.settings.sortMode, scratch);
     // The render-time modules: the drawn colours (tinted, converted to linear when the frame
     // asks) and, with an animated sheet, the frame positions, in the particles' own order.
     ParticleRenderTimeOutput output;
     output.colors = scratch.colors;
-    output.frameValues = frames ? scratch.frames : nullptr;
+    output.frameValues = WantsSheetFrames(data) ? scratch.frames : nullptr;
     const bool linear = (data.frame.flags & kParticleFrameLinearColors) != 0;
     ParticleSystem::RenderTimePass(*data.modules, p, output, linear, 0);
+}
+} // namespace
+
+ParticleBillboardChoice PrepareQuadPass(const ParticleGeometryJobData& data, ParticleRenderScratch& scratch)
+{
+    PrepareParticlePass(data, scratch);
+    return SelectBillboardMember(data.settings, data.frame, *data.particles, data.sheet);
+}
+
+void Generate(const ParticleGeometryJobData& data, uint8_t* vertices, uint16_t* indices)
+{
+    const ParticleBuffer& p = *data.particles;
+    ParticleRenderScratch scratch(DrawnParticleCount(data), WantsSheetFrames(data),
+                                  data.settings.sortMode != kParticleSortUnsorted);
+    if (scratch.count4 == 0)
+        return;
     if (data.meshInfo.meshCount >= 1)
     {
-        GenerateMeshParticles(data.meshInfo, data.frame, p, scratch, data.settings, sheet, vertices, indices);
+        PrepareParticlePass(data, scratch);
+        GenerateMeshParticles(data.meshInfo, data.frame, p, scratch, data.settings, data.sheet, vertices, indices);
         return;
     }
-    const ParticleBillboardChoice choice = SelectBillboardMember(data.settings, data.frame, p, sheet);
+    const ParticleBillboardChoice choice = PrepareQuadPass(data, scratch);
     if (choice.member == kBillboardNone)
         return;
-    GenerateBillboardParticles(vertices, choice, data.frame, data.settings, sheet, p, scratch);
+    GenerateBillboardParticles(vertices, choice, data.frame, data.settings, data.sheet, p, scratch, 0, scratch.count4);
 }
 
 ParticleRenderView ViewFromListener(const ListenerViewParameters& view)
@@ -403,30 +439,45 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
     if (scheduled.empty() || !IsGfxDevice())
         return;
 
-    // The quad jobs, then the index job.
-    const int jobCount = int(scheduled.size()) + 1;
+    // The quad jobs (a large renderer's in several pieces), then the index job.
+    dynamic_array<uint32_t> pieces(kMemTempAlloc);
+    pieces.resize_uninitialized(scheduled.size());
+    int jobCount = 1;
+    for (size_t i = 0; i < scheduled.size(); ++i)
+    {
+        const ParticleRendererRenderData& render = scheduled[i]->GetRenderData();
+        const uint32_t c4 = (render.particleCount + 3u) & ~3u;
+        // Mesh particles are one job each.
+        pieces[i] = scheduled[i]->GetRenderMode() == kParticleRenderMesh
+                        ? 1u
+                        : ParticleQuadPieceCount(c4, scheduled[i]->GetSettings().useCustomVertexStreams);
+        jobCount += int(pieces[i]);
+    }
     ParticleJobBlock* block =
         new (TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, ParticleJobBlock::Bytes(jobCount), 16)) ParticleJobBlock();
     block->count = jobCount;
     block->set = DynamicVBOGeometryJobSet{block->Jobs(), block};
     uint64_t vertexBytes = 0, indexBytesTotal = 0;
     uint32_t maxQuads = 0;
+    int job = 0;
     for (size_t i = 0; i < scheduled.size(); ++i)
     {
         ParticleSystemRenderer& renderer = *scheduled[i];
         ParticleSystem& system = *systems[i];
         ParticleRendererRenderData& render = renderer.GetRenderData();
-        ParticleGeometryJobData* record = new (&block->Data()[i]) ParticleGeometryJobData();
+        ParticleGeometryJobData* record = new (&block->Data()[job]) ParticleGeometryJobData();
         PrepareFrameParams(renderer, system, view, record->frame, record->settings);
         record->modules = &system.GetModules();
         record->sheet = &system.GetModules().uv;
         ParticleBuffer& particles = system.GetParticleBuffer();
         const uint32_t stride = render.stride;
+        record->particleCount = render.particleCount;
         if (renderer.GetRenderMode() == kParticleRenderMesh)
         {
             // A job that writes nothing still has its place in the set; its strides of 1 and 2
             // leave the places of the jobs after it where they are counted here.
-            block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, 0, 0, 1, 2};
+            DynamicVBOGeometryJob& meshJob = block->Jobs()[job++];
+            meshJob = DynamicVBOGeometryJob{nullptr, nullptr, 0, 0, 1, 2};
             if (!PrepareMeshGeometry(renderer, system, record->frame, record->settings, record->meshInfo))
             {
                 DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, renderer.GetInstanceID(),
@@ -453,19 +504,31 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
             render.indexOffset = uint32_t(indexOffset);
             render.meshInfo = info;
             render.indexCount = uint32_t(info.totalIndexCount);
-            block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, uint32_t(info.totalVertexCount),
-                                                     uint32_t(info.totalIndexCount), stride, indexSize};
+            meshJob = DynamicVBOGeometryJob{nullptr, nullptr, uint32_t(info.totalVertexCount),
+                                            uint32_t(info.totalIndexCount), stride, indexSize};
             vertexBytes = offset + info.totalVertexCount * stride;
             indexBytesTotal = indexOffset + info.totalIndexCount * indexSize;
             continue;
         }
-        particles.Retain();
         record->particles = &particles;
         const uint32_t c4 = (render.particleCount + 3u) & ~3u;
         const uint64_t offset = RoundUpTo(vertexBytes, stride);
         render.vertexOffset = uint32_t(offset);
         render.quadCount = c4;
-        block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, 4 * c4, 0, stride, 2};
+        // Each piece writes its quads right after the previous piece's (whole vertices of the
+        // same stride, so no gap): the renderer's vertices are one run as with one job.
+        ParticleQuadShare* share = pieces[i] > 1 ? CreateParticleQuadShare() : nullptr;
+        for (uint32_t piece = 0; piece < pieces[i]; ++piece, ++job)
+        {
+            ParticleGeometryJobData* pieceRecord =
+                piece == 0 ? record : new (&block->Data()[job]) ParticleGeometryJobData(*record);
+            particles.Retain();
+            const uint32_t first = piece * kParticleQuadsPerPiece;
+            const uint32_t end = piece + 1 == pieces[i] ? c4 : first + kParticleQuadsPerPiece;
+            if (share != nullptr)
+                pieceRecord->piece = ParticleQuadPiece{share, first, end, piece == 0};
+            block->Jobs()[job] = DynamicVBOGeometryJob{nullptr, nullptr, 4 * (end - first), 0, stride, 2};
+        }
         vertexBytes = offset + uint64_t(4) * c4 * stride;
         maxQuads = std::max(maxQuads, c4);
     }
@@ -485,32 +548,20 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
     }
 
     GfxDevice& device = GetGfxDevice();
-    GeometryChunk vertexChunk, indexChunk;
-    if (vertexBytes <= UINT32_MAX && indexBytes <= UINT32_MAX)
-    {
-        vertexChunk = device.GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOVertices, vertexBytes);
-        indexChunk = device.GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOIndices, indexBytes);
-    }
-    if (vertexChunk.buffer == nullptr || indexChunk.buffer == nullptr)
+    // The slot first: on the main thread it waits for the last frame's end, after which the
+    // buffer pool's frame work has handed back the buffers of the frame before.
+    const uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
+    const DynamicVBOBufferDesc vertexDesc = AcquireParticleGeometryRange(device, kDynamicVBOVertices, vertexBytes);
+    const DynamicVBOBufferDesc indexDesc =
+        vertexDesc.buffer != nullptr ? AcquireParticleGeometryRange(device, kDynamicVBOIndices, indexBytes)
+                                     : DynamicVBOBufferDesc();
+    if (vertexDesc.buffer == nullptr || indexDesc.buffer == nullptr)
     {
         for (ParticleSystemRenderer* renderer : scheduled)
             renderer->GetRenderData().particleCount = 0;
         ReleaseParticleJobs(&block->set);
         return;
     }
-    auto describe = [](const GeometryChunk& chunk, uint32_t kind, uint64_t bytes) {
-        DynamicVBOBufferDesc desc;
-        desc.buffer = chunk.buffer;
-        desc.offset = 0;
-        desc.kind = kind;
-        desc.count = uint32_t(bytes);
-        desc.elementSize = 1;
-        desc.writePointer = chunk.mapped;
-        return desc;
-    };
-    const DynamicVBOBufferDesc vertexDesc = describe(vertexChunk, kDynamicVBOVertices, vertexBytes);
-    const DynamicVBOBufferDesc indexDesc = describe(indexChunk, kDynamicVBOIndices, indexBytes);
-    const uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
     for (ParticleSystemRenderer* renderer : scheduled)
     {
         ParticleRendererRenderData& render = renderer->GetRenderData();

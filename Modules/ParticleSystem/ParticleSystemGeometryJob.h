@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Modules/ParticleSystem/ParticleFrameParams.h"
+#include "Modules/ParticleSystem/ParticleQuadPieces.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 
 class ParticleBuffer;
@@ -15,6 +16,8 @@ class ParticleSystem;
 struct ParticleSystemModules;
 class UVModule;
 struct ListenerViewParameters;
+struct ParticleBillboardChoice;
+struct ParticleRenderScratch;
 
 // Everything one renderer's job reads, taken on the main thread.
 struct ParticleGeometryJobData
@@ -25,7 +28,9 @@ struct ParticleGeometryJobData
     const ParticleSystemModules* modules = nullptr; // the render-time modules' settings
     const UVModule* sheet = nullptr;
     uint32_t quadCount = 0; // the index job: quads of the pattern
+    uint32_t particleCount = 0; // the particles the job's range was sized for
     ParticleMeshInfo meshInfo; // Mesh mode: the meshes drawn (one reference held on each)
+    ParticleQuadPiece piece; // a large renderer's quads in several jobs
 };
 
 // The render view of a culling pass as the generators need it.
@@ -56,6 +61,14 @@ void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system
 void Generate(const ParticleGeometryJobData& data, uint8_t* vertices, uint16_t* indices = nullptr);
 // Drops a record's references: its meshes', then the particles'.
 void Finish(ParticleGeometryJobData& data);
+// The particles a record draws: the buffer's count, or none when the buffer holds more than the
+// record's range was sized for (the simulation has grown it since).
+size_t DrawnParticleCount(const ParticleGeometryJobData& data);
+// Whether the record's quads show animated texture-sheet frames.
+bool WantsSheetFrames(const ParticleGeometryJobData& data);
+// What the quad generators read, for the whole renderer: the sort order, the drawn colours and
+// sheet frames into the scratch; returns the generator to use.
+ParticleBillboardChoice PrepareQuadPass(const ParticleGeometryJobData& data, ParticleRenderScratch& scratch);
 // The 16-bit quad pattern: 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3 for each quad.
 void WriteQuadIndices(uint16_t* indices, uint32_t quads);
 // Waits for every geometry job set handed to the device so far: the simulation waits here before

@@ -7,6 +7,7 @@
 #include "Modules/ParticleSystem/Modules/ParticleColorKernels.h"
 #include "Modules/ParticleSystem/Modules/ParticleCurveKernels.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleGeometryRange.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
@@ -480,10 +481,16 @@ void ParticleTrailBatch::Schedule(void (*recordFence)(const JobFence& fence))
         }
         m_Entries.clear();
     };
-    GeometryChunk chunk;
-    if (IsGfxDevice() && m_Bytes <= UINT32_MAX)
-        chunk = GetGfxDevice().GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOVertices, m_Bytes);
-    if (chunk.buffer == nullptr)
+    if (!IsGfxDevice())
+    {
+        dropAll();
+        return;
+    }
+    // The slot first, as for the particles' own set: its wait lets the buffer pool take back the
+    // buffers of finished frames.
+    const uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
+    const DynamicVBOBufferDesc desc = AcquireParticleGeometryRange(GetGfxDevice(), kDynamicVBOVertices, m_Bytes);
+    if (desc.buffer == nullptr)
     {
         dropAll();
         return;
@@ -492,14 +499,6 @@ void ParticleTrailBatch::Schedule(void (*recordFence)(const JobFence& fence))
     TrailJobBlock* block = new (TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, TrailJobBlock::Bytes(count), 16)) TrailJobBlock();
     block->count = count;
     block->set = DynamicVBOGeometryJobSet{block->Jobs(), block};
-    DynamicVBOBufferDesc desc;
-    desc.buffer = chunk.buffer;
-    desc.offset = 0;
-    desc.kind = kDynamicVBOVertices;
-    desc.count = uint32_t(m_Bytes);
-    desc.elementSize = 1;
-    desc.writePointer = chunk.mapped;
-    const uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
     for (int i = 0; i < count; ++i)
     {
         Entry& entry = m_Entries[size_t(i)];

@@ -310,7 +310,12 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, uint32_
         // An earlier group that writes into the same shared buffer holds its mapping until it is
         // ended: end it first (waiting for its jobs) rather than lose this group's geometry.
         EndSlotsMapping(device, desc.buffer);
-        desc.writePointer = device.BeginBufferWrite(desc.buffer, desc.offset, uint32_t(total));
+        // A chunk that is its whole buffer is mapped whole: no byte of it outside the jobs' range
+        // is anyone's, so a device may give the write fresh storage instead of keeping (copying)
+        // what the buffer held around the range.
+        const bool wholeBuffer = desc.offset == 0 && room == desc.buffer->GetSize();
+        desc.writePointer =
+            device.BeginBufferWrite(desc.buffer, desc.offset, uint32_t(wholeBuffer ? room : total));
         FAIL_IF_V(desc.writePointer == nullptr, nullptr,
                   "ScheduleDynamicVBOGeometryJobs: %llu bytes at %u could not be mapped; the group writes nothing",
                   (unsigned long long)total, desc.offset);

@@ -23,6 +23,10 @@ enum GfxBufferUsage : int32_t
     kGfxBufferUsageStatic = 0,
     kGfxBufferUsageDynamic = 1,
     kGfxBufferUsageStream = 2,
+    // Written by the CPU while the GPU may draw from it: on a device that draws from mapped
+    // buffers (GfxDevice::DrawsFromMappedBuffers) its write pointer stays valid from the first
+    // BeginBufferWrite until the buffer is deleted, and draws read what was written there.
+    kGfxBufferUsagePersistent = 5,
 };
 
 struct GfxBufferDesc

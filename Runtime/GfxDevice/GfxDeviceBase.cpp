@@ -569,6 +569,15 @@ GfxDeviceClient* GfxDevice::DefaultGetPreparedThreadedDeviceClient()
     return nullptr;
 }
 
+void GfxDevice::UnregisterDeviceCallback(DeviceCallback callback)
+{
+    for (size_t i = m_DeviceCallbacks.size(); i-- > 0;)
+    {
+        if (m_DeviceCallbacks[i] == callback)
+            m_DeviceCallbacks.erase(m_DeviceCallbacks.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 void GfxDevice::DefaultInvokeRegisteredDeviceCallbacks()
 {
     for (DeviceCallback callback : m_DeviceCallbacks)

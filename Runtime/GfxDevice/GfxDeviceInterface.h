@@ -903,6 +903,8 @@ public:
         DefaultExecuteAsync(count, function, scratches, arg, depends);
     }
     virtual bool IsThreadedGraphicsJobsDevice() const { return false; }
+    // True when buffers made with kGfxBufferUsagePersistent stay mapped while draws read them.
+    virtual bool DrawsFromMappedBuffers() const { return false; }
     // Reported as unsupported: null.
     virtual GfxDeviceClient* GetPreparedThreadedDeviceClient() { return DefaultGetPreparedThreadedDeviceClient(); }
     virtual int GetDefaultFrameSyncPoint() const { return kFrameSyncAfterScriptUpdate; }
@@ -972,6 +974,8 @@ public:
     void SetFrameSyncPoint(int point) { m_FrameSyncPoint = point; }
     FrameTimingManager* GetFrameTimingManager() const { return m_FrameTimingManager; }
     void RegisterDeviceCallback(DeviceCallback callback) { m_DeviceCallbacks.push_back(callback); }
+    // Removes every registration of the callback.
+    void UnregisterDeviceCallback(DeviceCallback callback);
     // Queues a job fence for the next SyncPendingJobFences.
     void AddPendingJobFence(const JobFence& fence) { m_PendingJobFences.push_back(fence); }
     // Bytes the created render textures hold: each adds its size when its surfaces are made and

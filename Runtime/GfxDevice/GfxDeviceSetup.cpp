@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include <algorithm>
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Camera/Skybox/SkyboxRendering.h"
 #include "Runtime/GameCode/BehaviourPlayerLoop.h"
@@ -201,10 +202,41 @@ void InstallGfxDevice(GfxDevice& device)
     }
 }
 
+namespace
+{
+dynamic_array<GfxDeviceCleanupCallback>& CleanupCallbacks()
+{
+    static dynamic_array<GfxDeviceCleanupCallback> s_Callbacks(kMemGfxDevice);
+    return s_Callbacks;
+}
+} // namespace
+
+void AddGfxDeviceCleanupCallback(GfxDeviceCleanupCallback callback)
+{
+    dynamic_array<GfxDeviceCleanupCallback>& callbacks = CleanupCallbacks();
+    if (callback != nullptr && std::find(callbacks.begin(), callbacks.end(), callback) == callbacks.end())
+        callbacks.push_back(callback);
+}
+
+void RemoveGfxDeviceCleanupCallback(GfxDeviceCleanupCallback callback)
+{
+    dynamic_array<GfxDeviceCleanupCallback>& callbacks = CleanupCallbacks();
+    auto found = std::find(callbacks.begin(), callbacks.end(), callback);
+    if (found != callbacks.end())
+        callbacks.erase(found);
+}
+
 void DestroyGfxDevice()
 {
     if (!IsGfxDevice())
         return;
+    // Each callback runs once; one that registers again is kept for the next device.
+    {
+        dynamic_array<GfxDeviceCleanupCallback> callbacks(kMemTempAlloc);
+        callbacks.swap(CleanupCallbacks());
+        for (GfxDeviceCleanupCallback callback : callbacks)
+            callback();
+    }
     SetBehaviourUpdateHooks(nullptr, nullptr);
     ClearPredefinedMeshVertexFormats();
     ForgetGrabTextures();

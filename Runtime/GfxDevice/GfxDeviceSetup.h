@@ -45,5 +45,11 @@ GfxDevice* InitializeGfxDevice(int renderingAPI);
 // Shutdown: destroys the main-thread device (and the real one behind it) and releases the
 // texture ID map. Nothing to do without a device.
 void DestroyGfxDevice();
+// Owners of device resources outside the graphics layer (module-level buffer pools) release
+// them here: DestroyGfxDevice calls each registered function once, in registration order, while
+// the device (and its render thread) can still delete them. Registering twice keeps one entry.
+typedef void (*GfxDeviceCleanupCallback)();
+void AddGfxDeviceCleanupCallback(GfxDeviceCleanupCallback callback);
+void RemoveGfxDeviceCleanupCallback(GfxDeviceCleanupCallback callback);
 // Destroys the real device alone (the render thread, as it ends).
 void DestroyRealGfxDevice();

@@ -16,6 +16,9 @@
 #include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/GoldenImage.h"
@@ -57,6 +60,8 @@ TEST_P(ParticleForwardLoopGLESTest, ACamerasForwardLoopDrawsTheParticlesOverABox
     particleMaterial->SetTexture(FastPropertyName::FromName("_MainTex"), white);
 
     PresentedFramesGLES frames;
+    bool pooled[2] = {false, false};
+    bool drawsMapped = false;
     {
         ForwardLoopSceneGLES scene;
         ASSERT_TRUE(scene.Create(coloured));
@@ -102,12 +107,23 @@ TEST_P(ParticleForwardLoopGLESTest, ACamerasForwardLoopDrawsTheParticlesOverABox
 
         scene.camera->SetClearFlags(Camera::kSolidColor);
         scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
-        device->BeginFrame();
-        scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
-        EXPECT_EQ(3u, renderer.GetRenderData().particleCount);
-        device->EndFrame();
-        device->PresentFrame();
+        // Two frames: through the render thread the second takes its geometry buffers from the
+        // particle buffer pool, which the first frame's end made.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            device->BeginFrame();
+            scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+            EXPECT_EQ(3u, renderer.GetRenderData().particleCount);
+            device->EndFrame();
+            device->PresentFrame();
+            const GfxBuffer* vertices = renderer.GetRenderData().vertexRange.buffer;
+            ASSERT_NE(nullptr, vertices);
+            pooled[frame] = vertices->GetDesc().usage == kGfxBufferUsagePersistent;
+            SyncGfxDeviceAtFrameSyncPoint(kFrameSyncForce);
+        }
         device->FinishRendering();
+        if (device->IsThreadedClient())
+            drawsMapped = static_cast<GfxDeviceClient*>(device)->GetRealDevice()->DrawsFromMappedBuffers();
         DestroyObjectHighLevel(object);
         scene.Release();
     }
@@ -118,10 +134,16 @@ TEST_P(ParticleForwardLoopGLESTest, ACamerasForwardLoopDrawsTheParticlesOverABox
         DeleteGlobalShaderPassContext();
     DestroyGfxDevice();
 
+    // Mesa's OpenGL ES contexts offer buffer storage, so the render thread's second frame is
+    // drawn from the pool; the first, and every direct frame, from the dynamic buffer.
+    EXPECT_FALSE(pooled[0]);
+    EXPECT_EQ(threadingMode == 2, drawsMapped);
+    EXPECT_EQ(threadingMode == 2, pooled[1]);
     std::lock_guard<std::mutex> lock(frames.mutex);
-    ASSERT_EQ(1u, frames.frames.size());
-    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ForwardLoopParticlesOverBox.png",
-                                   frames.frames[0].data(), frames.width, frames.height, 2));
+    ASSERT_EQ(2u, frames.frames.size());
+    for (const std::vector<uint8_t>& frame : frames.frames)
+        EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ForwardLoopParticlesOverBox.png",
+                                       frame.data(), frames.width, frames.height, 2));
     EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
     EXPECT_FALSE(m_Capture.Contains("nothing is drawn")) << m_Capture.Text();
 }

@@ -348,7 +348,7 @@ std::vector<PlainBillboardVertex> GenerateTestQuads(const ParticleBuffer& buffer
     std::vector<PlainBillboardVertex> vertices(4 * scratch.count4);
     const ParticleBillboardChoice choice = SelectBillboardMember(settings, frame, buffer, nullptr);
     GenerateBillboardParticles(reinterpret_cast<uint8_t*>(vertices.data()), choice, frame, settings, nullptr, buffer,
-                               scratch);
+                               scratch, 0, scratch.count4);
     return vertices;
 }
 
@@ -564,7 +564,8 @@ TEST(ParticleTextureSheet, SpriteFramesTakeTheirRectanglePivotAndSize)
     const ParticleBillboardChoice choice = SelectBillboardMember(settings, frame, p.buffer, &sheet);
     ASSERT_TRUE(choice.general) << "sprite mode takes the general form";
     std::vector<PlainBillboardVertex> v(4 * scratch.count4);
-    GenerateBillboardParticles(reinterpret_cast<uint8_t*>(v.data()), choice, frame, settings, &sheet, p.buffer, scratch);
+    GenerateBillboardParticles(reinterpret_cast<uint8_t*>(v.data()), choice, frame, settings, &sheet, p.buffer, scratch, 0,
+                               scratch.count4);
     // Sprite 0: half as tall as wide, centred; its rectangle's corners top left first.
     ExpectVertexNear(Vector3f(-0.5f, 0.25f, 0.0f), v[0].position);
     ExpectVertexNear(Vector3f(0.5f, -0.25f, 0.0f), v[2].position);

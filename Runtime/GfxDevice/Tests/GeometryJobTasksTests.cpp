@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
@@ -164,6 +165,53 @@ public:
 private:
     std::vector<const GfxBuffer*> m_Mapped;
 };
+
+// Remembers the range of each mapping and the bytes of each end.
+class MappedRangeGfxDevice : public NullGfxDevice
+{
+public:
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
+    {
+        begins.push_back({offset, size});
+        return NullGfxDevice::BeginBufferWrite(buffer, offset, size);
+    }
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override
+    {
+        ends.push_back(bytesWritten);
+        NullGfxDevice::EndBufferWrite(buffer, bytesWritten);
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> begins;
+    std::vector<uint32_t> ends;
+};
+
+TEST(GeometryJobTasks, AChunkThatIsItsWholeBufferIsMappedWholeAndEndedWithWhatTheJobsWrote)
+{
+    MappedRangeGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    GfxBuffer* own = MakeBuffer(device, 256);
+    DynamicVBOBufferDesc whole;
+    whole.buffer = own;
+    whole.count = 256;
+    whole.elementSize = 1;
+    DynamicVBOGeometryJob job{nullptr, nullptr, 3, 0, 12, 2};
+    DynamicVBOGeometryJobSet set{&job, nullptr};
+    tasks.ScheduleDynamicVBOGeometryJobs(device, 0, &NoteJob, nullptr, nullptr, &set, 1, &whole, nullptr);
+    ASSERT_EQ(1u, device.begins.size());
+    EXPECT_EQ(std::make_pair(0u, 256u), device.begins[0]) << "nobody's bytes around the range are kept";
+    tasks.EndGeometryJob(device, 0);
+    ASSERT_EQ(1u, device.ends.size());
+    EXPECT_EQ(36u, device.ends[0]) << "what the jobs wrote";
+
+    // A chunk of a shared buffer maps only the jobs' bytes: the rest is other chunks'.
+    const DynamicVBOBufferDesc shared = device.GetDynamicVBO().AllocateBufferChunk(kDynamicVBOVertices, 10, 12);
+    ASSERT_NE(nullptr, shared.buffer);
+    ASSERT_LT(uint64_t(120), shared.buffer->GetSize());
+    tasks.ScheduleDynamicVBOGeometryJobs(device, 1, &NoteJob, nullptr, nullptr, &set, 1, &shared, nullptr);
+    ASSERT_EQ(2u, device.begins.size());
+    EXPECT_EQ(std::make_pair(shared.offset, 36u), device.begins[1]);
+    tasks.EndGeometryJob(device, 1);
+    device.DeleteBuffer(own);
+}
 
 TEST(GeometryJobTasks, TwoGroupsWritingIntoOneSharedBufferBothLandTheirGeometry)
 {

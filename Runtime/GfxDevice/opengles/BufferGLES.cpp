@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -38,8 +39,20 @@ BufferGLES::BufferGLES(ComputeBufferID computeID, const GfxBufferDesc& desc, Dat
 {
 }
 
+bool BufferGLES::SupportsPersistentMapping(const ApiGLES& api)
+{
+    return api.GetCaps().glesCaps.hasBufferStorage && api.gl.glBufferStorageEXT != nullptr &&
+           api.gl.glMapBufferRange != nullptr;
+}
+
 BufferGLES::~BufferGLES()
 {
+    if (m_Persistent)
+    {
+        // Immutable storage is never handed to another buffer through the pool.
+        TEVRA_DELETE(m_DataBuffer, kMemGfxDevice);
+        m_DataBuffer = nullptr;
+    }
     m_Pool.ReleaseBuffer(m_DataBuffer);
     m_Pool.ReleaseBuffer(m_CounterBuffer);
     m_DataBuffer = m_CounterBuffer = nullptr;
@@ -52,6 +65,8 @@ uint32_t BufferGLES::GetGLName() const
 
 void BufferGLES::EnsureDataBuffer(uint64_t size)
 {
+    if (m_Persistent)
+        return;
     if (m_DataBuffer == nullptr || m_DataBuffer->GetSize() < size || m_DataBuffer->IsInFlight())
     {
         m_Pool.ReleaseBuffer(m_DataBuffer);
@@ -64,6 +79,21 @@ void BufferGLES::EnsureDataBuffer(uint64_t size)
 
 void BufferGLES::Initialize(const void* data)
 {
+    if (GetDesc().usage == kGfxBufferUsagePersistent && m_DataBuffer == nullptr &&
+        SupportsPersistentMapping(m_Pool.GetApi()))
+    {
+        DataBufferGLES* storage = TEVRA_NEW(DataBufferGLES, kMemGfxDevice)(m_Pool, GetSize(), m_Usage);
+        if (storage->CreatePersistentStorage() != nullptr)
+        {
+            m_DataBuffer = storage;
+            m_Persistent = true;
+            if (data != nullptr)
+                std::memcpy(storage->GetPersistentMapping(), data, GetSize());
+            return;
+        }
+        // The driver refused the mapping: an ordinary buffer serves instead.
+        TEVRA_DELETE(storage, kMemGfxDevice);
+    }
     EnsureDataBuffer(GetSize());
     if ((GetDesc().target & kGfxBufferTargetCounter) != 0 && m_CounterBuffer == nullptr)
         m_CounterBuffer = m_Pool.AcquireBuffer(4, kDataBufferUsageCompute, true);
@@ -76,6 +106,12 @@ void BufferGLES::Initialize(const void* data)
 
 void BufferGLES::Upload(const void* data)
 {
+    if (m_Persistent)
+    {
+        if (data != nullptr)
+            std::memcpy(m_DataBuffer->GetPersistentMapping(), data, GetSize());
+        return;
+    }
     EnsureDataBuffer(GetSize());
     m_DataBuffer->Upload(0, GetSize(), data);
 }
@@ -86,6 +122,13 @@ void BufferGLES::UploadRange(const void* data, uint64_t size, uint64_t offset)
         size = GetSize() > offset ? GetSize() - offset : 0;
     if (size == 0 || data == nullptr)
         return;
+    if (m_Persistent)
+    {
+        if (offset < GetSize())
+            std::memcpy(static_cast<uint8_t*>(m_DataBuffer->GetPersistentMapping()) + offset, data,
+                        std::min<uint64_t>(size, GetSize() - offset));
+        return;
+    }
     EnsureDataBufferForRange(offset, size);
     m_DataBuffer->Upload(offset, size, data);
 }
@@ -110,6 +153,10 @@ void* BufferGLES::BeginWrite(uint64_t offset, uint64_t size)
 {
     if (size == 0)
         size = GetSize() > offset ? GetSize() - offset : 0;
+    // Writes into a persistent buffer need no map or end: the mapping is coherent.
+    if (m_Persistent)
+        return offset + size <= GetSize() ? static_cast<uint8_t*>(m_DataBuffer->GetPersistentMapping()) + offset
+                                          : nullptr;
     m_MappedThroughGL = m_Pool.GetApi().GetCaps().glesCaps.hasMapBufferRange;
     m_MappedOffset = offset;
     if (m_MappedThroughGL)
@@ -118,6 +165,7 @@ void* BufferGLES::BeginWrite(uint64_t offset, uint64_t size)
         switch (GetMode())
         {
         case 1:
+        case kGfxBufferUsagePersistent: // without buffer storage: written as a dynamic buffer
             EnsureDataBufferForRange(offset, size);
             return m_DataBuffer->Map(offset, size, access | GL_MAP_INVALIDATE_RANGE_BIT);
         case 2:
@@ -139,6 +187,8 @@ void* BufferGLES::BeginWrite(uint64_t offset, uint64_t size)
 
 void BufferGLES::EndWrite(uint64_t bytesWritten)
 {
+    if (m_Persistent)
+        return;
     if (m_MappedThroughGL)
     {
         m_DataBuffer->FlushMappedRange(0, bytesWritten);

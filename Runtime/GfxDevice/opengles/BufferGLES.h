@@ -12,6 +12,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 
+class ApiGLES;
 class DataBufferGLES;
 class DataBuffersGLES;
 
@@ -23,7 +24,8 @@ public:
     ~BufferGLES() override;
 
     // Storage for the whole size, the hidden counter where the buffer has one, and the data when
-    // given (one whole upload).
+    // given (one whole upload). A persistent buffer on a context with buffer storage takes
+    // immutable storage that stays mapped; without it, it is an ordinary dynamic buffer.
     void Initialize(const void* data);
     // The whole contents from data.
     void Upload(const void* data);
@@ -44,6 +46,9 @@ public:
     uint32_t GetUsage() const { return m_Usage; }
     int GetMode() const { return GetDesc().usage; }
     bool HasShadow() const { return !m_Shadow.empty(); }
+    bool IsPersistentlyMapped() const { return m_Persistent; }
+    // Whether a context's persistent buffers stay mapped (buffer storage and its entry point).
+    static bool SupportsPersistentMapping(const ApiGLES& api);
 
     // The pool usage of a description (compute: on devices with compute shaders).
     static uint32_t UsageOf(const GfxBufferDesc& desc, bool deviceHasCompute);
@@ -59,4 +64,7 @@ private:
     dynamic_array<uint8_t> m_Shadow;
     bool m_MappedThroughGL = false;
     uint64_t m_MappedOffset = 0;
+    // A persistent buffer (kGfxBufferUsagePersistent with buffer storage): one data buffer of
+    // its own, mapped from its creation to its deletion; writes go straight through the mapping.
+    bool m_Persistent = false;
 };

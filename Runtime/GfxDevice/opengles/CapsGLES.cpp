@@ -487,6 +487,7 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     g.hasMapBuffer = desktop || uext(kGL_OES_mapbuffer) || uext(kGL_ARB_vertex_buffer_object);
     g.hasMapBufferRange = desktop || es3 || uext(kGL_EXT_map_buffer_range) || uext(kGL_ARB_map_buffer_range);
     g.hasCopyBuffer = desktop || es3 || uext(kGL_ARB_copy_buffer);
+    g.hasBufferStorage = es3 && ext(kGL_EXT_buffer_storage);
     g.useVertexArrayObjects = desktop || In(level, kGLES31, kGLES32);
     caps.isModernDeviceGeneration = QueryDeviceGeneration() > 17;
     g.hasES3Compatibility = desktop && ext(kGL_ARB_ES3_compatibility);

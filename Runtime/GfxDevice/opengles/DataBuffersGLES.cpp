@@ -56,6 +56,8 @@ DataBufferGLES::~DataBufferGLES()
 
 void DataBufferGLES::Delete()
 {
+    // Deleting a buffer unmaps it.
+    m_PersistentMapping = nullptr;
     if (m_Buffer != 0)
         m_Owner.GetApi().DeleteBuffer(m_Buffer);
     m_Buffer = 0;
@@ -134,6 +136,22 @@ void DataBufferGLES::CopySubData(const DataBufferGLES& source, uint64_t sourceOf
     m_Owner.GetApi().CopyBufferSubData(source.m_Buffer, m_Buffer, static_cast<GLintptr>(sourceOffset),
                                        static_cast<GLintptr>(destinationOffset), static_cast<GLsizeiptr>(size));
     RecordWrite();
+}
+
+void* DataBufferGLES::CreatePersistentStorage()
+{
+    ApiGLES& api = m_Owner.GetApi();
+    if (m_StorageAllocated || api.gl.glBufferStorageEXT == nullptr || api.gl.glMapBufferRange == nullptr)
+        return m_PersistentMapping;
+    if (m_Buffer == 0 || m_Buffer == static_cast<GLuint>(-1))
+        api.gl.glGenBuffers(1, &m_Buffer);
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT_EXT | GL_MAP_COHERENT_BIT_EXT;
+    const GLenum target = api.BindBuffer(m_Buffer, GetBindKind());
+    api.gl.glBufferStorageEXT(target, static_cast<GLsizeiptr>(m_Size), nullptr, flags);
+    m_StorageAllocated = true;
+    m_AllocationFrame = m_Owner.GetCurrentFrame();
+    m_PersistentMapping = api.gl.glMapBufferRange(target, 0, static_cast<GLsizeiptr>(m_Size), flags);
+    return m_PersistentMapping;
 }
 
 void DataBufferGLES::RecordWrite()

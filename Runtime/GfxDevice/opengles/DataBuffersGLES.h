@@ -63,6 +63,11 @@ public:
     void FlushMappedRange(uint64_t offset, uint64_t size);
     void Unmap();
     void CopySubData(const DataBufferGLES& source, uint64_t sourceOffset, uint64_t destinationOffset, uint64_t size);
+    // Immutable storage of the buffer's size that stays mapped for writing, coherently, until the
+    // buffer is deleted (GL_EXT_buffer_storage); the pointer, or null when it cannot be had.
+    // Such a buffer never goes back to the pool: its owner deletes it.
+    void* CreatePersistentStorage();
+    void* GetPersistentMapping() const { return m_PersistentMapping; }
 
     // A draw or dispatch of this frame reads it / something wrote it this frame.
     void RecordUse();
@@ -88,6 +93,7 @@ private:
     GLenum m_GLUsage;
     bool m_StorageAllocated = false;
     bool m_ReadOnlyMapping = false;
+    void* m_PersistentMapping = nullptr;
     uint32_t m_AllocationFrame = 0;
     uint32_t m_LastWriteFrame = 0;
     uint32_t m_LastUseFrame = 0;

@@ -279,6 +279,7 @@ void LoadGLEntryPoints(GLEntryPointsGLES& gl, int level)
     Fallback(gl.glPopGroupMarkerEXT, "glPopGroupMarkerEXT", Has(kGL_EXT_debug_marker));
     Fallback(gl.glLabelObjectEXT, "glLabelObjectEXT", Has(kGL_EXT_debug_label));
     Fallback(gl.glGetObjectLabelEXT, "glGetObjectLabelEXT", Has(kGL_EXT_debug_label));
+    Fallback(gl.glBufferStorageEXT, "glBufferStorageEXT", Has(kGL_EXT_buffer_storage));
 
     // Queries: the disjoint timer's functions, then once more with the NV timer's result query.
     for (int pass = 0; pass < 2; ++pass)

@@ -152,6 +152,7 @@ const char* const kExtensionNames[kGLExtensionCountGLES] = {
     "GL_OVR_multiview",
     "GL_OVR_multiview_multisampled_render_to_texture",
     "GL_WEBGL_depth_texture",
+    "GL_EXT_buffer_storage",
 };
 
 const char* const kWebExtensionNames[kGLWebExtensionCountGLES] = {

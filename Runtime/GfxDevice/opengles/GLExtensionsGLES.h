@@ -158,7 +158,8 @@ enum GLExtensionGLES
     kGL_OVR_multiview = 145,
     kGL_OVR_multiview_multisampled_render_to_texture = 146,
     kGL_WEBGL_depth_texture = 147,
-    kGLExtensionCountGLES = 148
+    kGL_EXT_buffer_storage = 148,
+    kGLExtensionCountGLES = 149
 };
 
 // Names of the browser-style extensions (reported without the "GL_" prefix).

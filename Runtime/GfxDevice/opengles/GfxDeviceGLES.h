@@ -147,6 +147,8 @@ public:
     void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    // With buffer storage, persistent buffers stay mapped while draws read them.
+    bool DrawsFromMappedBuffers() const override;
     void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     // Constant buffers by key (size in the upper, buffer ID in the lower 32 bits); uploaded and

@@ -179,6 +179,11 @@ void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32
     return static_cast<BufferGLES*>(buffer)->BeginWrite(offset, size);
 }
 
+bool GfxDeviceGLES::DrawsFromMappedBuffers() const
+{
+    return BufferGLES::SupportsPersistentMapping(m_Api);
+}
+
 void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten)
 {
     FAIL_IF(buffer == nullptr, "EndBufferWrite without a buffer");

@@ -84,6 +84,8 @@ struct GraphicsCapsGLES
     bool hasClearDepthf = false;
     bool hasMapBuffer = false;
     bool hasMapBufferRange = false;
+    // Immutable buffer storage that stays mapped while draws read it (persistent, coherent).
+    bool hasBufferStorage = false;
     bool hasCopyBuffer = false;
     bool useVertexArrayObjects = false;
     bool hasES3Compatibility = false;

@@ -401,6 +401,7 @@ const MetalOpTableRow kMetalOpTableRows[] = {
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, OnGfxThreadChanged),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, ExecuteAsync),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, IsThreadedGraphicsJobsDevice),
+    TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, DrawsFromMappedBuffers),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, GetPreparedThreadedDeviceClient),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, GetDefaultFrameSyncPoint),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, SetDeviceUserValue),

@@ -333,6 +333,62 @@ TEST_F(BuffersGLESTest, AMappedDynamicWriteLandsInTheBuffer)
         ASSERT_EQ(uint8_t(255 - i), got[i]) << i;
 }
 
+TEST_F(BuffersGLESTest, APersistentBufferStaysMappedAndItsWritesLandWithoutAnEnd)
+{
+    // Mesa's OpenGL ES contexts offer buffer storage.
+    ASSERT_TRUE(BufferGLES::SupportsPersistentMapping(m_GLES.api));
+    GfxBufferDesc desc;
+    desc.size = 256;
+    desc.target = kGfxBufferTargetVertex;
+    desc.usage = kGfxBufferUsagePersistent;
+    GLuint copy = 0;
+    {
+        BufferGLES buffer(0, desc, m_Pool);
+        buffer.Initialize(nullptr);
+        ASSERT_TRUE(buffer.IsPersistentlyMapped());
+        uint8_t* p = static_cast<uint8_t*>(buffer.BeginWrite(0, 0));
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(p + 64, buffer.BeginWrite(64, 16)) << "every write goes through the one mapping";
+        EXPECT_EQ(nullptr, buffer.BeginWrite(250, 16)) << "nothing past the end";
+        for (int i = 0; i < 256; ++i)
+            p[i] = uint8_t(i * 7);
+        buffer.EndWrite(256);
+        const uint8_t head[4] = {1, 2, 3, 4};
+        buffer.UploadRange(head, 4, 8);
+        EXPECT_EQ(1, m_Recorder.Count("glMapBufferRange"));
+        EXPECT_EQ(0, m_Recorder.Count("glUnmapBuffer"));
+        EXPECT_EQ(0, m_Recorder.Count("glFlushMappedBufferRange"));
+        EXPECT_EQ(0, m_Recorder.Count("glBufferData"));
+
+        // What the GPU reads: the buffer copied into an ordinary one.
+        GLEntryPointsGLES& gl = m_GLES.api.gl;
+        gl.glGenBuffers(1, &copy);
+        gl.glBindBuffer(GL_COPY_WRITE_BUFFER, copy);
+        gl.glBufferData(GL_COPY_WRITE_BUFFER, 256, nullptr, GL_STATIC_DRAW);
+        gl.glBindBuffer(GL_COPY_READ_BUFFER, buffer.GetGLName());
+        gl.glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, 256);
+        gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), gl.glGetError());
+        const std::vector<uint8_t> got = Contents(copy, 256);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(i >= 8 && i < 12 ? uint8_t(i - 7) : uint8_t(i * 7), got[i]) << i;
+    }
+    m_GLES.api.gl.glDeleteBuffers(1, &copy);
+    EXPECT_EQ(0u, AllPooled()) << "immutable storage never goes back to the pool";
+
+    // Without buffer storage the usage is an ordinary dynamic buffer.
+    m_GLES.caps.glesCaps.hasBufferStorage = false;
+    m_Recorder.Reset();
+    BufferGLES plain(0, desc, m_Pool);
+    plain.Initialize(nullptr);
+    EXPECT_FALSE(plain.IsPersistentlyMapped());
+    void* mapped = plain.BeginWrite(0, 0);
+    ASSERT_NE(nullptr, mapped);
+    plain.EndWrite(256);
+    EXPECT_EQ(1, m_Recorder.Count("glUnmapBuffer"));
+}
+
 TEST_F(BuffersGLESTest, ACounterCarryingBufferOwnsAFourByteCounter)
 {
     GfxBufferDesc desc;
