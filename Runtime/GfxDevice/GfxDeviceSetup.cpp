@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include <algorithm>
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Camera/Skybox/SkyboxRendering.h"
@@ -230,6 +231,10 @@ void DestroyGfxDevice()
 {
     if (!IsGfxDevice())
         return;
+    // Geometry jobs of a frame that was never ended still map this device's buffers (the buffer
+    // pools' among them): end them while those buffers exist, or the next device's first frame
+    // end would write through stale slots.
+    GetGfxDevice().EndGeometryJobs(int(GetGeometryJobTasks().TakeReservedSlotCount()));
     // Each callback runs once; one that registers again is kept for the next device.
     {
         dynamic_array<GfxDeviceCleanupCallback> callbacks(kMemTempAlloc);

@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -471,6 +473,27 @@ TEST(GeometryJobTasks, TheFrameSyncEndsEverySlotOfTheFrameAndNumberingRestarts)
     EXPECT_EQ(tasks.ReserveJobSlot(), 0u);
     EXPECT_EQ(tasks.TakeReservedSlotCount(), 1u);
     device.DeleteBuffer(buffer);
+}
+
+// A frame whose slots were never ended by a frame sync (a test, or a shutdown mid-frame): the
+// device's destruction ends them while their buffers still exist, so the next device's first
+// frame end finds no slot naming a deleted buffer.
+TEST(GeometryJobTasks, DestroyingTheDeviceEndsTheSlotsItsFrameLeftOpen)
+{
+    ASSERT_TRUE(CreateNullGfxDevice());
+    GeometryJobTasks& tasks = GetGeometryJobTasks();
+    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncForce); // whatever earlier code reserved
+    const uint32_t slot = tasks.ReserveJobSlot();
+    DynamicVBOGeometryJob job{nullptr, nullptr, 3, 0, 12, 2};
+    DynamicVBOGeometryJobSet set{&job, nullptr};
+    const DynamicVBOBufferDesc chunk = GetGfxDevice().GetDynamicVBO().AllocateBufferChunk(kDynamicVBOVertices, 3, 12);
+    ASSERT_NE(nullptr, chunk.buffer);
+    GetGfxDevice().ScheduleDynamicVBOGeometryJobs(slot, &NoteJob, nullptr, nullptr, &set, 1, &chunk, nullptr);
+    GeometryJobSlot open;
+    ASSERT_TRUE(tasks.GetSlot(slot, open)) << "scheduled and mapped";
+    DestroyGfxDevice();
+    EXPECT_FALSE(tasks.GetSlot(slot, open)) << "ended with its device";
+    EXPECT_EQ(0u, tasks.TakeReservedSlotCount());
 }
 
 TEST(GeometryJobTasks, EndingSlotMinusOneDoesNothing)
