@@ -299,8 +299,9 @@ void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system
         flags |= kParticleFrameLinearColors;
     if (view.orthographic)
         flags |= kParticleFrameOrthographic;
-    // The shape module keeps no align-to-direction setting yet, so bit 31 stays clear.
-    (void)modules;
+    // Particles the shape aligns to their direction turn their mesh the other way round.
+    if (modules.shape.enabled && modules.shape.alignToDirection)
+        flags |= kParticleFrameAlignToDirection;
     if (view.shadowView)
         flags |= kParticleFrameShadowView;
 

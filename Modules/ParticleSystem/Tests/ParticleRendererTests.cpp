@@ -12,7 +12,10 @@
 #include "Modules/ParticleSystem/ParticleRenderScratch.h"
 #include "Modules/ParticleSystem/ParticleSorting.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemModules.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -584,5 +587,38 @@ TEST(ParticleTextureSheet, SpriteFramesTakeTheirRectanglePivotAndSize)
         EXPECT_EQ(0.75f, q[2].u);
         EXPECT_EQ(0.0f, q[2].v);
     }
+}
+} // namespace
+
+namespace
+{
+// The frame of a system whose shape aligns its particles to their direction says so, for the
+// mesh writer to turn the particles' rotation round; a disabled shape aligns nothing.
+TEST(ParticleFrameParams, TheShapesAlignToDirectionReachesTheFrame)
+{
+    StartObjectModelForTests();
+    InitializeParticlesModule();
+    GameObject* object = CreateGameObject("Aligned", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
+    ParticleSystemRenderer& renderer = *object->QueryComponent<ParticleSystemRenderer>();
+    ParticleRenderView view;
+    view.worldToCamera.SetTranslate(Vector3f(0.0f, 0.0f, -10.0f));
+    view.cameraRotation = Quaternionf::identity();
+    view.farClip = 50.0f;
+    view.viewWidthAtFar = 57.7f;
+    const struct
+    {
+        bool enabled, align, flagged;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto& c : cases)
+    {
+        system.GetModules().shape.enabled = c.enabled;
+        system.GetModules().shape.alignToDirection = c.align;
+        ParticleFrameParams frame;
+        ParticleRendererSettings settings;
+        ParticleGeometryJob::PrepareFrameParams(renderer, system, view, frame, settings);
+        EXPECT_EQ(c.flagged, (frame.flags & kParticleFrameAlignToDirection) != 0) << c.enabled << " " << c.align;
+    }
+    DestroyObjectHighLevel(object);
 }
 } // namespace
