@@ -36,19 +36,9 @@ struct LitTrailVertex
 };
 static_assert(sizeof(LitTrailVertex) == 52, "lit trail vertices are 52 bytes");
 
-class ParticleTrailTest : public testing::Test
+class ParticleTrailTest : public particle_module_test::ParticleObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        InitializeParticlesModule();
-    }
-    void TearDown() override
-    {
-        for (GameObject* object : m_Made)
-            DestroyObjectHighLevel(object);
-    }
 
     // A world-space system with its trail module on, unit scale, particles along the view's -z.
     ParticleSystem& MakeSystem(int mode, const std::vector<TestParticle>& particles)
@@ -118,7 +108,6 @@ protected:
         return true;
     }
 
-    std::vector<GameObject*> m_Made;
 };
 
 // Particles in a row along x at z = -5, particle i the oldest first.

@@ -23,19 +23,9 @@ using namespace particle_module_test;
 
 const float kDeadAge = std::bit_cast<float>(0x42C80001u);
 
-class CollisionModuleTest : public testing::Test
+class CollisionModuleTest : public particle_module_test::ParticleObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        InitializeParticlesModule();
-    }
-    void TearDown() override
-    {
-        for (GameObject* object : m_Made)
-            DestroyObjectHighLevel(object);
-    }
     ParticleSystem& MakeSystem() { return MakeModuleTestSystem(m_Made, "Colliding"); }
     // A plane transform at position with its up axis turned by rotation.
     Transform& MakePlane(const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity())
@@ -63,7 +53,6 @@ protected:
         CollisionModule::Update(*job.job, system.GetParticleBuffer(), 0, system.GetParticleBuffer().GetParticleCount(),
                                 steps);
     }
-    std::vector<GameObject*> m_Made;
 };
 
 TEST_F(CollisionModuleTest, PlanesWithoutAResolvableTransformFindNothing)

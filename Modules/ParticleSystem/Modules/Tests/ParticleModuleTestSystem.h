@@ -1,15 +1,35 @@
 #pragma once
 // A particle system on a game object of its own for the module tests, and particles written
 // straight into its buffer.
+#include <gtest/gtest.h>
 #include <vector>
+#include "Modules/ParticleSystem/ParticlesModule.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace particle_module_test
 {
+// A test whose game objects, made into m_Made, go when it ends.
+class ParticleObjectsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        InitializeParticlesModule();
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : m_Made)
+            DestroyObjectHighLevel(object);
+    }
+    std::vector<GameObject*> m_Made;
+};
+
 struct TestParticle
 {
     Vector3f position;

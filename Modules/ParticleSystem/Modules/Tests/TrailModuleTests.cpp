@@ -13,19 +13,9 @@ namespace
 {
 using namespace particle_module_test;
 
-class TrailModuleTest : public testing::Test
+class TrailModuleTest : public particle_module_test::ParticleObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        InitializeParticlesModule();
-    }
-    void TearDown() override
-    {
-        for (GameObject* object : m_Made)
-            DestroyObjectHighLevel(object);
-    }
     ParticleSystem& MakeTrailSystem()
     {
         ParticleSystem& system = MakeModuleTestSystem(m_Made, "Trails");
@@ -52,7 +42,6 @@ protected:
             xs.push_back(trails.points[i * ring + (trails.start[i] + j) % ring].x);
         return xs;
     }
-    std::vector<GameObject*> m_Made;
 };
 
 TEST_F(TrailModuleTest, ARatioDecidesByTheSeedForTheWholeLife)
