@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/MeshContent.h"
-#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/ParticleFrameGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -105,18 +105,6 @@ ParticleSystemRenderer& MakeMeshParticles(std::vector<GameObject*>& objects, con
     return renderer;
 }
 
-void DrawMeshParticleNode(const ParticleSystemRenderer& renderer)
-{
-    RenderNodeQueue queue(kMemRenderer);
-    queue.GetNodeArray().resize_initialized(1, RenderNode{});
-    ParticleRenderNodeData data{renderer.GetRenderData(), renderer.GetMaskInteraction()};
-    RenderNode& node = queue.GetNode(0);
-    node.customData = &data;
-    ParticleSystemRenderer::DrawNode(queue, 0, 0, 0);
-    node.customData = nullptr;
-    queue.Clear(false);
-}
-
 class ParticleMeshGLES : public testing::Test
 {
 protected:
@@ -138,71 +126,16 @@ protected:
     // One frame with depth: the renderers' geometry jobs for the view, then each node's draw.
     void RenderMeshFrame(const std::vector<ParticleSystemRenderer*>& renderers, std::vector<uint8_t>& pixels)
     {
-        LogCapture capture;
-        std::string text;
-        ASSERT_TRUE(FindContentPassTextGLES("Particles-AlphaBlended.shader", "PARTICLES", {}, text)) << capture.Text();
-        SetRenderingInterfaceGLES(3);
-        SetGfxThreadingMode(0);
-        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
-        ASSERT_NE(nullptr, device) << capture.Text();
-        InstallGfxDevice(*device);
-        static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kMeshPictureWidth, kMeshPictureHeight);
-        PresentedFramesGLES frames;
-        {
-            ShaderSubProgram variant("Particles", kShaderProgramTypeGLES3, reinterpret_cast<const uint8_t*>(text.data()),
-                                     text.size(), nullptr, ShaderKeywordSet());
-            ASSERT_NE(nullptr, variant.EnsureGpuProgram()) << capture.Text();
-            ShaderPropertySheet material(kMemShader);
-            Texture* texture = MakeWhiteTextureGLES();
-            MakeTexturedMaterialGLES(material, TextureIDOfGLES(texture));
-            const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-            material.SetVector(FastPropertyName::FromName("_TintColor").index, white, 0);
-            material.SetFloat(FastPropertyName::FromName("_Softness").index, 0, 0.0f);
-
-            Matrix4x4f projection;
-            projection.SetPerspective(40.0f, float(kMeshPictureWidth) / float(kMeshPictureHeight), 0.3f, 50.0f);
-            Matrix4x4f view;
-            view.SetTranslate(Vector3f(0.0f, 0.0f, -8.0f));
-            ParticleRenderView particleView;
-            particleView.worldToCamera = view;
-            particleView.cameraRotation = Quaternionf::identity();
-            particleView.nearClip = 0.3f;
-            particleView.farClip = 50.0f;
-
-            device->BeginFrame();
-            const ColorRGBAf background(0.08f, 0.08f, 0.12f, 1.0f);
-            device->Clear(kGfxClearAll, &background, 1.0f, 0);
-            device->SetProjectionMatrix(projection);
-            device->SetViewMatrix(view);
-            device->UpdateViewProjectionMatrix();
-            device->SetViewport(Rectf(0.0f, 0.0f, float(kMeshPictureWidth), float(kMeshPictureHeight)));
-            GfxRasterState solid;
-            solid.cullMode = 0;
-            device->SetRasterState(device->CreateRasterState(solid));
-            GfxDepthState depth;
-            depth.depthWrite = 1;
-            depth.depthFunc = 4; // less-equal
-            device->SetDepthState(device->CreateDepthState(depth));
-
-            ParticleGeometryJob::Schedule(renderers.data(), renderers.size(), particleView);
-            BindPassVariantGLES(*device, variant, material);
-            for (const ParticleSystemRenderer* renderer : renderers)
-            {
-                ASSERT_GT(renderer->GetRenderData().particleCount, 0u);
-                ASSERT_GT(renderer->GetRenderData().indexCount, 0u);
-                DrawMeshParticleNode(*renderer);
-            }
-            device->EndFrame();
-            device->PresentFrame();
-            device->FinishRendering();
-            DestroyWhiteTextureGLES(texture);
-        }
-        DestroyGfxDevice();
-        SetRenderingInterfaceGLES(3);
-        EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
-        std::lock_guard<std::mutex> lock(frames.mutex);
-        ASSERT_EQ(1u, frames.frames.size());
-        pixels = frames.frames[0];
+        ParticleFrameGLES frame;
+        frame.width = kMeshPictureWidth;
+        frame.height = kMeshPictureHeight;
+        frame.depthTested = true;
+        frame.draw = [](const ParticleSystemRenderer& renderer) {
+            ASSERT_GT(renderer.GetRenderData().particleCount, 0u);
+            ASSERT_GT(renderer.GetRenderData().indexCount, 0u);
+            DrawParticleNodeGLES(renderer);
+        };
+        RenderParticleFrameGLES(renderers, frame, pixels);
     }
 
     Mesh& KeepMesh(Mesh* mesh)

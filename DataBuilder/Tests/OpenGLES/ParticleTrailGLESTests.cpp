@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/ParticleFrameGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -124,19 +124,6 @@ void RecordTrail(ParticleSystemRenderer& renderer, size_t i, const std::vector<V
     }
 }
 
-// Draws the renderer's prepared slot through its node's draw callback.
-void DrawTrailNode(const ParticleSystemRenderer& renderer, int slot)
-{
-    RenderNodeQueue queue(kMemRenderer);
-    queue.GetNodeArray().resize_initialized(1, RenderNode{});
-    ParticleRenderNodeData data{renderer.GetRenderData(), renderer.GetMaskInteraction()};
-    RenderNode& node = queue.GetNode(0);
-    node.customData = &data;
-    ParticleSystemRenderer::DrawNode(queue, 0, 0, slot);
-    node.customData = nullptr;
-    queue.Clear(false);
-}
-
 class ParticleTrailGLES : public testing::Test
 {
 protected:
@@ -156,76 +143,16 @@ protected:
     // One frame: trails (slot 1) then particles (slot 0) of each renderer, after the view's jobs.
     void RenderFrame(const std::vector<ParticleSystemRenderer*>& renderers, std::vector<uint8_t>& pixels)
     {
-        LogCapture capture;
-        std::string text;
-        ASSERT_TRUE(FindContentPassTextGLES("Particles-AlphaBlended.shader", "PARTICLES", {}, text)) << capture.Text();
-        SetRenderingInterfaceGLES(3);
-        SetGfxThreadingMode(0);
-        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
-        ASSERT_NE(nullptr, device) << capture.Text();
-        InstallGfxDevice(*device);
-        static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kTrailWidth, kTrailHeight);
-        PresentedFramesGLES frames;
-        {
-            ShaderSubProgram variant("Particles", kShaderProgramTypeGLES3, reinterpret_cast<const uint8_t*>(text.data()),
-                                     text.size(), nullptr, ShaderKeywordSet());
-            ASSERT_NE(nullptr, variant.EnsureGpuProgram()) << capture.Text();
-            ShaderPropertySheet material(kMemShader);
-            Texture* texture = MakeTrailTextureGLES();
-            MakeTexturedMaterialGLES(material, TextureIDOfGLES(texture));
-            const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-            material.SetVector(FastPropertyName::FromName("_TintColor").index, white, 0);
-            material.SetFloat(FastPropertyName::FromName("_Softness").index, 0, 0.0f);
-
-            Matrix4x4f projection;
-            projection.SetPerspective(40.0f, float(kTrailWidth) / float(kTrailHeight), 0.3f, 50.0f);
-            Matrix4x4f view;
-            view.SetTranslate(Vector3f(0.0f, 0.0f, -8.0f));
-            ParticleRenderView particleView;
-            particleView.worldToCamera = view;
-            particleView.cameraRotation = Quaternionf::identity();
-            particleView.nearClip = 0.3f;
-            particleView.farClip = 50.0f;
-            particleView.viewWidthAtFar =
-                2.0f * 50.0f * std::tan(20.0f * 0.017453292f) * float(kTrailWidth) / float(kTrailHeight);
-
-            device->BeginFrame();
-            const ColorRGBAf background(0.08f, 0.08f, 0.12f, 1.0f);
-            device->Clear(kGfxClearAll, &background, 1.0f, 0);
-            device->SetProjectionMatrix(projection);
-            device->SetViewMatrix(view);
-            device->UpdateViewProjectionMatrix();
-            device->SetViewport(Rectf(0.0f, 0.0f, float(kTrailWidth), float(kTrailHeight)));
-            GfxRasterState twoSided;
-            twoSided.cullMode = 0;
-            device->SetRasterState(device->CreateRasterState(twoSided));
-            GfxDepthState noDepthWrite;
-            noDepthWrite.depthWrite = 0;
-            device->SetDepthState(device->CreateDepthState(noDepthWrite));
-            GfxBlendState blend;
-            blend.renderTarget[0].srcBlend = blend.renderTarget[0].srcBlendAlpha = 5;  // source alpha
-            blend.renderTarget[0].dstBlend = blend.renderTarget[0].dstBlendAlpha = 10; // one minus source alpha
-            device->SetBlendState(device->CreateBlendState(blend));
-
-            ParticleGeometryJob::Schedule(renderers.data(), renderers.size(), particleView);
-            BindPassVariantGLES(*device, variant, material);
-            for (const ParticleSystemRenderer* renderer : renderers)
-            {
-                ASSERT_GT(renderer->GetRenderData().trailVertexCount, 0u);
-                DrawTrailNode(*renderer, 1);
-                DrawTrailNode(*renderer, 0);
-            }
-            device->EndFrame();
-            device->PresentFrame();
-            device->FinishRendering();
-            DestroyWhiteTextureGLES(texture);
-        }
-        DestroyGfxDevice();
-        SetRenderingInterfaceGLES(3);
-        EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
-        std::lock_guard<std::mutex> lock(frames.mutex);
-        ASSERT_EQ(1u, frames.frames.size());
-        pixels = frames.frames[0];
+        ParticleFrameGLES frame;
+        frame.width = kTrailWidth;
+        frame.height = kTrailHeight;
+        frame.makeTexture = MakeTrailTextureGLES;
+        frame.draw = [](const ParticleSystemRenderer& renderer) {
+            ASSERT_GT(renderer.GetRenderData().trailVertexCount, 0u);
+            DrawParticleNodeGLES(renderer, 1);
+            DrawParticleNodeGLES(renderer, 0);
+        };
+        RenderParticleFrameGLES(renderers, frame, pixels);
     }
 
     std::vector<GameObject*> m_Objects;
