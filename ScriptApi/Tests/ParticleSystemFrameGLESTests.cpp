@@ -10,6 +10,7 @@
 #include <vector>
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/ParticlePassShaderGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -85,16 +86,7 @@ protected:
         camera.SetBackgroundColor(ColorRGBAf(0.05f, 0.05f, 0.1f, 1.0f));
         camera.SetHDR(false);
         camera.SetAllowMSAA(false);
-        // The particle pass as a build makes it: blended over, no depth write, transparent queue.
-        LinkedPassStateGLES state;
-        state.srcBlend = state.srcBlendAlpha = 5.0f;
-        state.destBlend = state.destBlendAlpha = 10.0f;
-        state.zWrite = 0.0f;
-        ShaderPass* pass = MakeLinkedPassGLES(
-            "Test/ScriptParticles", particleText, kShaderProgramTypeGLES3,
-            (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0), state);
-        m_ParticleShader = MakeLinkedPassShaderGLES("Test/ScriptParticles", {pass}, LinkedPassShaderFinishGLES::kBuilt);
-        m_ParticleShader->GetRuntimeShader()->GetSubShader(0).m_RenderQueue = 3000;
+        m_ParticleShader = MakeParticlePassShaderGLES("Test/ScriptParticles", particleText);
         m_ParticleMaterial = Material::CreateMaterial(m_ParticleShader, 0);
         m_ParticleMaterial->SetColor(FastPropertyName::FromName("_TintColor"), ColorRGBAf(1, 1, 1, 1));
         // Hard-edged quads: every pixel of a particle shows its colour as the script set it.

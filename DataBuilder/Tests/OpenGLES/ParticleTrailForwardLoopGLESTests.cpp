@@ -8,6 +8,7 @@
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/ParticlePassShaderGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -39,16 +40,7 @@ TEST_P(ParticleTrailForwardLoopGLESTest, ACamerasForwardLoopDrawsARibbonOverABox
     {
         ASSERT_TRUE(CreateGlobalShaderPassContext());
     }
-    // The particle pass as a build makes it: blended over, no depth write, in the transparent queue.
-    LinkedPassStateGLES state;
-    state.srcBlend = state.srcBlendAlpha = 5.0f;
-    state.destBlend = state.destBlendAlpha = 10.0f;
-    state.zWrite = 0.0f;
-    ShaderPass* pass = MakeLinkedPassGLES(
-        "Test/Particles", particleText, kShaderProgramTypeGLES3,
-        (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0), state);
-    Shader* particleShader = MakeLinkedPassShaderGLES("Test/Particles", {pass}, LinkedPassShaderFinishGLES::kBuilt);
-    particleShader->GetRuntimeShader()->GetSubShader(0).m_RenderQueue = 3000;
+    Shader* particleShader = MakeParticlePassShaderGLES("Test/Particles", particleText);
     Material* particleMaterial = Material::CreateMaterial(particleShader, 0);
     particleMaterial->SetColor(FastPropertyName::FromName("_TintColor"), ColorRGBAf(1, 1, 1, 1));
     particleMaterial->SetFloat(FastPropertyName::FromName("_Softness"), 1.0f);

@@ -1,0 +1,23 @@
+#pragma once
+// Test support: the particle pass as a build makes it from the pass's linked text: blended over,
+// no depth write, in the transparent queue, reading positions, colours and texture coordinates.
+#include <string>
+#include "DataBuilder/ShaderCompiler.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Testing/LinkedPassShaderGLES.h"
+
+inline Shader* MakeParticlePassShaderGLES(const char* name, const std::string& passText)
+{
+    LinkedPassStateGLES state;
+    state.srcBlend = state.srcBlendAlpha = 5.0f;   // source alpha
+    state.destBlend = state.destBlendAlpha = 10.0f; // one minus source alpha
+    state.zWrite = 0.0f;
+    ShaderPass* pass = MakeLinkedPassGLES(
+        name, passText, kShaderProgramTypeGLES3,
+        (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0), state);
+    Shader* shader = MakeLinkedPassShaderGLES(name, {pass}, LinkedPassShaderFinishGLES::kBuilt);
+    shader->GetRuntimeShader()->GetSubShader(0).m_RenderQueue = 3000;
+    return shader;
+}
