@@ -140,10 +140,7 @@ void GenerateMeshMember(const ParticleMeshInfo& info, const ParticleFrameParams&
             auto slot0 = [&](int stream) -> uint8_t* {
                 return slots[stream] != nullptr && m > 0 ? own + (slots[stream] - block.base) : nullptr;
             };
-            Vector3f w(p.velocity[0][index] + p.animatedVelocity[0][index],
-                       p.velocity[1][index] + p.animatedVelocity[1][index],
-                       p.velocity[2][index] + p.animatedVelocity[2][index]);
-            const Vector3f v = t.N[0] * w.x + t.N[1] * w.y + t.N[2] * w.z;
+            const Vector3f v = MeshParticleStreamVelocity(p, index, t);
             if (uint8_t* a = slot0(kParticleStreamVelocity))
                 PutMeshWords(a, &v.x, 3);
             if (uint8_t* a = slot0(kParticleStreamSpeed))

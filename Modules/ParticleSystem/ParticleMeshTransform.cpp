@@ -153,6 +153,15 @@ void ComputeMeshParticleTransform(const ParticleBuffer& p, size_t i, const Parti
     out.T = P + out.L[0] * v.x + out.L[1] * v.y + out.L[2] * v.z;
 }
 
+Vector3f MeshParticleStreamVelocity(const ParticleBuffer& p, size_t i, const ParticleMeshTransform& t)
+{
+    Vector3f w(p.velocity[0][i] + p.animatedVelocity[0][i], p.velocity[1][i] + p.animatedVelocity[1][i],
+               p.velocity[2][i] + p.animatedVelocity[2][i]);
+    if (p.hasSpeedModifier)
+        w = w * p.speedModifier[i];
+    return t.N[0] * w.x + t.N[1] * w.y + t.N[2] * w.z;
+}
+
 template void ComputeMeshParticleTransform<kMeshAlignWorld>(const ParticleBuffer&, size_t, const ParticleFrameParams&,
                                                             const ParticleMeshTransformSetup&, ParticleMeshTransform&);
 template void ComputeMeshParticleTransform<kMeshAlignLocal>(const ParticleBuffer&, size_t, const ParticleFrameParams&,

@@ -50,5 +50,9 @@ template <ParticleMeshAlignmentKind Kind>
 void ComputeMeshParticleTransform(const ParticleBuffer& particles, size_t index, const ParticleFrameParams& frame,
                                   const ParticleMeshTransformSetup& setup, ParticleMeshTransform& out);
 
+// The velocity the Velocity and Speed streams carry: the particle's velocity plus its animated
+// velocity, times its speed multiplier when the particles have one, turned by the normal basis.
+Vector3f MeshParticleStreamVelocity(const ParticleBuffer& particles, size_t index, const ParticleMeshTransform& t);
+
 // The sign of each axis's mirroring, from the particle's seed: -1 where flip exceeds its draw.
 Vector3f ComputeMeshParticleFlipSigns(uint32_t seed, const Vector3f& flip);

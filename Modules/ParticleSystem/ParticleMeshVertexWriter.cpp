@@ -166,11 +166,7 @@ uint8_t* WriteMeshVertices(uint8_t* out, const ParticleMeshVertexContext& c, con
     if (block != nullptr)
     {
         const ParticleBuffer& p = *c.particles;
-        Vector3f w(p.velocity[0][index] + p.animatedVelocity[0][index], p.velocity[1][index] + p.animatedVelocity[1][index],
-                   p.velocity[2][index] + p.animatedVelocity[2][index]);
-        if (p.hasSpeedModifier)
-            w = w * p.speedModifier[index];
-        const Vector3f v = t.N[0] * w.x + t.N[1] * w.y + t.N[2] * w.z;
+        const Vector3f v = MeshParticleStreamVelocity(p, index, t);
         if (uint8_t* at = slot(kParticleStreamVelocity))
             PutMeshFloats(at, &v.x, 3);
         if (uint8_t* at = slot(kParticleStreamSpeed))

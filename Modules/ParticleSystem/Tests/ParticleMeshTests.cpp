@@ -1,6 +1,7 @@
 // Mesh particles: the per-particle transform, the vertex writer (normals, colours, texture-sheet
 // tiles), the generator's vertex and instance paths, and the renderer's strip conversion.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include "Modules/ParticleSystem/Modules/UVModule.h"
@@ -452,6 +453,48 @@ TEST_F(ParticleMeshTest, InstanceRecordsFollowTheMeshOrder)
         EXPECT_EQ(uint32_t(0x10 + expectedX[r]), colour);
         // No sheet animation: the frame word is 0.
         EXPECT_EQ(0.0f, word(r, 13));
+    }
+}
+
+// An instance record's Velocity and Speed words take the particle's speed multiplier, as the
+// vertex path's do: velocity (2, 0, 0) with animated velocity (0, 1, 0), multiplied by 3.
+TEST_F(ParticleMeshTest, InstanceRecordsVelocityTakesTheSpeedMultiplier)
+{
+    const uint8_t streams[] = {kParticleStreamPosition, kParticleStreamVelocity, kParticleStreamSpeed,
+                               kParticleVertexStreamEnd};
+    uint32_t size = 0, custom = 0;
+    ComputeMeshInstanceRecordSize(streams, size, custom);
+    ASSERT_EQ(64u, size);
+    Mesh& a = MakeMesh(3, {0, 1, 2});
+    MeshParticles p(1);
+    p.buffer.velocity[0][0] = 2.0f;
+    p.buffer.animatedVelocity[1][0] = 1.0f;
+    ParticleRendererSettings s;
+    s.renderAlignment = kParticleAlignWorld;
+    s.useCustomVertexStreams = true;
+    s.customBytes = uint16_t(custom);
+    std::memcpy(s.streams, streams, sizeof(streams));
+    ParticleMeshInfo info;
+    info.gpuInstancing = true;
+    info.meshCount = 1;
+    info.meshes[0] = EntryOf(a);
+    info.meshes[0].instanceCount = 1;
+    info.instanceStride = size;
+    ParticleRenderScratch scratch(1, false, false);
+    for (const float multiplier : {1.0f, 3.0f})
+    {
+        SCOPED_TRACE(multiplier);
+        if (multiplier != 1.0f)
+        {
+            p.buffer.EnableSpeedModifier();
+            p.buffer.speedModifier[0] = multiplier;
+        }
+        std::vector<uint8_t> record(size, 0xAB);
+        GenerateMeshParticles(info, MeshFrame(), p.buffer, scratch, s, nullptr, record.data(), nullptr);
+        float words[4];
+        std::memcpy(words, &record[48], sizeof(words));
+        ExpectMeshNear(Vector3f(2.0f, 1.0f, 0.0f) * multiplier, Vector3f(words[0], words[1], words[2]));
+        EXPECT_NEAR(std::sqrt(5.0f) * multiplier, words[3], 1e-4f);
     }
 }
 
