@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include <algorithm>
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Camera/Skybox/SkyboxRendering.h"
@@ -230,6 +231,9 @@ void DestroyGfxDevice()
 {
     if (!IsGfxDevice())
         return;
+    // A frame left without its frame sync point ends its geometry jobs while the device can still
+    // end them: their slots hold its buffers, which the next device's frame end would touch.
+    GetGfxDevice().EndGeometryJobs(int(GetGeometryJobTasks().TakeReservedSlotCount()));
     // Each callback runs once; one that registers again is kept for the next device.
     {
         dynamic_array<GfxDeviceCleanupCallback> callbacks(kMemTempAlloc);
