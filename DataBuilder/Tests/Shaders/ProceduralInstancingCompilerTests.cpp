@@ -176,6 +176,22 @@ TEST(ProceduralInstancingCompiler, TheOtherVariantsAreWhatTheyAreWithoutIt)
     EXPECT_EQ(plain->text.rfind("#ifdef VERTEX\n#version 300 es", 0), 0u) << plain->text;
 }
 
+TEST(ProceduralInstancingCompiler, ContentParticleShaderHasTheVariant)
+{
+    ShaderCompileResult result;
+    ASSERT_TRUE(CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/Particles-AlphaBlended.shader", result))
+        << Errors(result);
+    EXPECT_TRUE(result.shader.m_ParsedForm.m_SubShaders[0].m_Passes[0].m_HasProceduralInstancingVariant);
+    const CompiledShaderProgram* instanced =
+        FindVariant(result, kShaderPlatformGLES3, 0, {kProceduralInstancingKeywordName});
+    ASSERT_NE(nullptr, instanced);
+    std::string log;
+    EXPECT_TRUE(ValidateEs310(instanced->text, log)) << log << instanced->text;
+    for (const char* name : {"tevra_ParticleInstanceData", "tevra_BaseInstanceID", "tevra_ParticleUseMeshColors",
+                             "tevra_ParticleUVShiftData"})
+        EXPECT_NE(instanced->text.find(name), std::string::npos) << name;
+}
+
 TEST(ProceduralInstancingCompiler, BuffersAreRefusedOutsideTheVariantsVertexStage)
 {
     // A fragment stage reading a buffer, in the variant and (so) in the base variant.
