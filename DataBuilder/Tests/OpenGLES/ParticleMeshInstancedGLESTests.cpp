@@ -160,6 +160,7 @@ protected:
                 EXPECT_EQ(expectInstanced, renderer->CanUseGPUInstancing());
             }
             GetRendererUpdateManager().UpdateAll(GetRendererScene());
+            std::vector<const ComputeBuffer*> firstBuffers;
             for (int frame = 0; frame < 2; ++frame)
             {
                 device->BeginFrame();
@@ -167,6 +168,20 @@ protected:
                 device->EndFrame();
                 device->PresentFrame();
                 SyncGfxDeviceAtFrameSyncPoint(kFrameSyncForce);
+                // The instance-data buffer made in the first frame serves the second.
+                for (size_t r = 0; r < renderers.size(); ++r)
+                {
+                    const ComputeBuffer* buffer = renderers[r]->GetInstanceDataBuffer();
+                    if (frame == 0)
+                        firstBuffers.push_back(buffer);
+                    else
+                        EXPECT_EQ(firstBuffers[r], buffer);
+                    if (buffer != nullptr)
+                    {
+                        EXPECT_EQ(32u, buffer->GetCount());
+                        EXPECT_EQ(56u, buffer->GetStride());
+                    }
+                }
             }
             device->FinishRendering();
             renderData.clear();
