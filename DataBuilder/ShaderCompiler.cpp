@@ -337,10 +337,12 @@ std::vector<std::string> VaryingNames(const std::vector<uint32_t>& vertexSpirv)
     return names;
 }
 
-// Reflection of one relaxed-Vulkan stage, and its Metal text.
+// Reflection of one relaxed-Vulkan stage, and its Metal text. Storage buffers are refused, except
+// in the vertex stage of a procedural-instancing variant (readsInstanceData), whose Metal text the
+// caller does not keep: no Metal device binds them to draws.
 bool CompileMetalStage(const std::string& path, int passLine, const std::vector<uint32_t>& spirv, bool vertex,
-                       const std::vector<std::string>& varyings, std::string& source, Reflection& reflection,
-                       std::vector<std::string>& errors)
+                       bool readsInstanceData, const std::vector<std::string>& varyings, std::string& source,
+                       Reflection& reflection, std::vector<std::string>& errors)
 {
     CrossCompiler cross;
     if (!cross.Load(spirv, SPVC_BACKEND_MSL))
@@ -350,9 +352,14 @@ bool CompileMetalStage(const std::string& path, int passLine, const std::vector<
     }
     spvc_compiler c = cross.m_Compiler;
     const char* blockName = vertex ? kVertexGlobals : kFragmentGlobals;
-    if (!cross.List(SPVC_RESOURCE_TYPE_STORAGE_BUFFER).empty() || !cross.List(SPVC_RESOURCE_TYPE_STORAGE_IMAGE).empty())
+    const bool buffersAllowed = vertex && readsInstanceData;
+    if ((!buffersAllowed && !cross.List(SPVC_RESOURCE_TYPE_STORAGE_BUFFER).empty()) ||
+        !cross.List(SPVC_RESOURCE_TYPE_STORAGE_IMAGE).empty())
     {
-        errors.push_back(path + ":" + std::to_string(passLine) + ": storage buffers and images are not supported");
+        errors.push_back(path + ":" + std::to_string(passLine) +
+                         (readsInstanceData ? ": storage buffers are read only by the vertex stage, images not at all"
+                                            : ": storage buffers and images are not supported (the vertex stage of a "
+                                              "\"PROCEDURAL_INSTANCING_ON\" variant may read buffers)"));
         return false;
     }
     for (const spvc_reflected_resource& ub : cross.List(SPVC_RESOURCE_TYPE_UNIFORM_BUFFER))
@@ -438,10 +445,28 @@ bool CompileMetalStage(const std::string& path, int passLine, const std::vector<
     return true;
 }
 
-// The GLSL ES 3.00 text of one stage from its OpenGL-rules SPIR-V. Vertex inputs lose their
-// locations: the back end binds them by name.
+// The layout qualifiers of plain uniforms and samplers (location, binding) go: the back end finds
+// them by name after linking and gives samplers their units, as for GLSL ES 3.00 texts.
+std::string WithoutPlainUniformLayouts(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line))
+    {
+        const size_t uniform = line.find(") uniform ");
+        if (line.rfind("layout(", 0) == 0 && uniform != std::string::npos && !line.empty() && line.back() == ';')
+            line = line.substr(uniform + 2);
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The GLSL ES text of one stage from its OpenGL-rules SPIR-V: GLSL ES 3.00, or GLSL ES 3.10 for a
+// procedural-instancing variant, whose vertex stage reads its instances from a storage buffer.
+// Vertex inputs lose their locations: the back end binds them by name (and places uniforms and
+// samplers itself, so a 3.10 text keeps layouts on its buffer blocks only).
 bool CompileGlesStage(const std::string& path, int passLine, const std::vector<uint32_t>& spirv, bool vertex,
-                      std::string& text, std::vector<std::string>& errors)
+                      bool readsInstanceData, std::string& text, std::vector<std::string>& errors)
 {
     CrossCompiler cross;
     if (!cross.Load(spirv, SPVC_BACKEND_GLSL))
@@ -455,9 +480,11 @@ bool CompileGlesStage(const std::string& path, int passLine, const std::vector<u
             spvc_compiler_unset_decoration(c, in.id, SpvDecorationLocation);
     spvc_compiler_options options = nullptr;
     spvc_compiler_create_compiler_options(c, &options);
-    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 300);
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, readsInstanceData ? 310 : 300);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_TRUE);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES_DEFAULT_FLOAT_PRECISION_HIGHP, SPVC_TRUE);
+    if (readsInstanceData)
+        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES_DEFAULT_INT_PRECISION_HIGHP, SPVC_TRUE);
     spvc_compiler_install_compiler_options(c, options);
     const char* out = nullptr;
     if (spvc_compiler_compile(c, &out) != SPVC_SUCCESS || !out)
@@ -465,7 +492,7 @@ bool CompileGlesStage(const std::string& path, int passLine, const std::vector<u
         errors.push_back(path + ":" + std::to_string(passLine) + ": GLSL ES: " + cross.Error());
         return false;
     }
-    text = out;
+    text = readsInstanceData ? WithoutPlainUniformLayouts(out) : std::string(out);
     return true;
 }
 
@@ -586,6 +613,12 @@ bool AppendBlobPart(uint32_t platform, const std::vector<std::vector<uint8_t>>& 
     return true;
 }
 
+bool IsProceduralInstancingVariant(const ShaderSourceVariant& v)
+{
+    return std::find(v.globalKeywords.begin(), v.globalKeywords.end(), kProceduralInstancingKeywordName) !=
+           v.globalKeywords.end();
+}
+
 bool HasStageBlock(const ShaderSourceFile& file, const ShaderSourceFilePass& pass, const char* stage)
 {
     const std::string marker = std::string("#ifdef ") + stage;
@@ -660,13 +693,19 @@ bool CompileShaderSource(const std::string& path, const std::string& text, Shade
                 if (!CompileToSpirv(file, pass, v, SpirvRules::OpenGL, glVs, glFs, out.errors) ||
                     !CompileToSpirv(file, pass, v, SpirvRules::VulkanRelaxed, vkVs, vkFs, out.errors))
                     break;
+                // A procedural-instancing variant places its instances from a storage buffer: it
+                // becomes a GLSL ES 3.10 program and has no Metal programs (no Metal device binds
+                // buffers to draws), so Metal draws the pass's other variants.
+                const bool procedural = IsProceduralInstancingVariant(v);
                 Reflection vsReflection, fsReflection;
                 std::string vsMetal, fsMetal, vsGles, fsGles;
                 const std::vector<std::string> varyings = VaryingNames(vkVs);
-                if (!CompileMetalStage(path, pass.line, vkVs, true, varyings, vsMetal, vsReflection, out.errors) ||
-                    !CompileMetalStage(path, pass.line, vkFs, false, varyings, fsMetal, fsReflection, out.errors) ||
-                    !CompileGlesStage(path, pass.line, glVs, true, vsGles, out.errors) ||
-                    !CompileGlesStage(path, pass.line, glFs, false, fsGles, out.errors))
+                if (!CompileMetalStage(path, pass.line, vkVs, true, procedural, varyings, vsMetal, vsReflection,
+                                       out.errors) ||
+                    !CompileMetalStage(path, pass.line, vkFs, false, procedural, varyings, fsMetal, fsReflection,
+                                       out.errors) ||
+                    !CompileGlesStage(path, pass.line, glVs, true, procedural, vsGles, out.errors) ||
+                    !CompileGlesStage(path, pass.line, glFs, false, procedural, fsGles, out.errors))
                     break;
                 const std::string gles = "#ifdef VERTEX\n" + vsGles + "\n#endif\n#ifdef FRAGMENT\n" + fsGles + "\n#endif\n";
                 CompiledShaderProgram base;
@@ -683,6 +722,16 @@ bool CompileShaderSource(const std::string& path, const std::string& text, Shade
                 g.entry = GlesEntry(vsReflection, fsReflection, v, gles);
                 glesEntries.emplace_back();
                 WriteShaderProgramEntry(g.entry, glesEntries.back());
+                if (procedural)
+                {
+                    outPass.m_HasProceduralInstancingVariant = true;
+                    outPass.progVertex.m_SubPrograms.push_back(SubProgramRecord(
+                        kShaderPlatformGLES3, g.blobIndex, kShaderProgramTypeGLES3, v, &vsReflection));
+                    outPass.progFragment.m_SubPrograms.push_back(
+                        SubProgramRecord(kShaderPlatformGLES3, kShaderNoBlobEntry, kShaderProgramTypeGLES3, v, nullptr));
+                    out.programs.push_back(std::move(g));
+                    continue;
+                }
 
                 // One Metal program per stage, each with its own entry in the Metal part.
                 auto metalStage = [&](int stage, const auto& text, const auto& entryName, const auto& reflection)

@@ -9,6 +9,10 @@
 //   - one Metal shading-language program blob per stage (platform 14, program types 23 and 24),
 //     its uniforms in the constant buffers "VGlobals" and "FGlobals", its vertex inputs at the
 //     attribute of their vertex channel.
+// A variant with the global keyword "PROCEDURAL_INSTANCING_ON" places its instances itself: its
+// vertex stage may read storage buffers (the particle renderer's "tevra_ParticleInstanceData"), so
+// its GLES text is GLSL ES 3.10 and it has no Metal programs; the pass records that it has the
+// variant. Every other variant is written as above, whatever the pass holds besides.
 // Reflection of the SPIR-V fills each program entry's parameters, textures and channel bindings.
 // Nothing is logged: every refusal comes back as an error text "<file>:<line>: <message>".
 #include <cstdint>
@@ -27,6 +31,7 @@ constexpr int8_t kShaderProgramTypeMetalFragment = 24;
 constexpr uint32_t kShaderNoBlobEntry = 0xFFFFFFFFu;
 // Metal program inputs are numbered from here: input 13 + c is the attribute of vertex channel c.
 constexpr int kMetalFirstVertexInput = 13;
+constexpr const char* kProceduralInstancingKeywordName = "PROCEDURAL_INSTANCING_ON";
 
 // One emitted program, kept beside the blob for inspection and tests.
 struct CompiledShaderProgram

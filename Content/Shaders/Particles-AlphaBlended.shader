@@ -2,7 +2,8 @@
 // Particles: the particle's colour times the texture times the tint, unlit and blended over what
 // lies behind, without depth writes or culling. Particle vertices are in world space (the object
 // matrix is the identity). Without a texture the quad fades out from its centre, so that a plain
-// material draws soft round puffs.
+// material draws soft round puffs. Its procedural-instancing variant draws GPU-instanced mesh
+// particles.
 #pragma tevra property _TintColor color "Tint Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Particle Texture" 2D white
 #pragma tevra property _Softness float "Round Falloff" 0
@@ -17,6 +18,7 @@ uniform mat4 tevra_MatrixVP;
 #pragma tevra state blend srcalpha oneminussrcalpha
 #pragma tevra state zwrite off
 #pragma tevra state cull off
+#pragma tevra keywords _ PROCEDURAL_INSTANCING_ON
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
 in vec4 in_POSITION0;
@@ -25,6 +27,50 @@ in vec2 in_TEXCOORD0;
 out vec4 vs_COLOR0;
 out vec2 vs_TEXCOORD0;
 out vec2 vs_TEXCOORD1;
+#ifdef PROCEDURAL_INSTANCING_ON
+// Mesh particles drawn instanced: the mesh's own vertices, placed by one record per particle that
+// the particle geometry job wrote (the default stream list's record: 56 bytes). The records of
+// one mesh follow each other; the draw of a mesh names its first as tevra_BaseInstanceID.
+struct ParticleInstance
+{
+    float transform[12]; // the columns of the particle's 3x3 transform, then its world position
+    uint color;          // the particle's colour, red in the low byte
+    float frame;         // the texture sheet's frame (0 without an animated sheet)
+};
+layout(std430) readonly buffer tevra_ParticleInstanceData
+{
+    ParticleInstance tevra_ParticleInstances[];
+};
+uniform float tevra_BaseInstanceID;
+uniform float tevra_ParticleUseMeshColors;
+// Texture-sheet remap of the first UV set: (on, tiles across, 1 / across, 1 / down).
+uniform vec4 tevra_ParticleUVShiftData;
+void main()
+{
+    ParticleInstance p = tevra_ParticleInstances[gl_InstanceID + int(tevra_BaseInstanceID)];
+    vec3 world = vec3(p.transform[0], p.transform[1], p.transform[2]) * in_POSITION0.x +
+                 vec3(p.transform[3], p.transform[4], p.transform[5]) * in_POSITION0.y +
+                 vec3(p.transform[6], p.transform[7], p.transform[8]) * in_POSITION0.z +
+                 vec3(p.transform[9], p.transform[10], p.transform[11]);
+    vec4 colour = unpackUnorm4x8(p.color);
+    if (tevra_ParticleUseMeshColors > 0.5)
+        colour *= in_COLOR0;
+    vec2 uv = in_TEXCOORD0;
+    if (tevra_ParticleUVShiftData.x > 0.5)
+    {
+        // Row 0 is the top of the texture.
+        float tile = floor(p.frame);
+        float row = floor((tile + 0.5) * tevra_ParticleUVShiftData.z);
+        float column = tile - row * tevra_ParticleUVShiftData.y;
+        uv = vec2((column + uv.x) * tevra_ParticleUVShiftData.z,
+                  1.0 - tevra_ParticleUVShiftData.w * (row + 1.0 - uv.y));
+    }
+    vs_COLOR0 = colour;
+    vs_TEXCOORD0 = uv * _MainTex_ST.xy + _MainTex_ST.zw;
+    vs_TEXCOORD1 = uv;
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(world, 1.0));
+}
+#else
 void main()
 {
     vs_COLOR0 = in_COLOR0;
@@ -32,6 +78,7 @@ void main()
     vs_TEXCOORD1 = in_TEXCOORD0;
     gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
 }
+#endif
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;

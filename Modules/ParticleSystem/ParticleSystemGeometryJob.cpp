@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -24,6 +25,7 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 
 namespace
 {
@@ -50,6 +52,16 @@ struct ParticleJobBlock
                sizeof(ParticleGeometryJobData) * size_t(count);
     }
 };
+
+// An instanced renderer's job: the header the device fills with the job's output block (the
+// instance records, uploaded into the renderer's instance-data buffer when the job's slot ends),
+// then the job's record.
+struct ParticleInstancedJobBlock
+{
+    void* output = nullptr;
+    ParticleGeometryJobData record;
+};
+static_assert(offsetof(ParticleInstancedJobBlock, output) == 0, "the device fills the block's first field");
 
 uint64_t RoundUpTo(uint64_t value, uint64_t multiple)
 {
@@ -360,12 +372,78 @@ void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system
     frame.normalBend = settings.renderMode == kParticleRenderBillboard ? bend * 0.70710677f : bend;
 }
 
+void ExecuteInstanced(void* data)
+{
+    auto* block = static_cast<ParticleInstancedJobBlock*>(data);
+    Generate(block->record, static_cast<uint8_t*>(block->output), nullptr);
+    Finish(block->record);
+    block->~ParticleInstancedJobBlock();
+    TEVRA_FREE(kMemTempJobAlloc, block);
+}
+
+namespace
+{
+// Mesh renderers drawn instanced: one upload job each, writing the instance records of its
+// particles into memory the device uploads into the renderer's instance-data buffer.
+void ScheduleInstancedRenderers(ParticleSystemRenderer* const* renderers, ParticleSystem* const* systems, size_t count,
+                                const ParticleRenderView& view)
+{
+    if (count == 0)
+        return;
+    dynamic_array<GeometryUploadJobInstruction> jobs(kMemTempAlloc);
+    jobs.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        ParticleSystemRenderer& renderer = *renderers[i];
+        ParticleSystem& system = *systems[i];
+        ParticleRendererRenderData& render = renderer.GetRenderData();
+        auto* block = new (TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(ParticleInstancedJobBlock), 16))
+            ParticleInstancedJobBlock();
+        ParticleGeometryJobData& record = block->record;
+        PrepareFrameParams(renderer, system, view, record.frame, record.settings);
+        record.modules = &system.GetModules();
+        record.sheet = &system.GetModules().uv;
+        record.particleCount = render.particleCount;
+        record.meshInfo.gpuInstancing = true;
+        PrepareMeshGeometry(renderer, system, record.frame, record.settings, record.meshInfo);
+        const uint32_t stride = record.meshInfo.instanceStride;
+        ComputeBuffer* buffer = record.meshInfo.meshCount > 0 && stride > 0
+                                    ? renderer.PrepareInstanceDataBuffer(render.particleCount, stride)
+                                    : nullptr;
+        if (buffer == nullptr || buffer->GetGfxBuffer() == nullptr)
+        {
+            // Nothing to draw this pass: no meshes, or no buffer the device could make.
+            ReleaseMeshGeometry(record.meshInfo);
+            block->~ParticleInstancedJobBlock();
+            TEVRA_FREE(kMemTempJobAlloc, block);
+            render.particleCount = 0;
+            continue;
+        }
+        ParticleBuffer& particles = system.GetParticleBuffer();
+        particles.Retain();
+        record.particles = &particles;
+        const uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
+        render.meshInfo = record.meshInfo;
+        render.instanced = true;
+        render.instanceBuffer = buffer;
+        render.instancedJobSlot = slot;
+        jobs.push_back(GeometryUploadJobInstruction{int32_t(slot), &block->output, buffer->GetGfxBuffer(),
+                                                    render.particleCount * stride});
+    }
+    if (!jobs.empty())
+        GetGfxDevice().ScheduleGeometryJobsWithCallback(&ExecuteInstanced, &RecordGeometryFence, jobs.data(),
+                                                        int(jobs.size()));
+}
+} // namespace
+
 void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const ParticleRenderView& view)
 {
     if (count == 0)
         return;
     dynamic_array<ParticleSystemRenderer*> scheduled(kMemTempAlloc);
     dynamic_array<ParticleSystem*> systems(kMemTempAlloc);
+    dynamic_array<ParticleSystemRenderer*> instanced(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> instancedSystems(kMemTempAlloc);
     ParticleTrailBatch trails;
     scheduled.reserve(count);
     systems.reserve(count);
@@ -383,8 +461,12 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
             c = uint32_t(system->GetParticleCount());
         }
         render.particleCount = c;
-        if (renderer.GetStreamHash() == 0)
-            renderer.UpdateVertexStreams(false);
+        // Mesh particles are drawn instanced whenever they can be; the layout follows.
+        const bool drawsInstanced =
+            renderer.GetRenderMode() == kParticleRenderMesh && system != nullptr && renderer.CanUseGPUInstancing();
+        if (renderer.GetStreamHash() == 0 ||
+            (renderer.GetRenderMode() == kParticleRenderMesh && drawsInstanced != renderer.IsLayoutInstanced()))
+            renderer.UpdateVertexStreams(true);
         render.stride = renderer.GetSettings().stride;
         render.declaration = renderer.GetVertexDeclaration();
         render.renderMode = renderer.GetRenderMode();
@@ -433,10 +515,18 @@ void Schedule(ParticleSystemRenderer* const* renderers, size_t count, const Part
             trails.Add(renderer, *system, view);
         if (c == 0 || mode == kParticleRenderNone || render.stride == 0)
             continue;
+        if (drawsInstanced)
+        {
+            instanced.push_back(&renderer);
+            instancedSystems.push_back(system);
+            continue;
+        }
         scheduled.push_back(&renderer);
         systems.push_back(system);
     }
     trails.Schedule(&RecordGeometryFence);
+    if (IsGfxDevice())
+        ScheduleInstancedRenderers(instanced.data(), instancedSystems.data(), instanced.size(), view);
     if (scheduled.empty() || !IsGfxDevice())
         return;
 

@@ -2,7 +2,9 @@
 // The particle geometry of one culling pass: for every visible particle renderer with particles,
 // one job on the job workers writes its quads (sorted when asked) into one shared vertex range
 // in the renderer's vertex layout, and one more job writes the shared quad index pattern; each
-// renderer's render data then says where its geometry lies, for its render node's draw.
+// renderer's render data then says where its geometry lies, for its render node's draw. Mesh
+// renderers that can draw instanced get one job each that writes their instance records instead,
+// uploaded into the renderer's instance-data buffer before the draw.
 //
 //   ParticleGeometryJob::Schedule(visible, count, view);   // main thread, after the cull
 #include <cstddef>
@@ -61,6 +63,9 @@ void PrepareFrameParams(ParticleSystemRenderer& renderer, ParticleSystem& system
 void Generate(const ParticleGeometryJobData& data, uint8_t* vertices, uint16_t* indices = nullptr);
 // Drops a record's references: its meshes', then the particles'.
 void Finish(ParticleGeometryJobData& data);
+// The job of an instanced mesh renderer (its block: the output pointer the device fills, then the
+// record): the instance records into the output, then Finish, then the block is freed.
+void ExecuteInstanced(void* data);
 // The particles a record draws: the buffer's count, or none when the buffer holds more than the
 // record's range was sized for (the simulation has grown it since).
 size_t DrawnParticleCount(const ParticleGeometryJobData& data);

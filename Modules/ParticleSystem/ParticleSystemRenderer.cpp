@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include "Modules/ParticleSystem/ParticleInstanceDataRetirement.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 
 namespace
 {
@@ -84,6 +86,8 @@ ParticleSystemRenderer::~ParticleSystemRenderer()
             strip->Release();
             strip = nullptr;
         }
+    // Destroyed without the main-thread clean-up (a renderer never placed in a scene).
+    ReleaseInstanceDataBuffer();
 }
 
 namespace
@@ -296,7 +300,33 @@ void ParticleSystemRenderer::CleanupBeforeDestroy()
             mesh->RemoveObjectUser(this);
         mesh = nullptr;
     }
+    ReleaseInstanceDataBuffer();
     Super::CleanupBeforeDestroy();
+}
+
+ComputeBuffer* ParticleSystemRenderer::PrepareInstanceDataBuffer(uint32_t count, uint32_t stride)
+{
+    if (m_InstanceDataBuffer != nullptr && m_InstanceDataBuffer->GetCount() >= count &&
+        m_InstanceDataBuffer->GetStride() == stride)
+        return m_InstanceDataBuffer;
+    ReleaseInstanceDataBuffer();
+    if (count == 0 || stride == 0)
+        return nullptr;
+    const uint64_t elements = (uint64_t(count) + 31u) & ~uint64_t(31);
+    m_InstanceDataBuffer =
+        TEVRA_NEW(ComputeBuffer, kMemParticles)(elements, stride, ComputeBuffer::kTypeStructured, 0);
+    NoteParticleInstanceDataOwner(this, true);
+    return m_InstanceDataBuffer;
+}
+
+void ParticleSystemRenderer::ReleaseInstanceDataBuffer()
+{
+    if (m_InstanceDataBuffer == nullptr)
+        return;
+    NoteParticleInstanceDataOwner(this, false);
+    // This frame's nodes may still draw from it and an instanced job's upload may still be due.
+    RetireParticleInstanceDataBuffer(m_InstanceDataBuffer);
+    m_InstanceDataBuffer = nullptr;
 }
 
 void ParticleSystemRenderer::OnMeshChanged(const Mesh* deleted)
@@ -360,7 +390,9 @@ void ParticleSystemRenderer::UpdateMeshes()
 
 bool ParticleSystemRenderer::CanUseGPUInstancing() const
 {
-    if (!m_Settings.enableGPUInstancing || !IsGfxDevice() || !GetGraphicsCaps().hasInstancing)
+    // The instance records live in a compute buffer, which exists only with compute shaders.
+    if (!m_Settings.enableGPUInstancing || !IsGfxDevice() || !GetGraphicsCaps().hasInstancing ||
+        (GetGraphicsCaps().shaderCapsFlags & kShaderCapsCompute) == 0)
         return false;
     const Material* material = GetMaterialCount() > 0 ? GetMaterial(0) : nullptr;
     const Shader* shader = material != nullptr ? material->GetShader() : nullptr;

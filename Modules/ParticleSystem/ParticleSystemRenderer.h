@@ -18,7 +18,9 @@
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Math/Vector3.h"
 
+class ComputeBuffer;
 class Mesh;
+struct MeshRenderingData;
 class ParticleSystem;
 class VertexDeclaration;
 struct RenderNodeBatch;
@@ -106,6 +108,10 @@ struct ParticleRendererRenderData
     ParticleMeshInfo meshInfo;
     uint32_t indexCount = 0;
     bool instanced = false;
+    // Instanced: the renderer's instance-data buffer and the slot of the job that writes its
+    // records (uploaded into the buffer when the slot ends, before the draw).
+    ComputeBuffer* instanceBuffer = nullptr;
+    uint32_t instancedJobSlot = uint32_t(-1);
     VertexDeclaration* declaration = nullptr;
     uint32_t stride = 0;
     uint32_t trailVertexCount = 0;
@@ -120,11 +126,13 @@ struct ParticleRendererRenderData
     uint32_t spriteTexture = 0; // the texture of the sheet's sprite frames, bound as "_MainTex"; 0 for none
 };
 
-// What a render node of a particle renderer carries for its draw callbacks.
+// What a render node of a particle renderer carries for its draw callbacks; instanced mesh
+// particles also carry their meshes' draw records (references held until the node's clean-up).
 struct ParticleRenderNodeData
 {
     ParticleRendererRenderData render;
     int32_t maskInteraction;
+    MeshRenderingData* meshes[4] = {};
 };
 
 class ParticleSystemRenderer : public Renderer
@@ -184,7 +192,17 @@ class ParticleSystemRenderer : public Renderer
     Mesh* GetCachedMesh(int index) const { return index >= 0 && index < 4 ? m_CachedMeshes[index] : nullptr; }
     PPtr<Mesh> GetMeshReference(int index) const { return index >= 0 && index < 4 ? m_Meshes[index] : PPtr<Mesh>(); }
     void SetMeshReference(int index, PPtr<Mesh> mesh);
+    // Instancing enabled, a device with instancing and compute buffers, and a procedural-instancing
+    // variant in a pass of material 0's active sub-shader.
     bool CanUseGPUInstancing() const;
+    // Whether the current layout was built for instanced mesh particles.
+    bool IsLayoutInstanced() const { return m_LayoutInstanced; }
+    // The instance-data buffer for count records of stride bytes: the one kept when it holds as
+    // many of that stride, else a new one (the old released first) of count rounded up to 32.
+    ComputeBuffer* PrepareInstanceDataBuffer(uint32_t count, uint32_t stride);
+    ComputeBuffer* GetInstanceDataBuffer() const { return m_InstanceDataBuffer; }
+    // Gives it up: released once the frame's nodes and uploads are done with it.
+    void ReleaseInstanceDataBuffer();
     // The triangle list of cached mesh index when it is a strip, else null.
     ParticleStripIndices* GetStripIndices(int index) const { return index >= 0 && index < 4 ? m_StripIndices[index] : nullptr; }
     const Vector3f& GetMeshBoundsMin() const { return m_MeshBoundsMin; }
@@ -211,6 +229,7 @@ private:
     ParticleRendererSettings m_Settings;
     bool m_NoiseAccumulated = false;
     bool m_NoiseCurrent = false;
+    bool m_LayoutInstanced = false;
     uint32_t m_StreamHash = 0;
     int32_t m_TrailLighting = 0;
     uint8_t m_StoredStreams[kParticleStreamListBytes] = {};
@@ -223,6 +242,7 @@ private:
     ParticleStripIndices* m_StripIndices[4] = {};
     PPtr<Mesh> m_Meshes[4];
     ParticleRendererRenderData m_RenderData;
+    ComputeBuffer* m_InstanceDataBuffer = nullptr;
     int32_t m_MaskInteraction = kParticleMaskNone;
 };
 

@@ -82,6 +82,11 @@ void AppendQuadRanges(const ParticleRendererRenderData& render, dynamic_array<Dr
     }
 }
 
+bool DrawsInstanced(const ParticleNodeData* data)
+{
+    return data != nullptr && DrawsInstancedMeshParticles(data->render);
+}
+
 bool DrawsParticles(const ParticleNodeData* data)
 {
     if (data == nullptr || data->render.particleCount == 0 || data->render.renderMode == kParticleRenderNone ||
@@ -127,6 +132,13 @@ void DrawRanges(GfxDevice& device, const ParticleNodeData& first, const dynamic_
                        int(ranges.size()), first.render.declaration);
 }
 
+void DrawInstancedNode(GfxDevice& device, const ParticleNodeData& data, uint32_t channelMask)
+{
+    if (const DeviceStencilState* stencil = MaskStencilState(device, data.maskInteraction))
+        device.SetStencilState(stencil, 1);
+    DrawInstancedMeshParticles(device, data, channelMask);
+}
+
 // Slot 1: the trail strips of the items' nodes, drawn before the particles, in one call for each
 // run of nodes sharing a trail range, vertex format and mask.
 void DrawTrailItems(GfxDevice& device, const RenderNodeQueue& queue, const RenderBatchItem* items, int count)
@@ -168,7 +180,8 @@ void DrawTrailItems(GfxDevice& device, const RenderNodeQueue& queue, const Rende
 
 } // namespace
 
-void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int subMeshIndex)
+void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask,
+                                      int subMeshIndex)
 {
     if (nodeIndex >= queue.GetNodeCount() || !IsGfxDevice())
         return;
@@ -182,11 +195,16 @@ void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nod
         DrawTrailItems(device, queue, &item, 1);
         return;
     }
-    if (subMeshIndex != 0 || !DrawsParticles(data))
+    if (subMeshIndex != 0 || (!DrawsParticles(data) && !DrawsInstanced(data)))
         return;
     device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
     Renderer::ApplyCustomProperties(device, node, 0);
     ApplySpriteTexture(device, data->render);
+    if (DrawsInstanced(data))
+    {
+        DrawInstancedNode(device, *data, channelMask);
+        return;
+    }
     uint32_t slot = data->render.particleJobSlot;
     device.EndGeometryJob(slot);
     dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
@@ -194,7 +212,7 @@ void ParticleSystemRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nod
     DrawRanges(device, *data, ranges);
 }
 
-void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t)
+void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channelMask)
 {
     if (!IsGfxDevice() || batch.slots == nullptr || batch.slotCount <= 0)
         return;
@@ -216,6 +234,15 @@ void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderN
             continue;
         const RenderNode& node = queue.GetNode(items[i].nodeIndex);
         const ParticleNodeData* data = GetParticleNodeData(node);
+        if (DrawsInstanced(data))
+        {
+            // Instanced nodes draw on their own, from their meshes.
+            flush();
+            Renderer::ApplyCustomProperties(device, node, 0);
+            ApplySpriteTexture(device, data->render);
+            DrawInstancedNode(device, *data, channelMask);
+            continue;
+        }
         if (!DrawsParticles(data))
             continue;
         // One call covers the nodes of one buffer, layout and mask.
@@ -241,9 +268,20 @@ void ParticleSystemRenderer::DrawNodeBatch(RenderNodeQueue& queue, const RenderN
 
 namespace
 {
+// An instanced node's clean-up: its meshes' draw records let go of the meshes.
+void CleanupParticleNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.GetNode(nodeIndex);
+    if (auto* data = static_cast<ParticleNodeData*>(node.customData))
+        ReleaseInstancedMeshes(*data);
+}
+
 // What a node adds for the renderer: a copy of its render data from the pages, its sorting offset,
-// batching key and flags, and the particle callbacks.
-void AttachParticleData(const ParticleSystemRenderer& renderer, RenderNode& node, PageAllocatorCursor& pageCursor)
+// batching key and flags, and the particle callbacks (instanced nodes also their meshes' draw
+// records).
+
+void AttachParticleData(const ParticleSystemRenderer& renderer, RenderNode& node, PageAllocatorCursor& pageCursor,
+                        RenderNodeReferenceRun* run)
 {
     const ParticleRendererRenderData& render = renderer.GetRenderData();
     node.sortBias = renderer.GetSettings().sortingFudge;
@@ -259,7 +297,13 @@ void AttachParticleData(const ParticleSystemRenderer& renderer, RenderNode& node
     void* memory = pageCursor.Allocate(sizeof(ParticleNodeData));
     if (memory == nullptr)
         return;
-    node.customData = new (memory) ParticleRenderNodeData{render, renderer.GetMaskInteraction()};
+    auto* data = new (memory) ParticleRenderNodeData{render, renderer.GetMaskInteraction()};
+    node.customData = data;
+    if (DrawsInstancedMeshParticles(render))
+    {
+        AttachInstancedMeshes(renderer, *data, pageCursor, run);
+        node.cleanupCallback = &CleanupParticleNode;
+    }
     node.drawCallback = &ParticleSystemRenderer::DrawNode;
     node.batchDrawCallback = &ParticleSystemRenderer::DrawNodeBatch;
 }
@@ -276,10 +320,21 @@ void PrepareParticleNodes(RenderNodePrepareRow& row, bool inJob)
         auto& renderer = static_cast<ParticleSystemRenderer&>(*static_cast<Renderer*>(entry.renderer));
         if (renderer.GetRenderData().particleCount == 0)
             continue;
+        // Instanced nodes take their meshes' draw records; meshes still to upload wait for the
+        // main thread.
+        if (DrawsInstancedMeshParticles(renderer.GetRenderData()) && InstancedMeshesNeedUpload(renderer))
+        {
+            if (inJob)
+            {
+                DeferRenderNodeToMainThread(row);
+                continue;
+            }
+            UploadInstancedMeshes(renderer);
+        }
         RenderNode* node = FillGeometryJobRenderNode(row, entry, renderer, inJob);
         if (node == nullptr)
             continue;
-        AttachParticleData(renderer, *node, row.pageCursor);
+        AttachParticleData(renderer, *node, row.pageCursor, inJob ? &row.references : nullptr);
         ++row.writeIndex;
     }
 }
@@ -289,10 +344,12 @@ int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Re
 {
     if (m_RenderData.particleCount == 0)
         return -1;
+    if (DrawsInstancedMeshParticles(m_RenderData))
+        UploadInstancedMeshes(*this);
     const int32_t index = Renderer::AddAsRenderNode(queue, info);
     if (index < 0)
         return index;
-    AttachParticleData(*this, queue.GetNode(uint32_t(index)), *info.pageCursor);
+    AttachParticleData(*this, queue.GetNode(uint32_t(index)), *info.pageCursor, nullptr);
     return index;
 }
 

@@ -228,6 +228,7 @@ uint32_t ParticleSystemRenderer::UpdateVertexStreams(bool force, ParticleChannel
     s.customBytes = uint16_t(custom);
     s.stride = uint16_t(stride + custom);
     m_Layout = layout;
+    m_LayoutInstanced = instanced && meshMode;
     m_Declaration = DeclarationFromLayout(layout);
     m_StreamHash = XXH32(list, kParticleStreamListBytes, 0x8F37154Bu);
     // 0 means "not computed": a list hashing to 0 takes 1.

@@ -459,8 +459,11 @@ void GeometryJobTasks::EndGeometryJob(GfxDevice& device, uint32_t slotNumber)
     }
     else if (slot.buffer != nullptr && slot.second != nullptr)
     {
-        // The job's bytes land at the start of the destination buffer.
-        if (void* mapped = device.BeginBufferWrite(slot.buffer, 0, slot.size))
+        // The job's bytes land at the start of the destination buffer; a buffer that programs
+        // read (a particle renderer's instance data) takes them as compute buffers take data.
+        if ((slot.buffer->GetDesc().target & kGfxBufferTargetCompute) != 0)
+            device.SetComputeBufferData(slot.buffer, slot.second, slot.size, 0);
+        else if (void* mapped = device.BeginBufferWrite(slot.buffer, 0, slot.size))
         {
             memcpy(mapped, slot.second, slot.size);
             device.EndBufferWrite(slot.buffer, slot.size);

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -333,6 +334,19 @@ SubShader* BuildSubShader(const SerializedSubShader& stored, Shader::DependencyI
     return subShader;
 }
 
+namespace
+{
+bool HasVariantWithKeyword(const ShaderProgram* program, int keyword)
+{
+    if (program == nullptr)
+        return false;
+    for (int i = 0; i < program->GetVariantCount(); ++i)
+        if (program->GetVariantKeywords(i).IsEnabled(keyword))
+            return true;
+    return false;
+}
+} // namespace
+
 ShaderPass* BuildPass(const SerializedPass& stored, Shader* shader)
 {
     if (!GetGraphicsCaps().hasDeferredShadingPath &&
@@ -356,6 +370,12 @@ ShaderPass* BuildPass(const SerializedPass& stored, Shader* shader)
         program->Release();
     }
     pass->m_State.RemoveInvalidVariants();
+    // The pass has its procedural-instancing variant only where this renderer has a program of it
+    // (the compiler writes it for some platforms only); a draw asking for it elsewhere would get
+    // a program that places no instances.
+    if (pass->m_HasProceduralInstancingVariant)
+        pass->m_HasProceduralInstancingVariant = HasVariantWithKeyword(pass->m_State.GetProgram(kShaderStageVertex),
+                                                                       kProceduralInstancingOnKeyword);
     // The state objects of the global values alone, the set every draw falls back on.
     if (IsGfxDevice())
     {

@@ -27,10 +27,11 @@ public:
 };
 
 // The OpenGL ES 3 device made and installed in the given threading mode (2: through the render
-// thread), its back buffer the pictures' size; nullptr when it cannot be made.
-inline GfxDevice* StartForwardLoopDeviceGLES(int threadingMode)
+// thread), its back buffer the pictures' size; nullptr when it cannot be made. The rendering
+// interface sets its level: 3 OpenGL ES 3.0 (the player's), 4 OpenGL ES 3.1.
+inline GfxDevice* StartForwardLoopDeviceGLES(int threadingMode, int renderingInterface = 3)
 {
-    SetRenderingInterfaceGLES(3);
+    SetRenderingInterfaceGLES(renderingInterface);
     SetGfxThreadingMode(threadingMode);
     GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
     if (device == nullptr)

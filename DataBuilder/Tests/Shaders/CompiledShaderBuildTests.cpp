@@ -9,6 +9,7 @@
 #include "DataBuilder/CompiledShaderAsset.h"
 #include "DataBuilder/ShaderCompiler.h"
 #include "DataBuilder/ShaderProgramEntryWriter.h"
+#include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ShaderCompilerPlatform.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -270,5 +271,45 @@ void main() { c = texture(_BehindTex, vec2(0.5)); }
     EXPECT_EQ(FastPropertyName::FromName("_BehindTex"), sub.GetPass(0)->m_GrabTextureName);
     EXPECT_EQ(ShaderPass::kPassNormal, sub.GetPass(1)->GetKind());
     EXPECT_NE(nullptr, sub.GetPass(1)->m_State.GetProgram(kShaderStageVertex));
+}
+} // namespace
+
+namespace
+{
+// The particle shader's procedural-instancing variant exists for the OpenGL ES devices only (no
+// Metal device binds buffers to draws): built for Metal, the pass does not claim it, so no draw
+// asks Metal for a variant that places no instances.
+TEST_P(CompiledShaderBuildTest, TheProceduralInstancingVariantIsClaimedWhereItHasPrograms)
+{
+    ShaderCompileResult compiled;
+    ASSERT_TRUE(CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/Particles-AlphaBlended.shader", compiled));
+    std::string error;
+    Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
+    ASSERT_NE(nullptr, source) << error;
+    ASSERT_TRUE(source->GetParsedForm()->m_SubShaders.at(0).m_Passes.at(0).m_HasProceduralInstancingVariant);
+    BinaryWrite writer;
+    source->VirtualTransfer(writer);
+    DestroySingleObject(source);
+    Shader* shader = NewObjectUnregistered<Shader>();
+    Object::AllocateInstanceIDAndRegister(shader);
+    m_Shaders.push_back(shader);
+    BinaryRead reader(writer.GetData(), writer.GetSize());
+    shader->VirtualTransfer(reader);
+    ASSERT_FALSE(reader.HasError());
+    std::vector<Shader*> loaded{shader};
+    ASSERT_TRUE(LinkShaderDependencies(loaded, error)) << error;
+    shader->AwakeOnLoadingThread();
+    if (shader->IsBuildPending())
+        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+    ASSERT_NE(nullptr, shader->GetRuntimeShader());
+    const ShaderPass& pass = *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const ShaderProgram& vertex = *pass.m_State.GetProgram(kShaderStageVertex);
+    const bool gles = GetParam() == int(kGfxRendererOpenGLES3x);
+    EXPECT_EQ(gles, pass.m_HasProceduralInstancingVariant);
+    EXPECT_EQ(gles ? 2 : 1, vertex.GetVariantCount());
+    bool placesInstances = false;
+    for (int i = 0; i < vertex.GetVariantCount(); ++i)
+        placesInstances = placesInstances || vertex.GetVariantKeywords(i).IsEnabled(kProceduralInstancingOnKeyword);
+    EXPECT_EQ(gles, placesInstances);
 }
 } // namespace

@@ -498,6 +498,91 @@ TEST_F(ParticleMeshTest, InstanceRecordsVelocityTakesTheSpeedMultiplier)
     }
 }
 
+// The records the instanced draw's shader reads, for stream lists with and without custom streams:
+// the size the list asks for, the transform and position first, then the colour when the list
+// has it, then the frame (custom streams off) or the particle's stream values in list order.
+TEST_F(ParticleMeshTest, InstanceRecordsHoldTheStreamsTheirListAsksFor)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> streams;
+        bool custom;
+        uint32_t size, customBytes;
+        // Words from 12 on: the colour word is checked as bits, the others as floats.
+        bool colour;
+        std::vector<float> rest;
+    };
+    // Particle: at (1, 2, 3), moving (0, 3, 4) (speed 5), sheet frame 0.5 of 4 frames.
+    const Case cases[] = {
+        {"default", {kParticleStreamPosition, kParticleStreamColor, kParticleStreamFrameIndex}, false, 56, 4, true, {2.0f}},
+        {"velocity and centre",
+         {kParticleStreamPosition, kParticleStreamColor, kParticleStreamVelocity, kParticleStreamCenter},
+         true, 76, 24, true, {0.0f, 3.0f, 4.0f, 1.0f, 2.0f, 3.0f}},
+        {"speed without colour",
+         {kParticleStreamPosition, kParticleStreamNormal, kParticleStreamUV0, kParticleStreamSpeed},
+         true, 52, 4, false, {5.0f}},
+    };
+    Mesh& mesh = MakeMesh(3, {0, 1, 2});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> list = c.streams;
+        list.push_back(kParticleVertexStreamEnd);
+        uint32_t size = 0, custom = 0;
+        ComputeMeshInstanceRecordSize(list.data(), size, custom);
+        EXPECT_EQ(c.size, size);
+        EXPECT_EQ(c.customBytes, custom);
+
+        MeshParticles p(1);
+        const float position[3] = {1.0f, 2.0f, 3.0f}, velocity[3] = {0.0f, 3.0f, 4.0f};
+        for (int a = 0; a < 3; ++a)
+        {
+            p.buffer.position[a][0] = position[a];
+            p.buffer.velocity[a][0] = velocity[a];
+        }
+        ParticleRendererSettings s;
+        s.renderAlignment = kParticleAlignWorld;
+        s.useCustomVertexStreams = c.custom;
+        s.customBytes = uint16_t(custom);
+        std::memcpy(s.streams, list.data(), list.size());
+        ParticleMeshInfo info;
+        info.gpuInstancing = true;
+        info.meshCount = 1;
+        info.meshes[0] = EntryOf(mesh);
+        info.meshes[0].instanceCount = 1;
+        info.instanceStride = size;
+        ParticleFrameParams frame = MeshFrame();
+        frame.frameCount = 4.0f;
+        ParticleRenderScratch scratch(1, true, false);
+        scratch.colors[0] = 0x80402010u;
+        scratch.frames[0] = 0.5f;
+        // A record and the next one's first word, which must stay untouched.
+        std::vector<uint8_t> record(size + 4, 0xAB);
+        GenerateMeshParticles(info, frame, p.buffer, scratch, s, nullptr, record.data(), nullptr);
+        auto word = [&](size_t w) {
+            float f;
+            std::memcpy(&f, &record[w * 4], 4);
+            return f;
+        };
+        const float transform[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3};
+        for (size_t w = 0; w < 12; ++w)
+            EXPECT_FLOAT_EQ(transform[w], word(w)) << w;
+        size_t at = 12;
+        if (c.colour)
+        {
+            uint32_t colour;
+            std::memcpy(&colour, &record[4 * at++], 4);
+            EXPECT_EQ(0x80402010u, colour);
+        }
+        for (float expected : c.rest)
+            EXPECT_NEAR(expected, word(at++), 1e-4f) << at - 1;
+        EXPECT_EQ(size_t(size), 4 * at);
+        for (size_t b = size; b < record.size(); ++b)
+            EXPECT_EQ(0xAB, record[b]);
+    }
+}
+
 TEST_F(ParticleMeshTest, AStripMeshIsDrawnAsATriangleListWithoutItsDegenerateTriangles)
 {
     Mesh& strip = MakeMesh(5, {0, 1, 2, 3, 3, 4}, kMeshTopologyTriangleStrip);

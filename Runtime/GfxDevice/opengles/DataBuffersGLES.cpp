@@ -81,6 +81,14 @@ void DataBufferGLES::Recreate(uint64_t size, const void* data)
     ApiGLES& api = m_Owner.GetApi();
     if (m_Buffer == 0 || m_Buffer == static_cast<GLuint>(-1))
         api.gl.glGenBuffers(1, &m_Buffer);
+    // No name without a current context (a buffer made on a thread that does not hold the device,
+    // as a threaded client makes compute buffers): the storage stays to be made by the first
+    // upload on the device's thread.
+    if (m_Buffer == 0 || m_Buffer == static_cast<GLuint>(-1))
+    {
+        m_Buffer = 0;
+        return;
+    }
     api.BufferData(m_Buffer, GetBindKind(), static_cast<GLsizeiptr>(size), data, m_GLUsage);
     m_Size = size;
     m_AllocationFrame = m_Owner.GetCurrentFrame();

@@ -321,6 +321,7 @@ private:
     // GL state changed behind the device: the next draw gives the program everything again.
     void InvalidateDrawState();
     void BindPreparedTextures(const uint8_t* prepared, uint32_t count);
+    void BindSheetStorageBuffers(const GpuProgramParameters& params, const ShaderPropertySheet& sheet);
     void DrawWithoutVertexBuffers(GfxPrimitiveType topology, GLuint indexBuffer, uintptr_t indexOffset, int count,
                                   int instanceCount, int indexFormat);
     // The arguments' GL buffer, with the indirect barrier asked for, no attributes bound and the draw's

@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -144,6 +145,24 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
         return;
     m_Programs->SetValues(m_SheetValues.data(), layout.size);
     BindPreparedTextures(m_SheetValues.data() + layout.texturesAt, layout.textureCount);
+    BindSheetStorageBuffers(*program->GetParameters(), sheet);
+}
+
+void GfxDeviceGLES::BindSheetStorageBuffers(const GpuProgramParameters& params, const ShaderPropertySheet& sheet)
+{
+    // The buffers the program's stages read (a procedural-instancing variant's instances), each
+    // at the binding of its block; a buffer the sheet does not name stays as it was.
+    for (const BufferParameter& buffer : params.GetBufferParams())
+    {
+        const int index = sheet.FindPropertyIndex(buffer.m_NameIndex, kShaderPropBuffer);
+        if (index < 0 || buffer.m_Index < 0)
+            continue;
+        uint32_t handle = 0;
+        std::memcpy(&handle, sheet.GetValueBytes() + sheet.GetOffset(index), sizeof(handle));
+        if (handle != 0)
+            m_ComputeBuffers->BindBuffer(ComputeBufferID(handle), static_cast<uint32_t>(buffer.m_Index),
+                                         ComputeBuffersGLES::kNoCounter, true, false);
+    }
 }
 
 bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const
