@@ -46,7 +46,16 @@ GfxBuffer* GfxDeviceClient::WithClientRecord(GfxBuffer* buffer)
 
 GfxBuffer* GfxDeviceClient::CreateBuffer(const GfxBufferDesc& desc)
 {
-    return WithClientRecord(m_RealDevice->CreateBuffer(desc));
+    // A buffer programs read or write is cleared as it is made and joins the device's list of
+    // them: work on the device's own state, so with the render thread running this thread holds
+    // the device meanwhile (other buffers take their storage at their first upload there).
+    const bool programVisible = (desc.target & (kGfxBufferTargetCompute | kGfxBufferTargetCounter)) != 0;
+    if (programVisible)
+        AcquireThreadOwnership();
+    GfxBuffer* buffer = WithClientRecord(m_RealDevice->CreateBuffer(desc));
+    if (programVisible)
+        ReleaseThreadOwnership();
+    return buffer;
 }
 
 GfxBuffer* GfxDeviceClient::CreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage)

@@ -2,10 +2,10 @@
 // reach the real device alike in every mode, handles are usable at once, and reads wait for the
 // render thread.
 #include <gtest/gtest.h>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+#include "Runtime/GfxDevice/threaded/Tests/DeviceWorkLog.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
@@ -42,13 +42,7 @@ struct ModeDevice
         else
             TEVRA_DELETE(real, kMemGfxDevice);
     }
-    CallLog Log() const
-    {
-        CallLog log;
-        for (const NullGfxDevice::CallRecord& call : real->GetCalls())
-            log.emplace_back(call.name, call.digest);
-        return log;
-    }
+    CallLog Log() const { return DeviceWorkLog(*real); }
     NullGfxDevice* real;
     GfxDeviceClient* client = nullptr;
     GfxDevice* device = nullptr;
@@ -561,6 +555,46 @@ TEST(GfxDeviceClientPluginTest, ACallbackWithDataHearsACopyOfItsRecordNamingTheD
         EXPECT_EQ(6, s_RecordSeen.event) << "mode " << mode;
         EXPECT_EQ(nullptr, s_RecordSeen.data) << "mode " << mode << ": no record, none made up";
         device.DestroyRenderSurface(surface);
+    }
+}
+} // namespace
+
+namespace
+{
+// With a render thread, a buffer that programs read is made while the client holds the device
+// (its clearing and its place in the device's list are the device's own state); a vertex buffer
+// is made without a hand-over.
+TEST(GfxDeviceClientComputeTest, ABufferProgramsReadIsMadeWhileTheClientHoldsTheDevice)
+{
+    const struct
+    {
+        int32_t target;
+        bool heldWhileMade;
+    } cases[] = {{kGfxBufferTargetCompute, true}, {kGfxBufferTargetCounter, true}, {kGfxBufferTargetVertex, false}};
+    for (const auto& c : cases)
+    {
+        ModeDevice setup(2, GfxDeviceClient::kMainRingSize);
+        const size_t handoversBefore = setup.real->CountCalls("ReleaseThreadOwnership");
+        GfxBufferDesc desc;
+        desc.size = 64;
+        desc.stride = 16;
+        desc.target = c.target;
+        GfxBuffer* buffer = setup.device->CreateBuffer(desc);
+        ASSERT_NE(nullptr, buffer);
+        const auto& calls = setup.real->GetCalls();
+        size_t made = calls.size();
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (std::string(calls[i].name) == "CreateBuffer")
+                made = i;
+        ASSERT_LT(made, calls.size()) << c.target;
+        const bool held = made > 0 && std::string(calls[made - 1].name) == "AcquireThreadOwnership" &&
+                          made + 1 < calls.size() && std::string(calls[made + 1].name) == "ReleaseThreadOwnership";
+        EXPECT_EQ(c.heldWhileMade, held) << c.target;
+        // The render thread gives the device up and the client gives it back: no hand-over at all
+        // for a buffer the client makes without holding it.
+        EXPECT_EQ(c.heldWhileMade ? 2u : 0u, setup.real->CountCalls("ReleaseThreadOwnership") - handoversBefore);
+        setup.device->DeleteBuffer(buffer);
+        setup.device->FinishRendering();
     }
 }
 } // namespace

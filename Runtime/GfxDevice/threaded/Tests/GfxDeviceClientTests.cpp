@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "Runtime/GfxDevice/threaded/Tests/DeviceWorkLog.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -268,9 +269,7 @@ TEST(GfxDeviceClientTest, OneCallScriptGivesTheSameDeviceLogInEveryMode)
     {
         DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)(), ringSize);
         RunCallScript(*setup.device);
-        std::vector<std::pair<std::string, uint64_t>> log;
-        for (const NullGfxDevice::CallRecord& call : setup.real->GetCalls())
-            log.emplace_back(call.name, call.digest);
+        const std::vector<std::pair<std::string, uint64_t>> log = DeviceWorkLog(*setup.real);
         EXPECT_GT(log.size(), 40u) << mode;
         EXPECT_EQ(1u, setup.real->GetDraws().size()) << mode;
         EXPECT_EQ(2u, setup.real->GetPresentCount()) << mode;
