@@ -7,6 +7,10 @@
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -14,6 +18,21 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
+
+void ParticlePictureTestGLES::SetUp()
+{
+    StartObjectModelForTests();
+    InitializeParticlesModule();
+    m_SavedCaps = GetGraphicsCaps();
+}
+
+void ParticlePictureTestGLES::TearDown()
+{
+    for (GameObject* object : m_Objects)
+        DestroyObjectHighLevel(object);
+    m_Objects.clear();
+    GetGraphicsCaps() = m_SavedCaps;
+}
 
 void DrawParticleNodeGLES(const ParticleSystemRenderer& renderer, int slot)
 {

@@ -2,11 +2,14 @@
 // One picture of particle renderers on a direct OpenGL ES 3 device: the renderers' geometry jobs
 // for a camera eight units back, then each renderer's node draw callback with the content's
 // alpha-blended particle shader bound. Shared by the particle renderer, trail and mesh pictures.
+#include <gtest/gtest.h>
 #include <cstdint>
 #include <functional>
 #include <vector>
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
+class GameObject;
 class ParticleSystemRenderer;
 class Texture;
 
@@ -34,3 +37,15 @@ void DrawParticleNodeGLES(const ParticleSystemRenderer& renderer, int slot = 0);
 // device, the shader or the frame cannot be made.
 void RenderParticleFrameGLES(const std::vector<ParticleSystemRenderer*>& renderers, const ParticleFrameGLES& frame,
                              std::vector<uint8_t>& pixels);
+
+// A test of particle pictures: the object model and the particle module started; the game
+// objects made into m_Objects destroyed, and the graphics caps (which the devices change) put
+// back, when it ends.
+class ParticlePictureTestGLES : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::vector<GameObject*> m_Objects;
+    GraphicsCaps m_SavedCaps;
+};

@@ -105,22 +105,15 @@ ParticleSystemRenderer& MakeMeshParticles(std::vector<GameObject*>& objects, con
     return renderer;
 }
 
-class ParticleMeshGLES : public testing::Test
+class ParticleMeshGLES : public ParticlePictureTestGLES
 {
 protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        InitializeParticlesModule();
-        m_SavedCaps = GetGraphicsCaps();
-    }
     void TearDown() override
     {
-        for (GameObject* object : m_Objects)
-            DestroyObjectHighLevel(object);
+        // The particles' renderers go before the meshes they draw.
+        ParticlePictureTestGLES::TearDown();
         for (Mesh* mesh : m_Meshes)
             DestroySingleObject(mesh);
-        GetGraphicsCaps() = m_SavedCaps;
     }
 
     // One frame with depth: the renderers' geometry jobs for the view, then each node's draw.
@@ -144,9 +137,7 @@ protected:
         return *mesh;
     }
 
-    std::vector<GameObject*> m_Objects;
     std::vector<Mesh*> m_Meshes;
-    GraphicsCaps m_SavedCaps;
 };
 
 TEST_F(ParticleMeshGLES, CubesAndVelocityAlignedPyramidsMatchTheirGoldenPicture)

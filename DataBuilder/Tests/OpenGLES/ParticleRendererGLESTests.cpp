@@ -113,21 +113,9 @@ Texture* MakeTextureSheetGLES()
     return sheet;
 }
 
-class ParticleRendererGLES : public testing::Test
+class ParticleRendererGLES : public ParticlePictureTestGLES
 {
 protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        InitializeParticlesModule();
-        m_SavedCaps = GetGraphicsCaps();
-    }
-    void TearDown() override
-    {
-        for (GameObject* object : m_Objects)
-            DestroyObjectHighLevel(object);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
 
     // One frame: the draw callback runs for each renderer with the particle shader bound, after
     // the renderers' geometry jobs for the view.
@@ -145,8 +133,6 @@ protected:
         RenderParticleFrameGLES(renderers, frame, pixels);
     }
 
-    std::vector<GameObject*> m_Objects;
-    GraphicsCaps m_SavedCaps;
 };
 
 TEST_F(ParticleRendererGLES, BillboardsStretchedAndFlatParticlesMatchTheirGoldenPicture)

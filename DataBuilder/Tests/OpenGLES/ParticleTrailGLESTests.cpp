@@ -124,21 +124,9 @@ void RecordTrail(ParticleSystemRenderer& renderer, size_t i, const std::vector<V
     }
 }
 
-class ParticleTrailGLES : public testing::Test
+class ParticleTrailGLES : public ParticlePictureTestGLES
 {
 protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        InitializeParticlesModule();
-        m_SavedCaps = GetGraphicsCaps();
-    }
-    void TearDown() override
-    {
-        for (GameObject* object : m_Objects)
-            DestroyObjectHighLevel(object);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
 
     // One frame: trails (slot 1) then particles (slot 0) of each renderer, after the view's jobs.
     void RenderFrame(const std::vector<ParticleSystemRenderer*>& renderers, std::vector<uint8_t>& pixels)
@@ -155,8 +143,6 @@ protected:
         RenderParticleFrameGLES(renderers, frame, pixels);
     }
 
-    std::vector<GameObject*> m_Objects;
-    GraphicsCaps m_SavedCaps;
 };
 
 TEST_F(ParticleTrailGLES, AParticleTrailAndRibbonsMatchTheirGoldenPicture)

@@ -14,6 +14,7 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Modules/ParticleSystem/Tests/RestingParticles.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -25,28 +26,9 @@
 
 namespace
 {
-struct MeshParticles
+struct MeshParticles : RestingParticles
 {
-    ParticleBuffer buffer;
-    explicit MeshParticles(size_t count)
-    {
-        buffer.Reserve((count + 31) & ~size_t(31));
-        buffer.Resize(count);
-        for (size_t i = 0; i < count; ++i)
-        {
-            for (int a = 0; a < 3; ++a)
-            {
-                buffer.position[a][i] = 0.0f;
-                buffer.velocity[a][i] = buffer.animatedVelocity[a][i] = 0.0f;
-            }
-            buffer.rotation[2][i] = 0.0f;
-            buffer.startSize[0][i] = 1.0f;
-            buffer.color[i] = 0xFFFFFFFFu;
-            buffer.randomSeed[i] = uint32_t(77 + i);
-            buffer.agePercent[i] = 10.0f;
-            buffer.invStartLifetime[i] = 1.0f;
-        }
-    }
+    explicit MeshParticles(size_t count) : RestingParticles(count, 77, 10.0f) {}
 };
 
 ParticleFrameParams MeshFrame()

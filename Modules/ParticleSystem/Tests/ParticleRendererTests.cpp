@@ -16,6 +16,7 @@
 #include "Modules/ParticleSystem/ParticleSystemModules.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
+#include "Modules/ParticleSystem/Tests/RestingParticles.h"
 #include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -223,29 +224,10 @@ TEST_F(ParticleRendererTest, TheStoredStreamListRoundTripsAndALongListIsCut)
     EXPECT_EQ(kParticleRenderHorizontalQuad, target.GetRenderMode());
 }
 
-// RenderedParticles at given positions with lifetimes, for the generators and the sort.
-struct RenderedParticles
+// Particles at rest, of age 0, for the generators and the sort.
+struct RenderedParticles : RestingParticles
 {
-    ParticleBuffer buffer;
-    explicit RenderedParticles(size_t count)
-    {
-        buffer.Reserve((count + 31) & ~size_t(31));
-        buffer.Resize(count);
-        for (size_t i = 0; i < count; ++i)
-        {
-            for (int a = 0; a < 3; ++a)
-            {
-                buffer.position[a][i] = 0.0f;
-                buffer.velocity[a][i] = buffer.animatedVelocity[a][i] = 0.0f;
-            }
-            buffer.rotation[2][i] = 0.0f;
-            buffer.startSize[0][i] = 1.0f;
-            buffer.color[i] = 0xFFFFFFFFu;
-            buffer.randomSeed[i] = uint32_t(1000 + i);
-            buffer.agePercent[i] = 0.0f;
-            buffer.invStartLifetime[i] = 1.0f;
-        }
-    }
+    explicit RenderedParticles(size_t count) : RestingParticles(count, 1000, 0.0f) {}
 };
 
 ParticleFrameParams RenderIdentityFrame()
