@@ -87,12 +87,9 @@ protected:
         camera.SetHDR(false);
         camera.SetAllowMSAA(false);
         m_ParticleShader = MakeParticlePassShaderGLES("Test/ScriptParticles", particleText);
-        m_ParticleMaterial = Material::CreateMaterial(m_ParticleShader, 0);
-        m_ParticleMaterial->SetColor(FastPropertyName::FromName("_TintColor"), ColorRGBAf(1, 1, 1, 1));
-        // Hard-edged quads: every pixel of a particle shows its colour as the script set it.
-        m_ParticleMaterial->SetFloat(FastPropertyName::FromName("_Softness"), 0.0f);
         m_White = MakeWhiteTextureGLES();
-        m_ParticleMaterial->SetTexture(FastPropertyName::FromName("_MainTex"), m_White);
+        // Hard-edged quads: every pixel of a particle shows its colour as the script set it.
+        m_ParticleMaterial = MakeParticleMaterialGLES(m_ParticleShader, 0.0f, m_White);
     }
     void TearDown() override
     {

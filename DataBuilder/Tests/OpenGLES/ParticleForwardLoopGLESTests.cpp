@@ -45,11 +45,8 @@ TEST_P(ParticleForwardLoopGLESTest, ACamerasForwardLoopDrawsTheParticlesOverABox
         ASSERT_TRUE(CreateGlobalShaderPassContext());
     }
     Shader* particleShader = MakeParticlePassShaderGLES("Test/Particles", particleText);
-    Material* particleMaterial = Material::CreateMaterial(particleShader, 0);
-    particleMaterial->SetColor(FastPropertyName::FromName("_TintColor"), ColorRGBAf(1, 1, 1, 1));
-    particleMaterial->SetFloat(FastPropertyName::FromName("_Softness"), 1.0f);
     Texture* white = MakeWhiteTextureGLES();
-    particleMaterial->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+    Material* particleMaterial = MakeParticleMaterialGLES(particleShader, 1.0f, white);
 
     PresentedFramesGLES frames;
     bool pooled[2] = {false, false};

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/MeshContent.h"
+#include "DataBuilder/Tests/OpenGLES/ParticlePassShaderGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
@@ -123,11 +124,8 @@ protected:
         std::vector<Shader*> shaders;
         std::string error;
         ASSERT_TRUE(LoadContentShadersGLES({"Particles-AlphaBlended.shader"}, shaders, error)) << error;
-        Material* material = Material::CreateMaterial(shaders[0], 0);
-        material->SetColor(FastPropertyName::FromName("_TintColor"), ColorRGBAf(1, 1, 1, 1));
-        material->SetFloat(FastPropertyName::FromName("_Softness"), 0.0f);
         Texture* white = MakeWhiteTextureGLES();
-        material->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        Material* material = MakeParticleMaterialGLES(shaders[0], 0.0f, white);
         Mesh* cube = MakeShadedMesh("cube");
         Mesh* pyramid = MakeShadedMesh("pyramid");
 

@@ -41,16 +41,10 @@ TEST_P(ParticleTrailForwardLoopGLESTest, ACamerasForwardLoopDrawsARibbonOverABox
         ASSERT_TRUE(CreateGlobalShaderPassContext());
     }
     Shader* particleShader = MakeParticlePassShaderGLES("Test/Particles", particleText);
-    Material* particleMaterial = Material::CreateMaterial(particleShader, 0);
-    particleMaterial->SetColor(FastPropertyName::FromName("_TintColor"), ColorRGBAf(1, 1, 1, 1));
-    particleMaterial->SetFloat(FastPropertyName::FromName("_Softness"), 1.0f);
     Texture* white = MakeWhiteTextureGLES();
-    particleMaterial->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+    Material* particleMaterial = MakeParticleMaterialGLES(particleShader, 1.0f, white);
     // The ribbon's material: the same pass without the round falloff.
-    Material* trailMaterial = Material::CreateMaterial(particleShader, 0);
-    trailMaterial->SetColor(FastPropertyName::FromName("_TintColor"), ColorRGBAf(1, 1, 1, 1));
-    trailMaterial->SetFloat(FastPropertyName::FromName("_Softness"), 0.0f);
-    trailMaterial->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+    Material* trailMaterial = MakeParticleMaterialGLES(particleShader, 0.0f, white);
 
     PresentedFramesGLES frames;
     {

@@ -175,6 +175,27 @@ protected:
         entry.indexCount = data.GetSubMeshIndexBytes(data.m_SubMeshes[0]) / data.GetIndexSize();
         return entry;
     }
+    // One mesh copied vertex by vertex into ranges of the given totals.
+    static ParticleMeshInfo CopiedInfo(const Mesh& mesh, uint32_t totalVertices, uint32_t totalIndices)
+    {
+        ParticleMeshInfo info;
+        info.meshCount = 1;
+        info.meshes[0] = EntryOf(mesh);
+        info.totalVertexCount = totalVertices;
+        info.totalIndexCount = totalIndices;
+        return info;
+    }
+    // One mesh drawn instanced, for one particle, with records of the given size.
+    static ParticleMeshInfo InstancedInfo(const Mesh& mesh, uint32_t stride)
+    {
+        ParticleMeshInfo info;
+        info.gpuInstancing = true;
+        info.meshCount = 1;
+        info.meshes[0] = EntryOf(mesh);
+        info.meshes[0].instanceCount = 1;
+        info.instanceStride = stride;
+        return info;
+    }
     std::vector<Object*> m_Objects;
     bool m_Wide = GetGraphicsCaps().has32BitIndexBuffer;
 };
@@ -197,11 +218,7 @@ TEST_F(ParticleMeshTest, EachParticleCopiesTheMeshAndRebasesItsIndices)
     MeshParticles p(3);
     for (size_t i = 0; i < 3; ++i)
         p.buffer.position[1][i] = float(10 * i);
-    ParticleMeshInfo info;
-    info.meshCount = 1;
-    info.meshes[0] = EntryOf(mesh);
-    info.totalVertexCount = 72;
-    info.totalIndexCount = 108;
+    const ParticleMeshInfo info = CopiedInfo(mesh, 72, 108);
     ParticleRenderScratch scratch(3, false, false);
     const uint32_t colours[3] = {0xFF0080FFu, 0x80FFFFFFu, 0xFFFFFFFFu};
     for (size_t i = 0; i < 3; ++i)
@@ -238,12 +255,8 @@ TEST_F(ParticleMeshTest, TheVertexLimitEndsTheWalkAtTheLastWholeParticle)
     Mesh& mesh = MakeMesh(1000, MeshTriangles(1000, 3));
     ParticleSystemRenderer& renderer = MakeRenderer(mesh);
     MeshParticles p(70);
-    ParticleMeshInfo info;
-    info.meshCount = 1;
-    info.meshes[0] = EntryOf(mesh);
     // Sized for more than fits: the limit, not the sizes, stops the walk after 65 particles.
-    info.totalVertexCount = 70000;
-    info.totalIndexCount = 210;
+    ParticleMeshInfo info = CopiedInfo(mesh, 70000, 210);
     ParticleRenderScratch scratch(70, false, false);
     for (size_t i = 0; i < scratch.count4; ++i)
         scratch.colors[i] = 0xFFFFFFFFu;
@@ -274,11 +287,7 @@ TEST_F(ParticleMeshTest, MeshColoursTintTheParticleColourAndIndicesOutsideTheMes
     mesh.SetColors32(meshColours, 3);
     ParticleSystemRenderer& renderer = MakeRenderer(mesh);
     MeshParticles p(1);
-    ParticleMeshInfo info;
-    info.meshCount = 1;
-    info.meshes[0] = EntryOf(mesh);
-    info.totalVertexCount = 3;
-    info.totalIndexCount = 3;
+    const ParticleMeshInfo info = CopiedInfo(mesh, 3, 3);
     ParticleRenderScratch scratch(1, false, false);
     scratch.colors[0] = 0x80FFFFFFu; // (255, 255, 255, 128)
     const uint32_t stride = renderer.GetSettings().stride;
@@ -309,11 +318,7 @@ TEST_F(ParticleMeshTest, TheTextureSheetRemapsEachUVSetOntoItsTile)
     ParticleFrameParams frame = MeshFrame();
     frame.flags = 4u | (2u << kParticleFrameTilesYShift) | (3u << kParticleFrameUVMaskShift) | kParticleFrameSheetFrames;
     frame.frameCount = 8.0f;
-    ParticleMeshInfo info;
-    info.meshCount = 1;
-    info.meshes[0] = EntryOf(mesh);
-    info.totalVertexCount = 6;
-    info.totalIndexCount = 6;
+    const ParticleMeshInfo info = CopiedInfo(mesh, 6, 6);
     ParticleRenderScratch scratch(2, true, false);
     scratch.colors[0] = scratch.colors[1] = 0xFFFFFFFFu;
     scratch.frames[0] = 0.7f;
@@ -360,11 +365,7 @@ TEST_F(ParticleMeshTest, SpriteModeMapsTheMeshUVsOntoTheSpritesRectangle)
     ParticleFrameParams frame = MeshFrame();
     frame.flags = 1u | (1u << kParticleFrameTilesYShift) | (3u << kParticleFrameUVMaskShift) | kParticleFrameSheetFrames;
     frame.frameCount = 2.0f;
-    ParticleMeshInfo info;
-    info.meshCount = 1;
-    info.meshes[0] = EntryOf(mesh);
-    info.totalVertexCount = 6;
-    info.totalIndexCount = 6;
+    const ParticleMeshInfo info = CopiedInfo(mesh, 6, 6);
     ParticleRenderScratch scratch(2, true, false);
     scratch.colors[0] = scratch.colors[1] = 0xFFFFFFFFu;
     scratch.frames[0] = 0.25f; // sprite 0, the next one sprite 1
@@ -456,12 +457,7 @@ TEST_F(ParticleMeshTest, InstanceRecordsVelocityTakesTheSpeedMultiplier)
     s.useCustomVertexStreams = true;
     s.customBytes = uint16_t(custom);
     std::memcpy(s.streams, streams, sizeof(streams));
-    ParticleMeshInfo info;
-    info.gpuInstancing = true;
-    info.meshCount = 1;
-    info.meshes[0] = EntryOf(a);
-    info.meshes[0].instanceCount = 1;
-    info.instanceStride = size;
+    const ParticleMeshInfo info = InstancedInfo(a, size);
     ParticleRenderScratch scratch(1, false, false);
     for (const float multiplier : {1.0f, 3.0f})
     {
@@ -528,12 +524,7 @@ TEST_F(ParticleMeshTest, InstanceRecordsHoldTheStreamsTheirListAsksFor)
         s.useCustomVertexStreams = c.custom;
         s.customBytes = uint16_t(custom);
         std::memcpy(s.streams, list.data(), list.size());
-        ParticleMeshInfo info;
-        info.gpuInstancing = true;
-        info.meshCount = 1;
-        info.meshes[0] = EntryOf(mesh);
-        info.meshes[0].instanceCount = 1;
-        info.instanceStride = size;
+        const ParticleMeshInfo info = InstancedInfo(mesh, size);
         ParticleFrameParams frame = MeshFrame();
         frame.frameCount = 4.0f;
         ParticleRenderScratch scratch(1, true, false);
