@@ -140,16 +140,8 @@ void GenerateMeshMember(const ParticleMeshInfo& info, const ParticleFrameParams&
             auto slot0 = [&](int stream) -> uint8_t* {
                 return slots[stream] != nullptr && m > 0 ? own + (slots[stream] - block.base) : nullptr;
             };
-            const Vector3f v = MeshParticleStreamVelocity(p, index, t);
-            if (uint8_t* a = slot0(kParticleStreamVelocity))
-                PutMeshWords(a, &v.x, 3);
-            if (uint8_t* a = slot0(kParticleStreamSpeed))
-            {
-                const float speed = Magnitude(v);
-                PutMeshWords(a, &speed, 1);
-            }
-            if (uint8_t* a = slot0(kParticleStreamCenter))
-                PutMeshWords(a, &t.T.x, 3);
+            PutMeshParticleMotionStreams(slot0(kParticleStreamVelocity), slot0(kParticleStreamSpeed),
+                                         slot0(kParticleStreamCenter), p, index, t);
             if (words > 0)
                 PutMeshWords(at, own, words);
         }

@@ -1,4 +1,5 @@
 #include "Modules/ParticleSystem/ParticleMeshTransform.h"
+#include <cstring>
 #include "Modules/ParticleSystem/ParticleBillboardGeometry.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleFrameParams.h"
@@ -153,13 +154,23 @@ void ComputeMeshParticleTransform(const ParticleBuffer& p, size_t i, const Parti
     out.T = P + out.L[0] * v.x + out.L[1] * v.y + out.L[2] * v.z;
 }
 
-Vector3f MeshParticleStreamVelocity(const ParticleBuffer& p, size_t i, const ParticleMeshTransform& t)
+void PutMeshParticleMotionStreams(uint8_t* velocity, uint8_t* speed, uint8_t* center, const ParticleBuffer& p,
+                                  size_t i, const ParticleMeshTransform& t)
 {
     Vector3f w(p.velocity[0][i] + p.animatedVelocity[0][i], p.velocity[1][i] + p.animatedVelocity[1][i],
                p.velocity[2][i] + p.animatedVelocity[2][i]);
     if (p.hasSpeedModifier)
         w = w * p.speedModifier[i];
-    return t.N[0] * w.x + t.N[1] * w.y + t.N[2] * w.z;
+    const Vector3f v = t.N[0] * w.x + t.N[1] * w.y + t.N[2] * w.z;
+    if (velocity != nullptr)
+        std::memcpy(velocity, &v.x, 12);
+    if (speed != nullptr)
+    {
+        const float length = Magnitude(v);
+        std::memcpy(speed, &length, 4);
+    }
+    if (center != nullptr)
+        std::memcpy(center, &t.T.x, 12);
 }
 
 template void ComputeMeshParticleTransform<kMeshAlignWorld>(const ParticleBuffer&, size_t, const ParticleFrameParams&,

@@ -4,6 +4,7 @@
 // N that carries directions such as the velocity. One form per render alignment: world, local
 // and view axes come from the caller; facing and velocity build their axes per particle.
 #include <cstddef>
+#include <cstdint>
 #include "Runtime/Math/Vector3.h"
 
 class ParticleBuffer;
@@ -50,9 +51,12 @@ template <ParticleMeshAlignmentKind Kind>
 void ComputeMeshParticleTransform(const ParticleBuffer& particles, size_t index, const ParticleFrameParams& frame,
                                   const ParticleMeshTransformSetup& setup, ParticleMeshTransform& out);
 
-// The velocity the Velocity and Speed streams carry: the particle's velocity plus its animated
-// velocity, times its speed multiplier when the particles have one, turned by the normal basis.
-Vector3f MeshParticleStreamVelocity(const ParticleBuffer& particles, size_t index, const ParticleMeshTransform& t);
+// Writes a particle's Velocity (its velocity plus its animated velocity, times its speed
+// multiplier when the particles have one, turned by the normal basis), Speed (that velocity's
+// length) and Center (the mesh's place) stream values where given; a null place is a stream the
+// list does not hold. Unaligned places are fine.
+void PutMeshParticleMotionStreams(uint8_t* velocity, uint8_t* speed, uint8_t* center, const ParticleBuffer& particles,
+                                  size_t index, const ParticleMeshTransform& t);
 
 // The sign of each axis's mirroring, from the particle's seed: -1 where flip exceeds its draw.
 Vector3f ComputeMeshParticleFlipSigns(uint32_t seed, const Vector3f& flip);

@@ -165,17 +165,8 @@ uint8_t* WriteMeshVertices(uint8_t* out, const ParticleMeshVertexContext& c, con
     };
     if (block != nullptr)
     {
-        const ParticleBuffer& p = *c.particles;
-        const Vector3f v = MeshParticleStreamVelocity(p, index, t);
-        if (uint8_t* at = slot(kParticleStreamVelocity))
-            PutMeshFloats(at, &v.x, 3);
-        if (uint8_t* at = slot(kParticleStreamSpeed))
-        {
-            const float speed = Magnitude(v);
-            PutMeshFloats(at, &speed, 1);
-        }
-        if (uint8_t* at = slot(kParticleStreamCenter))
-            PutMeshFloats(at, &t.T.x, 3);
+        PutMeshParticleMotionStreams(slot(kParticleStreamVelocity), slot(kParticleStreamSpeed), slot(kParticleStreamCenter),
+                                     *c.particles, index, t);
     }
 
     // The sheet's tile of each UV set, once per particle.
