@@ -164,6 +164,28 @@ TestGltfModel GltfTriangle(const std::vector<float>& positions = {0, 0, 0, 1, 0,
     return model;
 }
 
+// Two triangles, each its own primitive, made in order (positions, then the attribute): the
+// attribute named ("NORMAL", along z on the first and y on the second, or "TEXCOORD_0") on the
+// first, the second, or both.
+TestGltfModel GltfTwoTriangles(const char* onFirst, const char* onSecond)
+{
+    TestGltfModel model = GltfTriangle();
+    auto add = [&](const char* name, float normalY) {
+        if (name == nullptr)
+            return;
+        if (std::string(name) == "TEXCOORD_0")
+            model.Attribute(name, model.Floats({0, 0, 1, 0, 0, 1}, "VEC2", 2));
+        else
+            model.Attribute(name, model.Floats({0, normalY, 1 - normalY, 0, normalY, 1 - normalY, 0, normalY, 1 - normalY},
+                                               "VEC3", 3));
+    };
+    add(onFirst, 0);
+    model.NextPrimitive();
+    model.Attribute("POSITION", model.Floats({0, 0, 1, 1, 0, 1, 0, 1, 1}, "VEC3", 3));
+    add(onSecond, 1);
+    return model;
+}
+
 // The triangle with three float normals (accessor 1) read through a buffer view of the fields given.
 TestGltfModel GltfTriangleWithNormalsThroughView(const std::string& viewFields)
 {
@@ -337,32 +359,11 @@ TEST_F(GltfModelRefusalTest, BadModelsAreRefusedWithTheirAccessorAndReasonAndNot
              return m;
          },
          "primitive 0 indices names accessor -5, which does not exist"},
-        {"normals on the second primitive only",
-         [] {
-             TestGltfModel m = GltfTriangle();
-             m.NextPrimitive();
-             m.Attribute("POSITION", m.Floats({0, 0, 1, 1, 0, 1, 0, 1, 1}, "VEC3", 3));
-             m.Attribute("NORMAL", m.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", 3));
-             return m;
-         },
+        {"normals on the second primitive only", [] { return GltfTwoTriangles(nullptr, "NORMAL"); },
          "primitive 1 NORMAL: accessor 2 is on this primitive, but the primitives before it have no NORMAL"},
-        {"normals on the first primitive only",
-         [] {
-             TestGltfModel m = GltfTriangle();
-             m.Attribute("NORMAL", m.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", 3));
-             m.NextPrimitive();
-             m.Attribute("POSITION", m.Floats({0, 0, 1, 1, 0, 1, 0, 1, 1}, "VEC3", 3));
-             return m;
-         },
+        {"normals on the first primitive only", [] { return GltfTwoTriangles("NORMAL", nullptr); },
          "primitive 1 has no NORMAL, which the primitives before it have"},
-        {"texture coordinates on the second primitive only",
-         [] {
-             TestGltfModel m = GltfTriangle();
-             m.NextPrimitive();
-             m.Attribute("POSITION", m.Floats({0, 0, 1, 1, 0, 1, 0, 1, 1}, "VEC3", 3));
-             m.Attribute("TEXCOORD_0", m.Floats({0, 0, 1, 0, 0, 1}, "VEC2", 2));
-             return m;
-         },
+        {"texture coordinates on the second primitive only", [] { return GltfTwoTriangles(nullptr, "TEXCOORD_0"); },
          "primitive 1 TEXCOORD_0: accessor 2 is on this primitive, but the primitives before it have no TEXCOORD_0"},
         {"an index that is not a whole number",
          [] {
@@ -469,18 +470,14 @@ TEST_F(GltfModelRefusalTest, ModelsAtTheEdgesOfWhatIsAllowedAreRead)
     }
     {
         // Two primitives that both have normals (and indices): each keeps its own.
-        TestGltfModel m = GltfTriangle();
-        m.Attribute("NORMAL", m.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", 3));
-        m.NextPrimitive();
-        m.Attribute("POSITION", m.Floats({0, 0, 1, 1, 0, 1, 0, 1, 1}, "VEC3", 3));
-        m.Attribute("NORMAL", m.Floats({0, 1, 0, 0, 1, 0, 0, 1, 0}, "VEC3", 3));
+        TestGltfModel m = GltfTwoTriangles("NORMAL", "NORMAL");
         m.Indices(m.Floats({2, 1, 0}, "SCALAR", 1));
         Mesh* mesh = ReadAcceptedModel(m, "TwoPrimitives");
         ASSERT_NE(mesh, nullptr);
         std::vector<Vector3f> normals(6);
         mesh->GetNormals(normals.data());
         EXPECT_EQ(normals[0], Vector3f(0, 0, 1));
-        EXPECT_EQ(normals[5], Vector3f(0, 1, 0));
+        EXPECT_EQ(normals[5], Vector3f(0, 1, 0)) << "the second primitive's own";
         EXPECT_EQ(Indices(*mesh, 1), (std::vector<uint32_t>{5, 4, 3}));
     }
 }
