@@ -117,12 +117,19 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
         g.positions.emplace_back(float(values[3 * v]), float(values[3 * v + 1]), float(values[3 * v + 2]));
 
     // Optional attributes: present on every primitive or on none, so that the channels line up.
-    auto optional = [&](const char* name, int components, auto&& store) -> bool
+    // `have`: the vertices the attribute's channel holds from the primitives before this one.
+    auto optional = [&](const char* name, int components, size_t have, auto&& store) -> bool
     {
         const int index = attribute(name);
-        if (index < 0)
-            return true;
         const std::string label = where + " " + name;
+        if (index < 0)
+            return have == 0 ? true
+                             : Refuse(error, where + " has no " + name + ", which the primitives before it have; the " +
+                                                 "primitives of a mesh all have an attribute or none does");
+        if (have != first)
+            return Refuse(error, label + ": accessor " + std::to_string(index) + " is on this primitive, but the " +
+                                     "primitives before it have no " + name + "; the primitives of a mesh all have " +
+                                     "an attribute or none does");
         if (!reader.Read(index, label, components, values, error))
             return false;
         if (reader.GetCount() != count)
@@ -132,21 +139,18 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
         store(values);
         return true;
     };
-    bool ok = optional("NORMAL", 3, [&](const std::vector<double>& v) {
-        g.normals.resize(first);
+    bool ok = optional("NORMAL", 3, g.normals.size(), [&](const std::vector<double>& v) {
         for (size_t i = 0; i < count; ++i)
             g.normals.emplace_back(float(v[3 * i]), float(v[3 * i + 1]), float(v[3 * i + 2]));
     });
-    ok = ok && optional("TANGENT", 4, [&](const std::vector<double>& v) {
-        g.tangents.resize(first);
+    ok = ok && optional("TANGENT", 4, g.tangents.size(), [&](const std::vector<double>& v) {
         for (size_t i = 0; i < count; ++i)
             g.tangents.emplace_back(float(v[4 * i]), float(v[4 * i + 1]), float(v[4 * i + 2]), float(v[4 * i + 3]));
     });
     int colorComponents = 0;
     ok = ok && ColorComponents(model, attribute("COLOR_0"), where + " COLOR_0", colorComponents, error);
-    ok = ok && optional("COLOR_0", colorComponents, [&](const std::vector<double>& v) {
+    ok = ok && optional("COLOR_0", colorComponents, g.colors.size(), [&](const std::vector<double>& v) {
         const size_t c = size_t(colorComponents);
-        g.colors.resize(first);
         for (size_t i = 0; i < count; ++i)
             g.colors.emplace_back(float(v[c * i]), float(v[c * i + 1]), float(v[c * i + 2]),
                                   c == 4 ? float(v[c * i + 3]) : 1.0f);
@@ -154,14 +158,13 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
     for (int t = 0; t < 8 && ok; ++t)
     {
         const std::string name = "TEXCOORD_" + std::to_string(t);
-        ok = optional(name.c_str(), 2, [&](const std::vector<double>& v) {
-            g.uv[t].resize(first * 2);
+        ok = optional(name.c_str(), 2, g.uv[t].size() / 2, [&](const std::vector<double>& v) {
             for (size_t i = 0; i < 2 * count; ++i)
                 g.uv[t].push_back(float(v[i]));
         });
     }
     std::vector<double> joints;
-    ok = ok && optional("JOINTS_0", 4, [&](const std::vector<double>& v) { joints = v; });
+    ok = ok && optional("JOINTS_0", 4, g.weights.size(), [&](const std::vector<double>& v) { joints = v; });
     if (!ok)
         return false;
     // Every joint, weighted or not, names one of the skin's joints: checked as a number before
@@ -171,10 +174,11 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
             return Refuse(error, where + " JOINTS_0: accessor " + std::to_string(attribute("JOINTS_0")) +
                                      " names joint " + NumberText(joints[i]) + " at vertex " + std::to_string(i / 4) +
                                      ", of a skin of " + std::to_string(jointCount) + " joints");
-    ok = optional("WEIGHTS_0", 4, [&](const std::vector<double>& v) {
+    // Weights without joints are not kept, whatever the other primitives have.
+    const size_t weightsHave = joints.empty() && attribute("WEIGHTS_0") >= 0 ? first : g.weights.size();
+    ok = optional("WEIGHTS_0", 4, weightsHave, [&](const std::vector<double>& v) {
         if (joints.empty())
             return;
-        g.weights.resize(first);
         for (size_t i = 0; i < count; ++i)
         {
             BoneWeights4 w{};
@@ -188,8 +192,10 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
     if (!joints.empty() && g.weights.size() != first + count)
         return Refuse(error, where + " has JOINTS_0 without WEIGHTS_0");
 
+    // tinygltf leaves -1 for a primitive without indices; any other number names an accessor,
+    // which must exist.
     std::vector<uint32_t> indices;
-    if (primitive.indices >= 0)
+    if (primitive.indices != -1)
     {
         const std::string label = where + " indices";
         if (!reader.Read(primitive.indices, label, 1, values, error))
@@ -257,24 +263,6 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
         g.shapes.fullWeights.push_back(100.0f);
     }
     return true;
-}
-
-bool Consistent(const GltfGeometry& g, std::string& error)
-{
-    const size_t n = g.positions.size();
-    auto check = [&](size_t size, size_t per, const char* name) {
-        if (size != 0 && size != n * per)
-        {
-            error = std::string("the primitives do not all have ") + name;
-            return false;
-        }
-        return true;
-    };
-    bool ok = check(g.normals.size(), 1, "NORMAL") && check(g.tangents.size(), 1, "TANGENT") &&
-              check(g.colors.size(), 1, "COLOR_0") && check(g.weights.size(), 1, "JOINTS_0 and WEIGHTS_0");
-    for (int t = 0; t < 8 && ok; ++t)
-        ok = check(g.uv[t].size(), 2, "the same texture coordinates");
-    return ok;
 }
 
 // The geometry and bind poses into the mesh. The mesh's setters check what they are given and
@@ -581,8 +569,6 @@ bool BuildMeshFromModel(const tinygltf::Model& model, const std::string& fallbac
     for (size_t p = 0; p < source.primitives.size(); ++p)
         if (!ReadPrimitive(model, source.primitives[p], p, jointCount, modelBytes, g, error))
             return false;
-    if (!Consistent(g, error))
-        return false;
     std::vector<Matrix4x4f> poses;
     if (!model.skins.empty())
     {

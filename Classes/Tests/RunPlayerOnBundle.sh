@@ -12,8 +12,9 @@
 # without its intro movie, launched without --shell-skip-intro), "damaged-intro-movie" (the sample
 # with its intro movie cut short, launched without it), "no-globalgamemanagers" (without the global
 # managers, loose or archived), "no-managed" (without the Managed folder), "no-builtin-resources"
-# (without the built-in resources file) or "test-scripts" (the sample with the test script
-# behaviours, for a player that holds them). Each pattern is an
+# (without the built-in resources file), "test-scripts" (the sample with the test script
+# behaviours, for a player that holds them) or "xr-plugin=LIBRARY" (the sample with the XR plug-in
+# LIBRARY in its XR plug-in folder). Each pattern is an
 # extended regular expression that a whole line of the output must match, in the order given;
 # a pattern that starts with "!" is one that no line of the output may match, wherever it is,
 # and one that starts with "=" must match exactly one line, wherever it is.
@@ -56,6 +57,7 @@ case $variant in
   no-globalgamemanagers) rm -f "$bundle/Data/globalgamemanagers" "$bundle/Data/data.tevra3d" ;;
   no-managed) rm -rf "$bundle/Data/Managed" ;;
   no-builtin-resources) rm -f "$bundle/Data/tevra default resources" ;;
+  xr-plugin=*) mkdir -p "$bundle/Plugins/XR" && cp "${variant#xr-plugin=}" "$bundle/Plugins/XR/" || exit 1 ;;
   *) echo "unknown variant $variant"; exit 1 ;;
 esac
 

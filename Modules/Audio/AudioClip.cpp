@@ -74,6 +74,7 @@ void AudioClip::CreateSound()
     const FMOD_MODE mode = CalculateMode();
     m_Sound = GetAudioManagerPtr()->GetSoundManager()->GetHandle(m_Resource, m_SubsoundIndex, mode, IsStream(mode) ? 1u : 0u,
                                                                   GetInstanceID());
+    m_SoundOpening = m_Sound.IsValid() ? SoundOpening::kOpened : SoundOpening::kRefused;
 }
 
 void AudioClip::ReloadSound()
@@ -81,6 +82,7 @@ void AudioClip::ReloadSound()
     if (!AudioClipAudioAvailable())
         return;
     m_Sound.Release();
+    m_SoundOpening = SoundOpening::kNone;
     if (!m_Resource.m_Source.empty())
         GetAudioManagerPtr()->GetSoundManager()->UnloadClip(GetInstanceID(), m_Resource);
     CreateSound();
@@ -95,6 +97,7 @@ void AudioClip::UnloadAllForKitClose()
         AudioClip* clip = static_cast<AudioClip*>(object);
         clip->m_ReloadAfterKitStart = clip->m_Sound.IsValid();
         clip->m_Sound.Release();
+        clip->m_SoundOpening = SoundOpening::kNone;
     }
 }
 
@@ -131,6 +134,7 @@ bool AudioClip::UnloadAudioData()
                                  "lot, some scripts may be doing too many dynamic load/unload operations which will "
                                  "negatively affect performance.");
     m_Sound.Release();
+    m_SoundOpening = SoundOpening::kNone;
     GetAudioManagerPtr()->GetSoundManager()->UnloadClip(GetInstanceID(), m_Resource);
     return true;
 }
@@ -140,7 +144,15 @@ SoundChannel AudioClip::CreateChannel(bool paused)
     if (!AudioClipAudioAvailable())
         return SoundChannel();
     if (!m_Sound.IsValid())
+    {
+        // A sound that was opened and is gone without being released failed while it loaded.
+        if (m_SoundOpening == SoundOpening::kOpened)
+            m_SoundOpening = SoundOpening::kRefused;
+        // Refused once, with the kit's reason in the log: not opened again on every play.
+        if (m_SoundOpening == SoundOpening::kRefused)
+            return SoundChannel();
         CreateSound();
+    }
     return m_Sound.CreateChannel(paused);
 }
 
@@ -198,6 +210,7 @@ void AudioClip::SetResource(const StreamedResource& resource, int subsoundIndex)
 {
     m_Resource = resource;
     m_SubsoundIndex = subsoundIndex;
+    m_SoundOpening = SoundOpening::kNone;
 }
 
 template <class TransferFunction>

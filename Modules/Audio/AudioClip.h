@@ -68,4 +68,14 @@ private:
     bool m_Legacy3D;
     int32_t m_CompressionFormat;
     bool m_ReloadAfterKitStart = false;
+    // Whether the clip's sound was opened since it was last released on purpose, and whether the
+    // kit refused it (at once, or while it loaded): a refused sound is not opened again for each
+    // play, only when the clip is loaded or reloaded or its resource changes.
+    enum class SoundOpening : uint8_t
+    {
+        kNone,
+        kOpened,
+        kRefused
+    };
+    SoundOpening m_SoundOpening = SoundOpening::kNone;
 };

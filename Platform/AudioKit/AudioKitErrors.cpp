@@ -30,7 +30,7 @@ const char* const kTexts[kFMODErrorTextCount] = {
     "The file ended before the data it announces.", // 22
     "File not found.",                                                             // 23
     "The file is stored in a format the kit does not play.",                       // 24
-    "No reader knows this data's format.",                                           // 25
+    "Unsupported file or audio format.",                                           // 25
     "A network request failed.",                                                   // 26
     "The HTTP request was refused.",                                               // 27
     "The HTTP request timed out.",                                                 // 28

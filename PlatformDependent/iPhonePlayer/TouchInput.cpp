@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/TouchMouseSimulation.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/JoystickNames.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -383,6 +384,9 @@ void ShutdownPlatformInput()
     if (input.IsLegacyTrackingEnabled())
         input.Reset();
     ClearAccelerationEvents();
+    // The joystick names that devices (XR controllers among them) registered are held in the
+    // engine's memory: they go now, while it is there, not with the process's statics after it.
+    JoystickNames::Clear();
 }
 
 int GetTouchCount()

@@ -32,6 +32,12 @@ size_t BaseAllocator::GetPeakAllocatedMemorySize() const
 {
     return m_PeakAllocatedBytes.load(std::memory_order_relaxed);
 }
+void BaseAllocator::ResetPeakAllocatedMemorySize()
+{
+    LockStats();
+    m_PeakAllocatedBytes.store(m_AllocatedBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    UnlockStats();
+}
 size_t BaseAllocator::GetAllocatorOverhead() const
 {
     return m_OverheadBytes.load(std::memory_order_relaxed);

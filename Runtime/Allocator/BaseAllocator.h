@@ -32,6 +32,8 @@ public:
     virtual size_t GetAllocatedMemorySize() const;
     virtual size_t GetReservedMemorySize() const;
     virtual size_t GetPeakAllocatedMemorySize() const;
+    // Lowers the peak to what is allocated now: a later peak is that of what ran since.
+    virtual void ResetPeakAllocatedMemorySize();
     virtual size_t GetAllocatorOverhead() const;
     virtual int GetNumberOfAllocations() const;
 

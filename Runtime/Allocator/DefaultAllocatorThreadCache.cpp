@@ -197,6 +197,14 @@ void DefaultAllocatorThreadCaches::UpdatePeak()
     }
 }
 
+void DefaultAllocatorThreadCaches::ResetPeak()
+{
+    for (const std::atomic<ThreadCache*>& slot : m_Caches)
+        if (ThreadCache* cache = slot.load(std::memory_order_acquire))
+            cache->peakCheckpoint.store(cache->liveBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    m_PeakBytes.store(GetLiveBytes(), std::memory_order_relaxed);
+}
+
 uint64_t DefaultAllocatorThreadCaches::GetPeakBytes() const
 {
     const uint64_t live = GetLiveBytes();

@@ -47,7 +47,9 @@ public:
         // the statistics on any thread.
         std::atomic<int64_t> liveBlocks{0};
         std::atomic<int64_t> liveBytes{0};
-        int64_t peakCheckpoint = 0;
+        // The count above which the owner next re-reads the total; lowered by ResetPeak from
+        // any thread.
+        std::atomic<int64_t> peakCheckpoint{0};
         // How many more blocks each class may keep.
         uint8_t room[kSizeClasses];
         void* kept[kSizeClasses] = {};
@@ -118,9 +120,9 @@ public:
             return;
         }
         const int64_t live = Add(*cache, 1, bytes);
-        if (live > cache->peakCheckpoint)
+        if (live > cache->peakCheckpoint.load(std::memory_order_relaxed))
         {
-            cache->peakCheckpoint = live + kPeakGranularity;
+            cache->peakCheckpoint.store(live + kPeakGranularity, std::memory_order_relaxed);
             UpdatePeak();
         }
     }
@@ -136,9 +138,10 @@ public:
     {
         if (cache == nullptr)
             CountShared(0, delta);
-        else if (Add(*cache, 0, delta) > cache->peakCheckpoint)
+        else if (Add(*cache, 0, delta) > cache->peakCheckpoint.load(std::memory_order_relaxed))
         {
-            cache->peakCheckpoint = cache->liveBytes.load(std::memory_order_relaxed) + kPeakGranularity;
+            cache->peakCheckpoint.store(cache->liveBytes.load(std::memory_order_relaxed) + kPeakGranularity,
+                                        std::memory_order_relaxed);
             UpdatePeak();
         }
     }
@@ -149,6 +152,9 @@ public:
     int64_t GetLiveBlocks() const;
     uint64_t GetLiveBytes() const;
     uint64_t GetPeakBytes() const;
+    // Lowers the peak to the bytes live now, and every thread's checkpoint to its own count, so
+    // that the next growth anywhere raises the peak again.
+    void ResetPeak();
 
 private:
     // By n = size / 16 rounded up: the smallest class that serves n * 16 bytes.

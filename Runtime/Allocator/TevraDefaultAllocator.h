@@ -58,6 +58,7 @@ public:
     size_t GetAllocatedMemorySize() const override;
     size_t GetReservedMemorySize() const override;
     size_t GetPeakAllocatedMemorySize() const override;
+    void ResetPeakAllocatedMemorySize() override;
     // The calling thread's kept blocks go back to the system first, so that the figure is that
     // of the live blocks (other threads keep theirs until they end or run frame maintenance).
     size_t GetAllocatorOverhead() const override;

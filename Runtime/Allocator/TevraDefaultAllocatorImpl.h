@@ -426,6 +426,12 @@ size_t TevraDefaultAllocator<LLAlloc>::GetPeakAllocatedMemorySize() const
 }
 
 template <class LLAlloc>
+void TevraDefaultAllocator<LLAlloc>::ResetPeakAllocatedMemorySize()
+{
+    m_Caches.ResetPeak();
+}
+
+template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetAllocatorOverhead() const
 {
     m_Caches.ReleaseCurrentThread();

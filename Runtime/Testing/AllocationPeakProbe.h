@@ -1,9 +1,9 @@
 #pragma once
 // Test support: how far the memory manager's allocators rose while a piece of code ran, from
-// their own statistics. For each allocator whose peak rose during the run it is the new peak less
-// what the allocator held before. An allocator that stayed under a higher peak of an earlier test
-// counts nothing, so a whole executable run in one process never fails a ceiling for another
-// test's peak; the suite's own process, which starts from nothing, measures the test exactly.
+// their own statistics. Each allocator's peak is first lowered to what it holds, so that the
+// check measures its own peak whatever ran before it in the process; the result is, summed over
+// the allocators, each one's peak during the run less what it held before (an upper bound on the
+// peak of everything together).
 //
 //   const size_t grown = PeakAllocationGrowth([&] { reader.Read(bytes); });
 //   EXPECT_LT(grown, size_t(100) << 20);
@@ -16,13 +16,12 @@ size_t PeakAllocationGrowth(Run&& run)
 {
     MemoryManager& manager = GetMemoryManager();
     size_t before[MemoryManager::kMaxAllocators] = {};
-    size_t peakBefore[MemoryManager::kMaxAllocators] = {};
     const int count = manager.GetAllocatorCount();
     for (int i = 0; i < count && i < MemoryManager::kMaxAllocators; ++i)
         if (BaseAllocator* allocator = manager.GetAllocatorByIndex(i))
         {
+            allocator->ResetPeakAllocatedMemorySize();
             before[i] = allocator->GetAllocatedMemorySize();
-            peakBefore[i] = allocator->GetPeakAllocatedMemorySize();
         }
     run();
     size_t grown = 0;
@@ -30,7 +29,7 @@ size_t PeakAllocationGrowth(Run&& run)
         if (BaseAllocator* allocator = manager.GetAllocatorByIndex(i))
         {
             const size_t peak = allocator->GetPeakAllocatedMemorySize();
-            grown += peak > peakBefore[i] && peak > before[i] ? peak - before[i] : 0;
+            grown += peak > before[i] ? peak - before[i] : 0;
         }
     return grown;
 }

@@ -27,6 +27,11 @@ protected:
         m_Folder = std::filesystem::temp_directory_path() /
                    ("audio-clip-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_Folder);
+        m_Resource = WriteResource("clips.resource", BankBytes());
+    }
+    // A bank of one 16-bit sample of 4800 frames.
+    static std::vector<uint8_t> BankBytes()
+    {
         SampleBankToWrite bank;
         bank.codec = FMOD_SOUND_FORMAT_PCM16;
         SampleBankSampleToWrite sample;
@@ -34,11 +39,16 @@ protected:
         sample.frames = 4800;
         sample.data = SampleBankPcm16Bytes(std::vector<int16_t>(4800, 4096));
         bank.samples.push_back(sample);
-        const std::vector<uint8_t> bytes = WriteSampleBank(bank);
-        const std::string path = (m_Folder / "clips.resource").string();
+        return WriteSampleBank(bank);
+    }
+    StreamedResource WriteResource(const char* name, const std::vector<uint8_t>& bytes) const
+    {
+        const std::string path = (m_Folder / name).string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        m_Resource.m_Source = path.c_str();
-        m_Resource.m_Size = bytes.size();
+        StreamedResource resource;
+        resource.m_Source = path.c_str();
+        resource.m_Size = bytes.size();
+        return resource;
     }
     void TearDown() override
     {
@@ -136,6 +146,49 @@ TEST_F(AudioClipTest, ClipsOnOneResourceShareTheirSoundAndMakeChannels)
     background.UnloadAudioData();
     EXPECT_TRUE(capture.Contains("Dynamically unloading a sound that hasn't finished loading yet."));
     EXPECT_EQ(SoundHandleInstance::kNone, background.GetLoadState());
+}
+
+// A bank whose codec the reader does not read: its reason is logged once, with the kit's error,
+// however often the clip is played, loading at once or in the background; a new resource opens.
+TEST_F(AudioClipTest, ASoundTheReaderRefusedIsRefusedOnceWithItsReason)
+{
+    std::vector<uint8_t> bytes = BankBytes();
+    bytes[24] = 99; // the codec
+    const StreamedResource refused = WriteResource("refused.resource", bytes);
+    auto count = [](const std::string& text, const std::string& fragment) {
+        size_t n = 0;
+        for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+            ++n;
+        return n;
+    };
+    for (const bool background : {false, true})
+    {
+        LogCapture capture;
+        AudioClip& clip = MakeClip(0, false);
+        clip.SetSettings(0, 1, 48000, 0.1f, true, background);
+        clip.SetResource(refused, 0);
+        for (int frame = 0; frame < 300; ++frame)
+        {
+            // A sound loading in the background hands out a channel that waits for it.
+            const bool waits = background && frame == 0;
+            EXPECT_EQ(waits, !clip.CreateChannel(false).IsNull()) << background << " " << frame;
+            m_Audio->GetFMODSystem()->update();
+            m_Audio->GetSoundManager()->Update();
+        }
+        const std::string log = capture.Text();
+        EXPECT_NE(log.find("Sample bank: codec 99 is not read"), std::string::npos) << log;
+        EXPECT_EQ(log.find("No reader knows"), std::string::npos) << log;
+        EXPECT_LE(count(log, "Sample bank: codec 99 is not read"), 2u) << "the open and its one retry: " << log;
+        if (background)
+            EXPECT_EQ(1u, count(log, "Loading FSB failed.")) << log;
+        else
+            EXPECT_EQ(1u, count(log, "Error: Cannot create FMOD::Sound instance for resource " + std::string(refused.m_Source.c_str()) +
+                                         ", (Unsupported file or audio format.)"))
+                << log;
+
+        clip.SetResource(m_Resource, 0);
+        EXPECT_FALSE(clip.CreateChannel(false).IsNull()) << background << ": a resource the kit reads plays";
+    }
 }
 
 TEST_F(AudioClipTest, AWrittenClipAssetReadsBackAndPlaysItsBank)

@@ -20,6 +20,7 @@
 #include "DataBuilder/MeshContent.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Testing/AllocationPeakProbe.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -46,7 +47,8 @@ std::string GltfBase64(const std::vector<uint8_t>& bytes)
     return out;
 }
 
-// A model of one mesh of one primitive over one embedded buffer, put together view by view.
+// A model of one mesh of one or more primitives over one embedded buffer, put together view by
+// view.
 class TestGltfModel
 {
 public:
@@ -77,10 +79,12 @@ public:
     {
         return Accessor(View(values), kGltfFloat, values.size() / components, type);
     }
-    void Attribute(const std::string& name, int accessor) { m_Attributes[name] = accessor; }
-    void Indices(int accessor) { m_Indices = accessor; }
-    void Mode(int mode) { m_Mode = mode; }
-    void Target(int positions) { m_Targets.push_back(positions); }
+    // These four set the last primitive; NextPrimitive starts another one.
+    void Attribute(const std::string& name, int accessor) { m_Primitives.back().attributes[name] = accessor; }
+    void Indices(int accessor) { m_Primitives.back().indices = accessor, m_Primitives.back().hasIndices = true; }
+    void Mode(int mode) { m_Primitives.back().mode = mode; }
+    void Target(int positions) { m_Primitives.back().targets.push_back(positions); }
+    void NextPrimitive() { m_Primitives.emplace_back(); }
     void Image(int view) { m_Images.push_back(view); }
     // A skin of `joints` joints over as many nodes, with identity inverse bind matrices.
     void Skin(int joints)
@@ -94,11 +98,22 @@ public:
     }
     std::string Text() const
     {
-        std::string attributes, targets, views, accessors, nodes = "{\"mesh\": 0}", joints;
-        for (const auto& [name, accessor] : m_Attributes)
-            attributes += (attributes.empty() ? "\"" : ", \"") + name + "\": " + std::to_string(accessor);
-        for (int target : m_Targets)
-            targets += (targets.empty() ? "{\"POSITION\": " : ", {\"POSITION\": ") + std::to_string(target) + "}";
+        std::string primitives, views, accessors, nodes = "{\"mesh\": 0}", joints;
+        for (const Primitive& primitive : m_Primitives)
+        {
+            std::string attributes, targets;
+            for (const auto& [name, accessor] : primitive.attributes)
+                attributes += (attributes.empty() ? "\"" : ", \"") + name + "\": " + std::to_string(accessor);
+            for (int target : primitive.targets)
+                targets += (targets.empty() ? "{\"POSITION\": " : ", {\"POSITION\": ") + std::to_string(target) + "}";
+            primitives += std::string(primitives.empty() ? "" : ", ") + "{\"attributes\": {" + attributes +
+                          "}, \"mode\": " + std::to_string(primitive.mode);
+            if (primitive.hasIndices)
+                primitives += ", \"indices\": " + std::to_string(primitive.indices);
+            if (!targets.empty())
+                primitives += ", \"targets\": [" + targets + "]";
+            primitives += "}";
+        }
         for (const std::string& view : m_Views)
             views += (views.empty() ? "" : ", ") + view;
         for (const std::string& accessor : m_Accessors)
@@ -109,13 +124,7 @@ public:
             joints += (j == 0 ? "" : ", ") + std::to_string(j + 1);
         }
         std::string text = "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [" + nodes +
-                           "], \"meshes\": [{\"primitives\": [{\"attributes\": {" + attributes + "}, \"mode\": " +
-                           std::to_string(m_Mode);
-        if (m_Indices >= 0)
-            text += ", \"indices\": " + std::to_string(m_Indices);
-        if (!m_Targets.empty())
-            text += ", \"targets\": [" + targets + "]";
-        text += "}]}]";
+                           "], \"meshes\": [{\"primitives\": [" + primitives + "]}]";
         if (m_Joints > 0)
             text += ", \"skins\": [{\"joints\": [" + joints +
                     "], \"inverseBindMatrices\": " + std::to_string(m_InverseBindMatrices) + "}]";
@@ -133,11 +142,18 @@ public:
     }
 
 private:
+    struct Primitive
+    {
+        std::map<std::string, int> attributes;
+        std::vector<int> targets;
+        int indices = 0, mode = 4;
+        bool hasIndices = false;
+    };
     std::vector<uint8_t> m_Buffer;
     std::vector<std::string> m_Views, m_Accessors;
-    std::map<std::string, int> m_Attributes;
-    std::vector<int> m_Targets, m_Images;
-    int m_Indices = -1, m_Mode = 4, m_Joints = 0, m_InverseBindMatrices = -1;
+    std::vector<Primitive> m_Primitives = std::vector<Primitive>(1);
+    std::vector<int> m_Images;
+    int m_Joints = 0, m_InverseBindMatrices = -1;
 };
 
 // One triangle of three positions (accessor 0 over view 0), drawn without indices.
@@ -145,6 +161,28 @@ TestGltfModel GltfTriangle(const std::vector<float>& positions = {0, 0, 0, 1, 0,
 {
     TestGltfModel model;
     model.Attribute("POSITION", model.Floats(positions, "VEC3", 3));
+    return model;
+}
+
+// Two triangles, each its own primitive, made in order (positions, then the attribute): the
+// attribute named ("NORMAL", along z on the first and y on the second, or "TEXCOORD_0") on the
+// first, the second, or both.
+TestGltfModel GltfTwoTriangles(const char* onFirst, const char* onSecond)
+{
+    TestGltfModel model = GltfTriangle();
+    auto add = [&](const char* name, float normalY) {
+        if (name == nullptr)
+            return;
+        if (std::string(name) == "TEXCOORD_0")
+            model.Attribute(name, model.Floats({0, 0, 1, 0, 0, 1}, "VEC2", 2));
+        else
+            model.Attribute(name, model.Floats({0, normalY, 1 - normalY, 0, normalY, 1 - normalY, 0, normalY, 1 - normalY},
+                                               "VEC3", 3));
+    };
+    add(onFirst, 0);
+    model.NextPrimitive();
+    model.Attribute("POSITION", model.Floats({0, 0, 1, 1, 0, 1, 0, 1, 1}, "VEC3", 3));
+    add(onSecond, 1);
     return model;
 }
 
@@ -191,45 +229,6 @@ TestGltfModel GltfSkinnedTriangle(const std::vector<float>& joints, const std::v
     return model;
 }
 
-// The most the engine's allocators held above what they held when this was made: each
-// allocator's peak growth, summed (an upper bound on the peak of everything together).
-class AllocatorPeakGrowth
-{
-public:
-    AllocatorPeakGrowth()
-    {
-        MemoryManager& manager = GetMemoryManager();
-        for (int i = 0; i < manager.GetAllocatorCount(); ++i)
-        {
-            const BaseAllocator* allocator = manager.GetAllocatorByIndex(i);
-            m_Start.push_back(allocator == nullptr ? Start{0, 0}
-                                                   : Start{allocator->GetAllocatedMemorySize(),
-                                                           allocator->GetPeakAllocatedMemorySize()});
-        }
-    }
-    size_t Bytes() const
-    {
-        MemoryManager& manager = GetMemoryManager();
-        size_t growth = 0;
-        for (size_t i = 0; i < m_Start.size(); ++i)
-        {
-            const BaseAllocator* allocator = manager.GetAllocatorByIndex(int(i));
-            const size_t peak = allocator == nullptr ? 0 : allocator->GetPeakAllocatedMemorySize();
-            if (peak > m_Start[i].peak)
-                growth += peak - std::min(peak, m_Start[i].allocated);
-        }
-        return growth;
-    }
-
-private:
-    struct Start
-    {
-        size_t allocated;
-        size_t peak;
-    };
-    std::vector<Start> m_Start;
-};
-
 class GltfModelRefusalTest : public MeshTest
 {
 protected:
@@ -257,6 +256,32 @@ protected:
             BuildMeshFromGltfBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "", *mesh, error);
         EXPECT_TRUE(read) << error;
         return read ? mesh : nullptr;
+    }
+    // The model refused with the reason given, the target mesh left as it was; the mesh command
+    // names the file and the reason, exits 1 and writes nothing.
+    void RefuseCase(const char* what, const TestGltfModel& model, const std::string& reason)
+    {
+        const std::string text = model.Text();
+        Mesh* mesh = NewMesh({{7, 7, 7}}, {0, 0, 0}, kMeshTopologyTriangles, "Target");
+        std::string error;
+        {
+            LogCapture quiet;
+            EXPECT_FALSE(BuildMeshFromGltfBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                                m_Folder.string(), *mesh, error))
+                << what;
+        }
+        EXPECT_NE(error.find(reason), std::string::npos) << what << ": " << error;
+        EXPECT_EQ(Positions(*mesh), (std::vector<Vector3f>{{7, 7, 7}})) << what << ": the mesh is left as it was";
+        EXPECT_EQ(Indices(*mesh, 0), (std::vector<uint32_t>{0, 0, 0})) << what;
+
+        // The command names the file and the reason, exits 1 and writes nothing.
+        const std::string path = (m_Folder / "model.gltf").string(), out = (m_Folder / "model.asset").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        std::ostringstream output, errors;
+        EXPECT_EQ(RunDataBuilder({"mesh", path, out}, output, errors), 1) << what;
+        EXPECT_NE(errors.str().find("DataBuilder mesh: '" + path + "' "), std::string::npos) << what << ": " << errors.str();
+        EXPECT_NE(errors.str().find(reason), std::string::npos) << what << ": " << errors.str();
+        EXPECT_FALSE(std::filesystem::exists(out)) << what;
     }
     std::filesystem::path m_Folder;
 };
@@ -327,6 +352,19 @@ TEST_F(GltfModelRefusalTest, BadModelsAreRefusedWithTheirAccessorAndReasonAndNot
              return m;
          },
          "primitive 0 indices: accessor 1 names vertex -1 of 3"},
+        {"indices of -5, which name no accessor",
+         [] {
+             TestGltfModel m = GltfTriangle();
+             m.Indices(-5);
+             return m;
+         },
+         "primitive 0 indices names accessor -5, which does not exist"},
+        {"normals on the second primitive only", [] { return GltfTwoTriangles(nullptr, "NORMAL"); },
+         "primitive 1 NORMAL: accessor 2 is on this primitive, but the primitives before it have no NORMAL"},
+        {"normals on the first primitive only", [] { return GltfTwoTriangles("NORMAL", nullptr); },
+         "primitive 1 has no NORMAL, which the primitives before it have"},
+        {"texture coordinates on the second primitive only", [] { return GltfTwoTriangles(nullptr, "TEXCOORD_0"); },
+         "primitive 1 TEXCOORD_0: accessor 2 is on this primitive, but the primitives before it have no TEXCOORD_0"},
         {"an index that is not a whole number",
          [] {
              TestGltfModel m = GltfTriangle();
@@ -372,29 +410,8 @@ TEST_F(GltfModelRefusalTest, BadModelsAreRefusedWithTheirAccessorAndReasonAndNot
     };
     for (const Case& c : cases)
     {
-        const AllocatorPeakGrowth peak;
-        const std::string text = c.model().Text();
-        Mesh* mesh = NewMesh({{7, 7, 7}}, {0, 0, 0}, kMeshTopologyTriangles, "Target");
-        std::string error;
-        {
-            LogCapture quiet;
-            EXPECT_FALSE(BuildMeshFromGltfBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                                                m_Folder.string(), *mesh, error))
-                << c.what;
-        }
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(Positions(*mesh), (std::vector<Vector3f>{{7, 7, 7}})) << c.what << ": the mesh is left as it was";
-        EXPECT_EQ(Indices(*mesh, 0), (std::vector<uint32_t>{0, 0, 0})) << c.what;
-
-        // The command names the file and the reason, exits 1 and writes nothing.
-        const std::string path = (m_Folder / "model.gltf").string(), out = (m_Folder / "model.asset").string();
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-        std::ostringstream output, errors;
-        EXPECT_EQ(RunDataBuilder({"mesh", path, out}, output, errors), 1) << c.what;
-        EXPECT_NE(errors.str().find("DataBuilder mesh: '" + path + "' "), std::string::npos) << c.what << ": " << errors.str();
-        EXPECT_NE(errors.str().find(c.reason), std::string::npos) << c.what << ": " << errors.str();
-        EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
-        EXPECT_LT(peak.Bytes(), kGltfCaseMemoryBudget) << c.what;
+        const size_t grown = PeakAllocationGrowth([&] { RefuseCase(c.what, c.model(), c.reason); });
+        EXPECT_LT(grown, kGltfCaseMemoryBudget) << c.what;
     }
 }
 
@@ -450,5 +467,17 @@ TEST_F(GltfModelRefusalTest, ModelsAtTheEdgesOfWhatIsAllowedAreRead)
         Mesh* mesh = ReadAcceptedModel(m, "Imaged");
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->GetVertexCount(), 3u);
+    }
+    {
+        // Two primitives that both have normals (and indices): each keeps its own.
+        TestGltfModel m = GltfTwoTriangles("NORMAL", "NORMAL");
+        m.Indices(m.Floats({2, 1, 0}, "SCALAR", 1));
+        Mesh* mesh = ReadAcceptedModel(m, "TwoPrimitives");
+        ASSERT_NE(mesh, nullptr);
+        std::vector<Vector3f> normals(6);
+        mesh->GetNormals(normals.data());
+        EXPECT_EQ(normals[0], Vector3f(0, 0, 1));
+        EXPECT_EQ(normals[5], Vector3f(0, 1, 0)) << "the second primitive's own";
+        EXPECT_EQ(Indices(*mesh, 1), (std::vector<uint32_t>{5, 4, 3}));
     }
 }

@@ -136,6 +136,57 @@ TEST_F(PlayerConnectionTest, MalformedFramesAreRefusedAndLoggedAndTheConnectionG
     ASSERT_TRUE(PollUntil([&] { return Has("message 2 again"); }));
 }
 
+// Refused frames make a bounded log: the first few, then their count; a host that goes on sending
+// them is disconnected, and one that stops short of the limit keeps its connection.
+TEST_F(PlayerConnectionTest, RefusedFramesAreLoggedAFewTimesAndAHostThatKeepsSendingThemIsDropped)
+{
+    auto lines = [](const std::string& text, const std::string& fragment) {
+        size_t n = 0;
+        for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+            ++n;
+        return n;
+    };
+    std::vector<uint8_t> unknowns;
+    auto refusedFrames = [&](uint32_t count) {
+        unknowns.clear();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const std::vector<uint8_t> unknown = Raw({5, 4, 0});
+            unknowns.insert(unknowns.end(), unknown.begin(), unknown.end());
+        }
+        return unknowns;
+    };
+    LogCapture capture;
+    PlayerConnectionHost patient;
+    Connect(patient);
+    ASSERT_TRUE(PollUntil([&] { return Has("connected 1"); }));
+    const std::vector<uint8_t> some = refusedFrames(PlayerConnection::kMaxRefusedFrames - 1);
+    ASSERT_TRUE(patient.SendRaw(some.data(), some.size()));
+    ASSERT_TRUE(patient.SendMessage(Id(), "still here", 10));
+    ASSERT_TRUE(PollUntil([&] { return Has("message 1 still here"); }));
+    EXPECT_EQ(PlayerConnection::kLoggedRefusals, lines(capture.Text(), "refused a frame of 12 bytes from host 1"));
+    EXPECT_TRUE(capture.Contains("further refused frames of this host are counted")) << capture.Text();
+    m_Connection.DisconnectAll();
+    EXPECT_TRUE(capture.Contains("Player connection: host 1 sent 63 frames that were refused, 5 of them logged"))
+        << capture.Text();
+
+    // 4 MB of refused frames: the same few lines, and the host is dropped at the limit.
+    capture.Clear();
+    PlayerConnectionHost flood;
+    Connect(flood);
+    ASSERT_TRUE(PollUntil([&] { return Has("connected 2"); }));
+    const std::vector<uint8_t> many = refusedFrames((4u << 20) / 12);
+    std::thread sender([&] { flood.SendRaw(many.data(), many.size()); });
+    const bool dropped = PollUntil([&] { return Has("disconnected 2"); });
+    sender.join();
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(PlayerConnection::kLoggedRefusals, lines(capture.Text(), "refused a frame of 12 bytes from host 2"));
+    EXPECT_TRUE(capture.Contains("Player connection: host 2 sent 64 frames that were refused; it is disconnected"))
+        << capture.Text();
+    // Besides them: the connection, the drop and the disconnection.
+    EXPECT_LE(lines(capture.Text(), "Player connection: "), PlayerConnection::kLoggedRefusals + 3) << capture.Text();
+}
+
 TEST_F(PlayerConnectionTest, UnregisteredMessagesAreDroppedAndRepliesGoToTheirHost)
 {
     PlayerConnectionHost first;

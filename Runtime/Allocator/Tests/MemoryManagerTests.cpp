@@ -16,6 +16,7 @@
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/TevraDefaultAllocator.h"
 #include "Runtime/Allocator/Tests/BlockPattern.h"
+#include "Runtime/Testing/AllocationPeakProbe.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/CommandLine.h"
 
@@ -668,4 +669,27 @@ TEST_F(MemoryManagerTest, GlobalNewAndDeleteUseTheNewDeleteLabel)
 
     std::vector<std::string> strings(100, std::string(200, 'x'));
     EXPECT_TRUE(newDelete->Contains(strings.data()));
+}
+
+// A check of the memory a run needs measures that run's own peak, however high an earlier run of
+// the process went: large blocks, and small ones that the threads' caches count.
+TEST(PeakAllocationGrowthTest, EachCheckMeasuresItsOwnPeakAfterAHigherOne)
+{
+    for (const size_t block : {size_t(1) << 20, size_t(1024)})
+    {
+        const size_t earlier = size_t(8) << 20, later = size_t(2) << 20;
+        auto run = [&](size_t bytes) {
+            std::vector<void*> blocks;
+            for (size_t held = 0; held < bytes; held += block)
+                blocks.push_back(TEVRA_MALLOC(kMemDefault, block));
+            for (void* p : blocks)
+                TEVRA_FREE(kMemDefault, p);
+        };
+        // The caches re-read the total every 16 KB of a thread's growth.
+        const size_t slack = 64 * 1024;
+        EXPECT_GE(PeakAllocationGrowth([&] { run(earlier); }) + slack, earlier) << block;
+        const size_t grown = PeakAllocationGrowth([&] { run(later); });
+        EXPECT_GE(grown + slack, later) << block;
+        EXPECT_LT(grown, earlier) << block;
+    }
 }

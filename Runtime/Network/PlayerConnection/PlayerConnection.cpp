@@ -207,8 +207,18 @@ bool PlayerConnection::ReadFrames(int32_t playerId)
         }
         if (result == PlayerConnectionFrameResult::kRefused)
         {
-            TEVRA_LOG_ERROR("Player connection: refused a frame of %zu bytes from host %d (%s)", frame.frameSize,
-                            playerId, frame.error);
+            // A host that keeps sending what cannot be used gets a bounded log, then is dropped.
+            const uint32_t refused = ++peer->refusedFrames;
+            if (refused <= kLoggedRefusals)
+                TEVRA_LOG_ERROR("Player connection: refused a frame of %zu bytes from host %d (%s)%s", frame.frameSize,
+                                playerId, frame.error,
+                                refused == kLoggedRefusals ? "; further refused frames of this host are counted" : "");
+            if (refused >= kMaxRefusedFrames)
+            {
+                TEVRA_LOG_ERROR("Player connection: host %d sent %u frames that were refused; it is disconnected",
+                                playerId, refused);
+                return false;
+            }
             peer->incoming.erase(peer->incoming.begin(), peer->incoming.begin() + frame.frameSize);
             continue;
         }
@@ -253,6 +263,9 @@ void PlayerConnection::Drop(int32_t playerId)
         if (peer->playerId != playerId)
             continue;
         m_Peers.erase(m_Peers.begin() + i);
+        if (peer->refusedFrames > kLoggedRefusals && peer->refusedFrames < kMaxRefusedFrames)
+            TEVRA_LOG_WARNING("Player connection: host %d sent %u frames that were refused, %u of them logged", playerId,
+                              peer->refusedFrames, kLoggedRefusals);
         close(peer->socket);
         TEVRA_DELETE(peer, kMemNetwork);
         TEVRA_LOG("Player connection: host %d disconnected", playerId);

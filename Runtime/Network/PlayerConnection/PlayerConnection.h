@@ -8,8 +8,9 @@
 // Everything runs on the main thread, from polls: Poll accepts hosts, reads their frames
 // (PlayerConnectionFrame.h) and writes what was sent, and reports connections, disconnections
 // and the messages of registered identifiers to the listener. Messages of identifiers nobody
-// registered are dropped. A refused frame is logged and skipped; a host whose stream cannot be
-// read on is disconnected. The player goes on either way.
+// registered are dropped. A refused frame is skipped; the first kLoggedRefusals of a host are
+// logged, and a host that sends kMaxRefusedFrames of them is disconnected with their count, as is
+// a host whose stream cannot be read on. The player goes on either way.
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
@@ -33,6 +34,10 @@ class PlayerConnection
 public:
     // Bytes waiting to go to one host beyond which TrySend refuses and Send drops.
     static constexpr size_t kMaxPendingBytes = 64u * 1024u * 1024u;
+    // Refused frames of one host that are logged one by one, and the number that ends its
+    // connection.
+    static constexpr uint32_t kLoggedRefusals = 5;
+    static constexpr uint32_t kMaxRefusedFrames = 64;
 
     PlayerConnection();
     ~PlayerConnection();
@@ -70,6 +75,7 @@ private:
         Peer() : incoming(kMemNetwork), outgoing(kMemNetwork) {}
         int socket = -1;
         int32_t playerId = 0;
+        uint32_t refusedFrames = 0;
         dynamic_array<uint8_t> incoming;
         dynamic_array<uint8_t> outgoing;
     };
