@@ -18,9 +18,7 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 if [ "${1:-}" = "--self-test" ]; then
-    work="$(mktemp -d)"
-    trap 'rm -rf "$work"' EXIT
-    failures=0
+    source "$here/self-test-expect.sh"
     make_tree() {
         rm -rf "$work/tree"
         mkdir -p "$work/tree/Runtime/Thing" "$work/tree/Runtime/Thing/Tests" "$work/tree/docs"
@@ -39,16 +37,7 @@ PAGE
         (cd "$work/tree" && git init -q && git add -A && git -c user.email=t@t -c user.name=t commit -qm tree)
     }
     commit() { (cd "$work/tree" && git add -A && git -c user.email=t@t -c user.name=t commit -qm change); }
-    expect() {  # expect <pass|fail> <name> [text the output must hold]
-        local want="$1" name="$2" text="${3:-}" out rc
-        out="$(bash "$here/check-standins.sh" --root "$work/tree" 2>&1)"; rc=$?
-        if { [ "$want" = pass ] && [ $rc -ne 0 ]; } || { [ "$want" = fail ] && [ $rc -ne 1 ]; } ||
-           { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
-            echo "FAIL: $name (exit $rc)"; echo "$out"; failures=$((failures + 1))
-        else
-            echo "ok: $name"
-        fi
-    }
+    checker=(bash "$here/check-standins.sh" --root "$work/tree")
     make_tree
     expect pass "a register whose paths exist and whose symbols have no caller passes"
     make_tree
@@ -66,8 +55,7 @@ PAGE
     make_tree
     printf 'Missing Runtime/Thing/Lonely.*\n' >> "$work/tree/docs/uncalled-symbols.txt"; commit
     expect fail "a listed symbol nothing defines fails" "Missing is named nowhere"
-    [ $failures -eq 0 ] || { echo "$failures checker case(s) failed"; exit 1; }
-    exit 0
+    finish_self_test
 fi
 
 root="$(cd "$here/.." && pwd)"
