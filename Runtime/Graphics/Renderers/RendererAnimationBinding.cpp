@@ -151,9 +151,8 @@ public:
         else if (kind == kRendererPropertyFloat)
             sheet.SetFloat(id, 0, value);
         sheet.ComputeHash();
-        // An animated emission colour would also go to the real-time global illumination of a
-        // renderer with a dynamic lightmap; no such system runs in this build, so the sheet alone
-        // carries the value.
+        // An animated emission colour of a renderer with a dynamic lightmap is not handed to the
+        // real-time global illumination yet: the sheet alone carries the value.
     }
     void WriteObjectReference(const BoundCurve&, int32_t) const override {}
     int32_t ReadObjectReference(const BoundCurve&) const override { return 0; }
