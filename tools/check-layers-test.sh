@@ -4,9 +4,7 @@
 # engine directly each fail and are named.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$here/self-test-expect.sh"
 
 make_tree() {
     rm -rf "$work/tree"
@@ -40,16 +38,7 @@ TABLE
     printf '#include "Platform/ScriptRuntime/Runtime.h"\n' > "$work/tree/Game/Battle/Bots/Battle.cpp"
 }
 
-expect() {  # expect <pass|fail> <name> [text the output must hold]
-    local want="$1" name="$2" text="${3:-}" out rc
-    out="$(bash "$here/check-layers.sh" "$work/tree" 2>&1)"; rc=$?
-    if { [ "$want" = pass ] && [ $rc -ne 0 ]; } || { [ "$want" = fail ] && [ $rc -ne 1 ]; } ||
-       { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
-        echo "FAIL: $name (exit $rc)"; echo "$out"; failures=$((failures + 1))
-    else
-        echo "ok: $name"
-    fi
-}
+checker=(bash "$here/check-layers.sh" "$work/tree")
 
 make_tree
 expect pass "a tree that keeps to its layers, with a hook and test support"

@@ -17,9 +17,7 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 if [ "${1:-}" = "--self-test" ]; then
-    work="$(mktemp -d)"
-    trap 'rm -rf "$work"' EXIT
-    failures=0
+    source "$here/self-test-expect.sh"
     make_tree() {
         rm -rf "$work/tree"
         mkdir -p "$work/tree/docs"
@@ -46,16 +44,7 @@ PAGE
 Back to the [README](../README.md#tree); `[not a link](nowhere.md)` is code.
 PAGE
     }
-    expect() {  # expect <pass|fail> <name> [text the output must hold]
-        local want="$1" name="$2" text="${3:-}" out rc
-        out="$(bash "$here/check-readme-commands.sh" --root "$work/tree" 2>&1)"; rc=$?
-        if { [ "$want" = pass ] && [ $rc -ne 0 ]; } || { [ "$want" = fail ] && [ $rc -ne 1 ]; } ||
-           { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
-            echo "FAIL: $name (exit $rc)"; echo "$out"; failures=$((failures + 1))
-        else
-            echo "ok: $name"
-        fi
-    }
+    checker=(bash "$here/check-readme-commands.sh" --root "$work/tree")
     make_tree
     expect pass "a tree whose links and safe commands hold passes"
     make_tree
@@ -70,8 +59,7 @@ PAGE
     make_tree
     sed -i 's|  test -f README.md|  test -f NOTHERE.md|' "$work/tree/README.md"
     expect fail "a continued command is run whole" "FAIL (exit 1): test -f docs/page.md && test -f NOTHERE.md"
-    [ $failures -eq 0 ] || { echo "$failures checker case(s) failed"; exit 1; }
-    exit 0
+    finish_self_test
 fi
 
 root="$(cd "$here/.." && pwd)"

@@ -577,6 +577,19 @@ void Camera::OnRenderSurfacesDestroyed(RenderSurfaceBase* const* surfaces, int s
     }
 }
 
+void Camera::DetachFromDisplayBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    // A copy: dropping the buffers takes the camera out of the list being walked.
+    dynamic_array<Camera*> cameras(TargetBufferCameras(), kMemTempAlloc);
+    for (Camera* camera : cameras)
+    {
+        if (!camera->UsesTargetBuffer(color) && !camera->UsesTargetBuffer(depth))
+            continue;
+        camera->ResetTargetBuffers();
+        camera->SetTargetTexture(nullptr);
+    }
+}
+
 void Camera::OnRenderTextureReleased(int32_t textureInstanceID)
 {
     if (textureInstanceID == 0)

@@ -249,6 +249,10 @@ class Camera : public Behaviour
     // A render texture object is released: every camera rendering into it goes back to the
     // display; an active, enabled one logs the error.
     static void OnRenderTextureReleased(int32_t textureInstanceID);
+    // A display's buffers go away: every camera with the colour surface among its explicit colour
+    // targets, or the depth surface as its depth target, drops its explicit targets and its target
+    // texture and renders to the back buffer again. Null surfaces match nothing.
+    static void DetachFromDisplayBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
     // Width over height: while the aspect follows the viewport, that of the viewport in pixels
     // now (1 for a viewport without height).

@@ -237,8 +237,8 @@ RenderNodeQueuePrepareContext* PrepareRenderNodeQueue(RenderNodeQueue& queue, co
                                                       const LODCameraResult* lodData, int extraNodeCount,
                                                       uint32_t flags, JobBatch& batch)
 {
-    // The reflection-probe anchors would apply their pending changes here; no anchor manager
-    // exists in this build.
+    // The reflection-probe anchors need nothing here: their positions are read again when the
+    // cull collects the visible probes (UpdateProbeAnchors).
     int64_t sum = 0;
     for (int list = 0; list < listCount; ++list)
     {

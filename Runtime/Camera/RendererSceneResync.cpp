@@ -1,5 +1,4 @@
 #include "Runtime/Camera/RendererSceneResync.h"
 
-// No renderer, particle system or camera exists in this build: none holds anything of the
-// replaced scenes.
+// Every renderer, particle system and camera of a replaced scene has already left its lists.
 void ResyncRenderersAfterSceneReplaced() {}

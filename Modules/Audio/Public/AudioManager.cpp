@@ -264,7 +264,14 @@ bool AudioManager::InitializeFMOD(int outputType)
         m_FMODSystem->setCallback([](FMOD::System* system, unsigned int type, void* data1, void* data2) {
             return static_cast<FMOD_RESULT>(AudioManager::SystemCallback(system, type, data1, data2));
         });
-        RegisterRecorderOutput();
+        // The output recorder is registered with the system it records; without it start-up
+        // fails, and the system goes so that the next start-up makes and registers a fresh one.
+        if (!RegisterRecorderOutput())
+        {
+            m_FMODSystem->release();
+            m_FMODSystem = nullptr;
+            return false;
+        }
     }
     unsigned int version = 0;
     AUDIO_CHECK(m_FMODSystem->getVersion(&version), 330);

@@ -250,7 +250,8 @@ private:
     // The main-thread half of the kit's notifications: device changes, resets asked for.
     void ApplyRecordedSystemEvents();
     void ReplayDeferredDeviceChange();
-    void RegisterRecorderOutput();
+    // False (with the start-up error) when the kit refuses the recorder's output.
+    bool RegisterRecorderOutput();
 
     FMOD::System* m_FMODSystem;
     FMOD::ChannelGroup* m_ChannelGroup_FMODMaster;

@@ -199,13 +199,15 @@ void AudioManager::DispatchConfigurationChanged()
     --m_ConfigurationCallbackDepth;
 }
 
-void AudioManager::RegisterRecorderOutput()
+bool AudioManager::RegisterRecorderOutput()
 {
     unsigned int handle = 0;
     m_RecorderOutputType = -1;
-    if (FMOD_ASSERT_AT(m_FMODSystem->registerOutput(&s_AudioRecorderDescription, &handle), 40,
-                       kAudioConfigurationFile) == FMOD_OK)
-        m_RecorderOutputType = int(handle);
+    if (!CheckStartupResult(m_FMODSystem->registerOutput(&s_AudioRecorderDescription, &handle),
+                            "FMOD failed to register internal output recorder ... ", kAudioConfigurationFile, 40))
+        return false;
+    m_RecorderOutputType = int(handle);
+    return true;
 }
 
 void AudioManager::GetRecorderFormat(int& sampleRate, int& channels)

@@ -127,10 +127,10 @@ void JSONRead::Construct(char* text, const char* constText, bool inPlace)
     if (parsed)
         return;
     m_Document.SetNull();
+    // A text refused for its depth did not parse either: callers that test the parse see it.
+    m_ParseFailed = true;
     if (tooDeep)
         TEVRA_LOG_ERROR("JSON text nested deeper than %u levels; nothing is read", static_cast<unsigned>(kJSONMaxNestingDepth));
-    else
-        m_ParseFailed = true;
 }
 
 const JSONValue* JSONRead::FindMember(const JSONValue* node, const char* name)

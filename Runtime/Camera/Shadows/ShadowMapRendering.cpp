@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
@@ -537,6 +538,12 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
         s_ShadowMapLightProjectionParams.Set(device, CalculatePointLightProjectionParams(header.point, header.bias));
     }
 
+    // Billboard casters turn to the light while its map is drawn (to the split's view, or round
+    // a point light's position); the camera's billboard values come back when the scope ends.
+    BillboardParamsScope billboards(jobContext.keywords, device.GetBuiltinParamValues());
+    if (header.cube)
+        billboards.Set(true, Matrix4x4f::identity, header.lightPosition);
+
     // Around the whole map and around each split the light's command buffers of the passes
     // drawn run.
     uint32_t passes = kShadowMapSpotPasses;
@@ -552,6 +559,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
             device.SetProjectionMatrix(cascade.projection);
             device.SetViewMatrix(cascade.view);
             device.SetViewport(cascade.tile);
+            billboards.Set(false, cascade.view, Vector3f(0.0f, 0.0f, 0.0f));
             // One cascade: its outermost texels keep the clear value, so that what lies outside
             // the map reads as lit.
             if (header.cascadeCount == 1)
@@ -587,6 +595,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
         device.SetProjectionMatrix(header.spot.projection);
         device.SetViewMatrix(header.spot.view);
         device.SetViewport(Rectf(0, 0, float(dims.width), float(dims.height)));
+        billboards.Set(false, header.spot.view, Vector3f(0.0f, 0.0f, 0.0f));
         ShadowMapRunLightEvent(header, kLightEventBeforeShadowMapPass, passes, jobContext);
         RenderShadowCasterSplit(header, 0, jobContext);
         ShadowMapRunLightEvent(header, kLightEventAfterShadowMapPass, passes, jobContext);

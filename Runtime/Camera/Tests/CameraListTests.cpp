@@ -167,3 +167,39 @@ TEST_F(CameraList, DestroyedTargetSurfacesAreDroppedAndWarnedForActiveDisplayCam
     for (Camera* camera : {onScreen, disabled, offScreen})
         DestroyObjectHighLevel(camera);
 }
+
+// A display that goes away: the cameras rendering into its colour or depth buffer go back to the
+// back buffer, dropping their target texture too; a camera on other buffers keeps them.
+TEST_F(CameraList, CamerasOnAGoingDisplaysBuffersReturnToTheBackBuffer)
+{
+    RenderSurfaceBase color = {};
+    RenderSurfaceBase depth = {};
+    RenderSurfaceBase other = {};
+    RenderSurfaceBase* colors[] = {&color};
+    RenderSurfaceBase* otherColors[] = {&other};
+    Camera* onColor = &AddCamera(MakeGameObject("OnColor"));
+    Camera* onDepth = &AddCamera(MakeGameObject("OnDepth"));
+    Camera* elsewhere = &AddCamera(MakeGameObject("Elsewhere"));
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>(kMemRenderTexture);
+    onColor->SetTargetBuffers(1, colors, nullptr);
+    onColor->SetTargetTexture(target);
+    onDepth->SetTargetBuffers(1, otherColors, &depth);
+    elsewhere->SetTargetBuffers(1, otherColors, nullptr);
+
+    Camera::DetachFromDisplayBuffers(&color, &depth);
+    for (Camera* camera : {onColor, onDepth})
+    {
+        EXPECT_FALSE(camera->HasExplicitTargetBuffers()) << camera->GetName();
+        EXPECT_EQ(nullptr, camera->GetTargetColorBuffer(0)) << camera->GetName();
+        EXPECT_EQ(nullptr, camera->GetTargetDepthBuffer()) << camera->GetName();
+    }
+    EXPECT_EQ(nullptr, onColor->GetTargetTexture()) << "its target texture goes too";
+    EXPECT_TRUE(elsewhere->HasExplicitTargetBuffers());
+    EXPECT_EQ(&other, elsewhere->GetTargetColorBuffer(0));
+
+    Camera::DetachFromDisplayBuffers(nullptr, nullptr);
+    EXPECT_TRUE(elsewhere->HasExplicitTargetBuffers()) << "no surface matches nothing";
+    DestroySingleObject(target);
+    for (Camera* camera : {onColor, onDepth, elsewhere})
+        DestroyObjectHighLevel(camera);
+}

@@ -26,6 +26,8 @@
 #include "Runtime/Graphics/Renderers/FillMeshRenderingData.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/GeneratedTextures.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/TextureCopy.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -585,6 +587,10 @@ bool CommandExecutor::RunSetComputeTexture(const CommandReader& r)
         if (m_State.GetAndCheckRT(r.Get<int32_t>(16), r.Get<int32_t>(20), "SetComputeTextureParam", resolved))
             texture = resolved;
     }
+    // Without a texture or a target the kernel reads the built-in black texture; before the
+    // built-in textures are made its slot stays unbound (ID 0).
+    if (texture == nullptr)
+        texture = GetBlackTexture();
     if (texture != nullptr && texture->Is<RenderTexture>())
         RenderTexture::EnsureCreated(static_cast<RenderTexture*>(texture));
     int mip = r.Get<int32_t>(24);
@@ -594,7 +600,6 @@ bool CommandExecutor::RunSetComputeTexture(const CommandReader& r)
                         mip, static_cast<int>(texture->GetTextureID()), texture->GetMipmapCount());
         mip = 0;
     }
-    // Without a texture the kernel's slot is unbound (ID 0), as no built-in black texture is made here.
     const bool randomWrite = texture != nullptr && texture->Is<RenderTexture>() &&
                              static_cast<RenderTexture*>(texture)->EnableRandomWrite();
     shader->SetTextureParam(r.Get<int32_t>(4), r.Get<int32_t>(8), texture != nullptr ? texture->GetTextureID() : 0,

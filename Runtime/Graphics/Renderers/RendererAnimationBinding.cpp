@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/IAnimation.h"
+#include "Runtime/BaseClasses/IEnlighten.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/Animation/PropertyTableBinding.h"
@@ -20,6 +21,23 @@ constexpr uint32_t kComponentShift = 28;
 constexpr uint32_t kKindShift = 30;
 constexpr char kMaterialSlotPrefix[] = "m_Materials.Array.data[";
 constexpr char kMaterialPropertyPrefix[] = "material.";
+
+// Emissive real-time lighting follows an animated "_EmissionColor" of a renderer with a dynamic
+// lightmap: once the blue component is written, the runtime (when there is one) gets the whole
+// colour of the renderer's sheet.
+void HandEmissionToRealtimeGI(const Renderer& renderer, const ShaderPropertySheet& sheet, int32_t id, int component)
+{
+    static const int32_t s_EmissionColor = FastPropertyName::FromName("_EmissionColor").index;
+    if (component != 2 || id != s_EmissionColor || renderer.GetLightmapIndexDynamic() > 0xFFFD)
+        return;
+    IEnlighten* gi = GetIEnlighten();
+    const int index = sheet.FindPropertyIndex(id, kShaderPropVector);
+    if (gi == nullptr || index < 0)
+        return;
+    float value[4];
+    sheet.GetVectorAt(index, value);
+    gi->SetRendererEmission(renderer.GetInstanceID(), ColorRGBAf(value[0], value[1], value[2], value[3]));
+}
 
 Renderer* RendererOf(const BoundCurve& bound)
 {
@@ -151,9 +169,7 @@ public:
         else if (kind == kRendererPropertyFloat)
             sheet.SetFloat(id, 0, value);
         sheet.ComputeHash();
-        // An animated emission colour would also go to the real-time global illumination of a
-        // renderer with a dynamic lightmap; no such system runs in this build, so the sheet alone
-        // carries the value.
+        HandEmissionToRealtimeGI(*renderer, sheet, id, component);
     }
     void WriteObjectReference(const BoundCurve&, int32_t) const override {}
     int32_t ReadObjectReference(const BoundCurve&) const override { return 0; }

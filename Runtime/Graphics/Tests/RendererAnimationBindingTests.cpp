@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Testing/RecordingAnimationInterface.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IEnlighten.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -18,6 +22,37 @@
 
 namespace
 {
+// A real-time GI runtime that keeps the emission colours handed to it and answers nothing else.
+struct EmissionRecordingGI : IEnlighten
+{
+    std::vector<std::pair<int32_t, ColorRGBAf>> emissions;
+    bool SetRendererEmission(int32_t renderer, const ColorRGBAf& colour) override
+    {
+        emissions.emplace_back(renderer, colour);
+        return true;
+    }
+    bool QueueRendererSystem(int32_t) override { return false; }
+    void GetSceneGIFolder(const TevraScene&, const Object*, core::string&) override {}
+    void OnSceneLoaded(const TevraScene&) override {}
+    void SyncWithSceneMapping(const TevraScene*, const core::string&, const EnlightenSceneMapping&) override {}
+    bool LoadSceneGIData(const TevraScene&, const core::string&, const EnlightenSceneMapping&) override { return false; }
+    void QueueAllSystems() override {}
+    void InvalidateEnvironment() override {}
+    void SuspendUpdates() override {}
+    IEnlighten* GetRuntime() override { return this; }
+    bool AreOutputsReady() override { return false; }
+    bool GetSynchronous() const override { return false; }
+    void SetSynchronous(bool) override {}
+    int32_t GetEnvironmentResolution() const override { return 0; }
+    bool SetEnvironmentData(const float*, size_t) override { return false; }
+    int32_t GetPendingSystemCount() const override { return 0; }
+    bool GetGPUAlbedo() const override { return false; }
+    void SetGPUAlbedo(bool) override {}
+    void SetLights(const SharedLightData* const*, size_t) override {}
+    const EnlightenSceneMapping* GetSceneMappingOf(const Object&) override { return nullptr; }
+    bool IsRealtimeGIActive() override { return true; }
+};
+
 class RendererAnimationBindingTest : public UnloadTestFixture
 {
 protected:
@@ -224,6 +259,35 @@ TEST_F(RendererAnimationBindingTest, ReadsFallBackToTheFirstMaterialThatHasThePr
     properties.WriteFloat(shininess, 8.0f);
     EXPECT_EQ(properties.ReadFloat(shininess), 8.0f);
     EXPECT_EQ(renderer.GetCustomPropertiesNoCreate(), sheet) << "one sheet for every override";
+}
+
+// The emission colour of a renderer with a dynamic lightmap reaches the real-time GI whole, once
+// its blue component is written; without the lightmap, or for another property, only the sheet
+// changes.
+TEST_F(RendererAnimationBindingTest, AnAnimatedEmissionColourReachesTheRealtimeGIOfADynamicallyLitRenderer)
+{
+    EmissionRecordingGI gi;
+    IEnlighten* saved = GetIEnlighten();
+    SetIEnlighten(&gi);
+    IAnimationBinding& properties = Binding(kRendererMaterialPropertyBinding);
+    MeshRenderer& lit = AddRenderer("Lit");
+    MeshRenderer& unlit = AddRenderer("Unlit");
+    lit.SetLightmapIndexDynamic(0);
+    const BoundCurve red = Bind(properties, lit, "material._EmissionColor.r", false);
+    const BoundCurve blue = Bind(properties, lit, "material._EmissionColor.b", false);
+    const BoundCurve tint = Bind(properties, lit, "material._Color.b", false);
+    const BoundCurve unlitBlue = Bind(properties, unlit, "material._EmissionColor.b", false);
+
+    properties.WriteFloat(red, 0.5f);
+    properties.WriteFloat(tint, 1.0f);
+    properties.WriteFloat(unlitBlue, 3.0f);
+    EXPECT_TRUE(gi.emissions.empty()) << "not the red component, not another colour, not an unlit renderer";
+    properties.WriteFloat(blue, 2.0f);
+    ASSERT_EQ(gi.emissions.size(), 1u);
+    EXPECT_EQ(gi.emissions[0].first, lit.GetInstanceID());
+    EXPECT_EQ(gi.emissions[0].second.r, 0.5f);
+    EXPECT_EQ(gi.emissions[0].second.b, 2.0f);
+    SetIEnlighten(saved);
 }
 
 TEST_F(RendererAnimationBindingTest, AnOverrideOfASharedSheetWritesToAPrivateCopy)

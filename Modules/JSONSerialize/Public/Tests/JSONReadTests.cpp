@@ -252,6 +252,7 @@ TEST(JSONRead, TextsNestedTooDeeplyAreRefusedWithAnError)
         int32_t a = 0;
         reader.Transfer(a, "a");
         EXPECT_EQ(a, 1);
+        EXPECT_FALSE(reader.HasParseError());
     }
     LogCapture capture;
     const std::string text = deep + closing + "}";
@@ -260,6 +261,7 @@ TEST(JSONRead, TextsNestedTooDeeplyAreRefusedWithAnError)
     reader.Transfer(a, "a");
     EXPECT_EQ(a, 0);
     EXPECT_TRUE(capture.Contains("nested deeper"));
+    EXPECT_TRUE(reader.HasParseError()) << "a refused text reads as one that did not parse";
     // Brackets inside strings are text, not nesting.
     const std::string quoted = "{\"a\":2,\"s\":\"" + std::string(2000, '[') + "\\\"" + "\"}";
     JSONRead quotedReader(quoted.c_str());

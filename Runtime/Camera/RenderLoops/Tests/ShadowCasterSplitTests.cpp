@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Shadows/ShadowMapRendering.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -18,15 +19,20 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
 {
-// The ids of the light's probe command buffers, in the order they ran.
+// The ids of the light's probe command buffers, in the order they ran, and the billboard camera
+// position the device held when each ran.
 std::vector<int> s_ShadowMapEventProbes;
+std::vector<Vector3f> s_ShadowMapEventBillboardCameras;
 void ShadowMapEventProbe(int id)
 {
     s_ShadowMapEventProbes.push_back(id);
+    const float* camera = GetGfxDevice().GetBuiltinShaderValues().vectors[GetBillboardBatchManager().GetCameraParamsSlot()];
+    s_ShadowMapEventBillboardCameras.push_back(Vector3f(camera[0], camera[1], camera[2]));
 }
 
 class ShadowCasterSplitTest : public RenderLoopTestScene
@@ -92,12 +98,33 @@ protected:
         job.format = format;
         job.dimensions = GetShadowMapDimensions(job.lightType, 64, 1);
         s_ShadowMapEventProbes.clear();
+        s_ShadowMapEventBillboardCameras.clear();
         ShaderPassContext context;
         RenderTexture* map = RenderShadowMap(job, context);
         ASSERT_NE(nullptr, map);
         GetRenderBufferManagerPtr()->ReleaseTempBuffer(map);
         // The pool lets the texture go with the test.
         GetRenderBufferManagerPtr()->GarbageCollect(0);
+    }
+
+    // Draws a map of one caster below and ahead of a light of the type given, which sits at
+    // position, and checks the billboard camera values: seen while the split (passes) draws,
+    // the camera's own (7, 8, 9) after.
+    void ExpectBillboardsFaceTheLight(int lightType, GraphicsFormat format, uint32_t passes, const Vector3f& seen)
+    {
+        m_Light->m_Type = lightType;
+        AddCaster(1, Vector3f(0, -3, -2), 1);
+        AddEventProbe(kLightEventBeforeShadowMapPass, passes, 40);
+        ShaderKeywordSet cameraKeywords;
+        BuiltinShaderValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+        SetBillboardShaderParams(cameraKeywords, builtins, false, Matrix4x4f::identity, Vector3f(7, 8, 9));
+        ShadowMapJobHeader& job = MakeJob(lightType);
+        job.lightPosition = seen;
+        DrawMap(job, format);
+        ASSERT_EQ(1u, s_ShadowMapEventBillboardCameras.size());
+        EXPECT_EQ(seen, s_ShadowMapEventBillboardCameras[0]) << "the light's values while its split draws";
+        const float* camera = builtins.vectors[GetBillboardBatchManager().GetCameraParamsSlot()];
+        EXPECT_EQ(Vector3f(7, 8, 9), Vector3f(camera[0], camera[1], camera[2])) << "the camera's values again";
     }
 
     SharedLightData* m_Light = nullptr;
@@ -244,6 +271,18 @@ TEST_F(ShadowCasterSplitTest, APointLightsBuffersRunForTheCubeFacesTheyName)
     EXPECT_EQ((std::vector<int>{10, 50, 43, 50, 20}), s_ShadowMapEventProbes);
     EXPECT_EQ(1u, m_Drawn.size()) << "drawn into its one face";
 }
+// While a map is drawn, billboard casters turn to the light: a spot light's view from the origin,
+// a point light's position; after it, the camera's values are back.
+TEST_F(ShadowCasterSplitTest, BillboardsFaceASpotLightWhileItsMapIsDrawnAndTheCameraAfter)
+{
+    ExpectBillboardsFaceTheLight(kLightSpot, kFormatShadowAuto, 1024u, Vector3f(0, 0, 0));
+}
+
+TEST_F(ShadowCasterSplitTest, BillboardsFaceAPointLightsPositionWhileItsCubeIsDrawn)
+{
+    ExpectBillboardsFaceTheLight(kLightPoint, kFormatR32_SFloat, 1u << 3, Vector3f(1, 2, 3));
+}
+
 // A directional light's caster box holds the casters in the camera's view (here the clip cube of
 // an identity world-to-clip); those outside it count only when none is in view.
 TEST_F(ShadowCasterSplitTest, ADirectionalCasterBoxKeepsToTheCastersInView)

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
@@ -707,6 +708,38 @@ TEST_F(CommandBufferExecutionTest, AComputeTextureMipOutsideTheTextureIsReported
                   static_cast<int>(texture->GetTextureID()));
     EXPECT_TRUE(m_Log.Contains(expected)) << m_Log.Text();
     DestroySingleObject(shader);
+}
+
+// A kernel texture named with neither a texture nor a target reads the built-in black texture,
+// at mip 0 whatever level was asked for.
+TEST_F(CommandBufferExecutionTest, AComputeTextureWithoutATextureOrTargetBindsTheBuiltinBlackTexture)
+{
+    GenerateBuiltinTextures();
+    ASSERT_NE(GetBlackTexture(), nullptr);
+    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsCompute;
+    ComputeShader* shader = static_cast<ComputeShader*>(Object::CreateByType(
+        TypeOf<ComputeShader>(), TypeOf<ComputeShader>(), 0, kMemBaseObject, kCreateObjectDefault));
+    ComputeShaderKernel kernel;
+    kernel.name = FastPropertyName::FromName("Main");
+    ComputeShaderResource source;
+    source.name = FastPropertyName::FromName("Source");
+    source.bindPoint = 0;
+    source.texDimension = 2;
+    kernel.textures.push_back(source);
+    kernel.code.push_back(1);
+    shader->GetVariant(kGfxRendererNull, 0).kernels.push_back(kernel);
+    shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+    ASSERT_EQ(shader->GetKernelCount(), 1);
+    m_Buffer->SetComputeTextureParam(shader->GetInstanceID(), 0, source.name.index, 0, RenderTargetRef(), 2);
+    LogCapture capture;
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    const ComputeKernelRuntime* runtime = shader->GetKernelRuntime(0);
+    ASSERT_NE(runtime, nullptr);
+    ASSERT_EQ(runtime->textureCount, 1);
+    EXPECT_EQ(runtime->textureIDs[0], uint32_t(GetBlackTextureID()));
+    EXPECT_TRUE(capture.Contains("Attempting to bind MIP 2 of Texture ID")) << "the black texture has one level";
+    DestroySingleObject(shader);
+    ClearBuiltinTextures();
 }
 
 TEST_F(CommandBufferExecutionTest, RandomWriteBuffersRestartTheirCounterUnlessAskedToKeepIt)
