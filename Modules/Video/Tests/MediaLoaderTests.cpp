@@ -96,7 +96,8 @@ TEST(AVFoundationMediaLoaderStaticTest, DivideTimeAndReadChunkSizes)
         double perFrame;
         uint64_t chunk;
     } cases[] = {{0.0, 131072}, {1000.0, 131072}, {196608.0, 262144}, {200000.0, 262144}, {180000.0, 131072},
-                 {5000000.0, 4194304}, {40000000.0, 16777216}};
+                 {5000000.0, 4194304}, {40000000.0, 16777216},
+                 {3.0e9, 16777216}, {5.0e9, 16777216}}; // past 2^31 the power of two would wrap
     for (const Case& c : cases)
         EXPECT_EQ(c.chunk, AVFoundationMediaLoader::ReadChunkSizeFor(c.perFrame)) << c.perFrame;
     // A track's read size: its estimated data rate (bits a second, as the platform gives it) over

@@ -52,6 +52,10 @@ CMTime AVFoundationMediaLoader::DivideTime(CMTime t, int32_t m)
 
 uint64_t AVFoundationMediaLoader::ReadChunkSizeFor(double perFrame)
 {
+    // Past the largest read the power of two above the quotient wraps in 32 bits (above 2^31),
+    // which would give the smallest read to the largest rates.
+    if (perFrame >= static_cast<double>(kMaxReadChunk))
+        return kMaxReadChunk;
     const uint32_t q = perFrame >= 4294967295.0 ? 0xFFFFFFFFu : (perFrame > 0.0 ? static_cast<uint32_t>(perFrame) : 0u);
     uint32_t p = q - 1;
     p |= p >> 1;
