@@ -5,8 +5,8 @@
 // material draws soft round puffs. The falloff follows the quad's own corners: the first texture
 // coordinates when they are the whole texture, or, with _CornerUV 1, the second set, which the
 // renderer streams behind the first (its vertex streams UV0 then UV1, the texture sheet on the
-// first set only), so that a sheet-animated particle is round within its tile. Its procedural-instancing variant draws GPU-instanced mesh
-// particles.
+// first set only), so that a sheet-animated particle is round within its tile. Its
+// procedural-instancing variant draws GPU-instanced mesh particles.
 #pragma tevra property _TintColor color "Tint Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Particle Texture" 2D white
 #pragma tevra property _Softness float "Round Falloff" 0
