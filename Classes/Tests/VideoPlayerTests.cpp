@@ -13,8 +13,10 @@
 #include "Platform/AVFoundation/CVPixelBuffer.h"
 #include "Platform/AVFoundation/MediaClock.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
+#include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TestMovies.h"
 
@@ -269,7 +271,7 @@ TEST_F(VideoPlayerTextureTest, ReaderErrorsAreReportedAndPlayNothing)
     }
 }
 
-TEST_F(VideoPlayerTextureTest, APictureOfAnotherPixelFormatPrintsItsCodeAndMakesNoTexture)
+TEST_F(VideoPlayerTextureTest, PicturesOfEachPixelFormatMakeTheirTextureAndOthersPrintTheirCode)
 {
     CMVideoSampling sampling;
     VideoSamplingInit(&sampling);
@@ -283,12 +285,39 @@ TEST_F(VideoPlayerTextureTest, APictureOfAnotherPixelFormatPrintsItsCodeAndMakes
     EXPECT_EQ(2u, height);
     EXPECT_EQ(nullptr, VideoSamplingCurrentTexture(&sampling));
     picture->release();
-    // A BGRA picture of the same record then makes its texture.
-    CVPixelBuffer* bgra = new CVPixelBuffer(4, 2, std::vector<uint8_t>(32, 0x80));
-    Texture2D* texture = CMVideoSampling_SampleBuffer(&sampling, bgra, &width, &height);
+    // A depth picture ('hdep', a half float a pixel) makes a one-channel half-float texture, its
+    // top row last (the texture's row 0 is the picture's bottom), on a device that samples them
+    // (as OpenGL ES 3 does; the test's caps are the headless defaults).
+    struct RestoredCaps
+    {
+        GraphicsCaps saved = GetGraphicsCaps();
+        ~RestoredCaps() { GetGraphicsCaps() = saved; }
+    } restoredCaps;
+    GetGraphicsCaps().formatUsage[GetLinearGraphicsFormatOfTextureFormat(kTexFormatRHalf)] |= 1u << kUsageSample;
+    std::vector<uint8_t> depth(16);
+    for (size_t i = 0; i < depth.size(); ++i)
+        depth[i] = uint8_t(i);
+    CVPixelBuffer* depthPicture = new CVPixelBuffer(4, 2, depth, kCVPixelFormatType_DepthFloat16);
+    Texture2D* texture = CMVideoSampling_SampleBuffer(&sampling, depthPicture, &width, &height);
+    depthPicture->release();
     ASSERT_NE(nullptr, texture);
-    EXPECT_EQ(texture, VideoSamplingCurrentTexture(&sampling));
+    EXPECT_EQ(kTexFormatRHalf, texture->GetTextureFormat());
+    const uint8_t* texels = texture->GetWritableTextureData()->GetData();
+    EXPECT_EQ(std::vector<uint8_t>(depth.begin() + 8, depth.end()), std::vector<uint8_t>(texels, texels + 8));
+    EXPECT_EQ(std::vector<uint8_t>(depth.begin(), depth.begin() + 8), std::vector<uint8_t>(texels + 8, texels + 16));
+    // A BGRA picture of the same record then makes its colour texture in its place.
+    CVPixelBuffer* bgra = new CVPixelBuffer(4, 2, std::vector<uint8_t>(32, 0x80));
+    texture = CMVideoSampling_SampleBuffer(&sampling, bgra, &width, &height);
     bgra->release();
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(kTexFormatBGRA32, texture->GetTextureFormat());
+    EXPECT_EQ(texture, VideoSamplingCurrentTexture(&sampling));
+    // A picture short of its bytes is refused, not read past its end.
+    CVPixelBuffer* shortPicture = new CVPixelBuffer(4, 2, std::vector<uint8_t>(20, 0x80));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, CMVideoSampling_SampleBuffer(&sampling, shortPicture, &width, &height));
+    EXPECT_EQ("CMVideoSampling_SampleBuffer: a picture of 4x2 holds 20 bytes\n", testing::internal::GetCapturedStdout());
+    shortPicture->release();
     VideoSamplingRelease(&sampling);
     EXPECT_EQ(nullptr, VideoSamplingCurrentTexture(&sampling));
 }
