@@ -27,14 +27,25 @@ Texture2D* CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, CVPixelBuffer
     if (height != nullptr)
         *height = h;
     const uint32_t format = image->GetPixelFormatType();
-    if (format != kCVPixelFormatType_32BGRA)
+    // Colour pictures become a colour texture, depth pictures a one-channel half-float one.
+    const TextureFormat textureFormat = format == kCVPixelFormatType_32BGRA          ? kTexFormatBGRA32
+                                        : format == kCVPixelFormatType_DepthFloat16 ? kTexFormatRHalf
+                                                                                     : kTexFormatNone;
+    if (textureFormat == kTexFormatNone)
     {
         const char code[5] = {char(format >> 24), char(format >> 16), char(format >> 8), char(format), 0};
         printf("CMVideoSampling_SampleBuffer: unexpected pixel format '%s'\n", code);
         return nullptr;
     }
+    const size_t row = image->GetBytesPerRow();
+    if (w == 0 || h == 0 || image->GetDataSize() < row * h)
+    {
+        printf("CMVideoSampling_SampleBuffer: a picture of %ux%u holds %zu bytes\n", w, h, image->GetDataSize());
+        return nullptr;
+    }
     Texture2D* texture = sampling->cvTextureCacheTexture;
-    if (texture != nullptr && (texture->GetDataWidth() != static_cast<int>(w) || texture->GetDataHeight() != static_cast<int>(h)))
+    if (texture != nullptr && (texture->GetDataWidth() != static_cast<int>(w) || texture->GetDataHeight() != static_cast<int>(h) ||
+                               texture->GetTextureFormat() != textureFormat))
     {
         DestroySingleObject(texture);
         texture = nullptr;
@@ -49,7 +60,7 @@ Texture2D* CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, CVPixelBuffer
         settings.m_FilterMode = kTexFilterBilinear;
         settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = kTexWrapClamp;
         settings.m_Aniso = 0;
-        if (!texture->InitTexture(static_cast<int>(w), static_cast<int>(h), kTexFormatBGRA32, 0, 1, 1))
+        if (!texture->InitTexture(static_cast<int>(w), static_cast<int>(h), textureFormat, 0, 1, 1))
         {
             DestroySingleObject(texture);
             sampling->cvTextureCacheTexture = nullptr;
@@ -60,7 +71,6 @@ Texture2D* CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, CVPixelBuffer
     }
     // The picture's top row first; the texture's row 0 is its bottom.
     uint8_t* pixels = texture->GetWritableTextureData()->GetData();
-    const size_t row = image->GetBytesPerRow();
     for (uint32_t y = 0; y < h; ++y)
         memcpy(pixels + static_cast<size_t>(h - 1 - y) * row, image->GetBaseAddress() + static_cast<size_t>(y) * row, row);
     texture->UpdateImageData();

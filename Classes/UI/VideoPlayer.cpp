@@ -6,19 +6,31 @@
 #include "Modules/Video/Public/Base/MediaComponent.h"
 #include "Modules/Video/Public/Media/AVFoundation/AVFoundationMediaLoader.h"
 #include "Platform/AVFoundation/AVAsset.h"
+#include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/AVFoundation/AVAssetReader.h"
 #include "Platform/AVFoundation/AVPlayer.h"
 #include "Platform/AVFoundation/AVPlayerItem.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
 
 namespace
 {
 std::atomic<bool> s_AudioRouteChanged{false};
+
+void OnAudioRouteChange(const NSNotification&, void*)
+{
+    VideoPlayer::SetAudioRouteChanged(true);
+}
 }
 
 void VideoPlayer::SetAudioRouteChanged(bool changed)
 {
     s_AudioRouteChanged = changed;
+}
+
+bool VideoPlayer::AudioRouteChanged()
+{
+    return s_AudioRouteChanged;
 }
 
 VideoPlayer::VideoPlayer() : m_AudioOwner(new PlayerPriv())
@@ -121,6 +133,11 @@ void VideoPlayer::prepareAsset(const std::vector<std::string>& keys)
         m_Player = AVPlayer::playerWithPlayerItem(m_PlayerItem);
         m_Player->setCurrentItemObserver([this] { currentItemChanged(); });
         m_Player->setAllowsExternalPlayback(false);
+        // An audio device that goes away stops the platform's player; the next frame request
+        // starts it again.
+        if (m_RouteObserver == 0)
+            m_RouteObserver =
+                NSNotificationCenter::defaultCenter()->addObserver(AVAudioSessionRouteChangeNotification, &OnAudioRouteChange, nullptr);
     }
     if (m_Player->currentItem() == m_PlayerItem)
         m_Player->seekToTime(kCMTimeZero);
@@ -339,7 +356,9 @@ Texture2D* VideoPlayer::curFrameTexture()
         return nullptr;
     Texture2D* result = VideoSamplingCurrentTexture(&m_VideoSampling);
     const CMTime now = m_Player->currentTime();
-    if (s_AudioRouteChanged && m_Player->rate() == 0.0f)
+    // A route change restarts a stopped player once: the flag is spent by the restart, so that a
+    // pause made after it holds.
+    if (s_AudioRouteChanged && m_Player->rate() == 0.0f && s_AudioRouteChanged.exchange(false))
         m_Player->setRate(1.0f);
     if (CMTimeCompare(now, m_CurTime) == 0 || m_Reader->status() != AVAssetReaderStatusReading)
         return result;
@@ -353,8 +372,15 @@ Texture2D* VideoPlayer::curFrameTexture()
         m_SampleBuffer = m_VideoOut->copyNextSampleBuffer();
         if (m_SampleBuffer == nullptr)
         {
-            // The pictures ran out: the last one stays on screen, the texture state goes.
+            // The pictures ran out: the last one stays on screen, the texture state goes. A
+            // picture the decoder refused ends the pictures too, and says why (the delegate may
+            // unload this player: nothing of it is touched after the report).
             releaseTextureState();
+            if (m_Reader->status() == AVAssetReaderStatusFailed)
+            {
+                const std::string reason = m_Reader->error();
+                reportError("curFrameTexture", &reason, nullptr);
+            }
             return nullptr;
         }
         m_CurFrameTimestamp = m_SampleBuffer->GetPresentationTimeStamp();
@@ -435,6 +461,9 @@ void VideoPlayer::unloadPlayer()
         m_PlayerItem->didPlayToEndTime = nullptr;
         m_PlayerItem->failedToPlayToEndTime = nullptr;
     }
+    if (m_RouteObserver != 0)
+        NSNotificationCenter::defaultCenter()->removeObserver(m_RouteObserver);
+    m_RouteObserver = 0;
     if (m_Player)
     {
         m_Player->setCurrentItemObserver(nullptr);

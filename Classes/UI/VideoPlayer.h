@@ -12,6 +12,7 @@
 //   player.delegate = &me;                  // onPlayerReady, onPlayerDidFinishPlayingVideo, onPlayerError
 //   player.loadVideo(AVFileURLWithPath(path));
 //   each frame: player.Update(); then, once ready and playing to a texture, player.curFrameTexture()
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -90,8 +91,11 @@ public:
 
     // The main thread's turn: the asset's completion, and the player's (its end).
     void Update();
-    // The route-change flag of the process (an audio device went away).
+    // The route-change flag of the process (an audio device went away): set by the platform's
+    // route-change notification while a player is loaded, spent by the frame request that
+    // restarts a stopped player.
     static void SetAudioRouteChanged(bool changed);
+    static bool AudioRouteChanged();
 
 private:
     void prepareAsset(const std::vector<std::string>& keys);
@@ -125,6 +129,7 @@ private:
     bool m_PlayerReady = false;
     bool m_AssetReady = false;
     bool m_ItemReady = false;
+    uint64_t m_RouteObserver = 0;
     std::mutex m_MainQueueMutex;
     std::vector<std::function<void()>> m_MainQueue;
 };

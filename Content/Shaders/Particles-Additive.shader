@@ -2,10 +2,14 @@
 // Particles: the particle's colour times the texture times the tint, unlit and added to what
 // lies behind, without depth writes or culling. Particle vertices are in world space (the object
 // matrix is the identity). Without a texture the quad fades out from its centre, so that a plain
-// material draws soft round puffs.
+// material draws soft round puffs. The falloff follows the quad's own corners: the first texture
+// coordinates when they are the whole texture, or, with _CornerUV 1, the second set, which the
+// renderer streams behind the first (its vertex streams UV0 then UV1, the texture sheet on the
+// first set only), so that a sheet-animated particle is round within its tile.
 #pragma tevra property _TintColor color "Tint Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Particle Texture" 2D white
 #pragma tevra property _Softness float "Round Falloff" 0
+#pragma tevra property _CornerUV float "Falloff Over The Second UV Set" 0
 
 uniform mat4 tevra_ObjectToWorld;
 uniform mat4 tevra_MatrixVP;
@@ -19,17 +23,19 @@ uniform mat4 tevra_MatrixVP;
 #pragma tevra state cull off
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
+uniform float _CornerUV;
 in vec4 in_POSITION0;
 in vec4 in_COLOR0;
-in vec2 in_TEXCOORD0;
+// xy: the texture coordinates; zw: the quad's corner, when the renderer streams a second set.
+in vec4 in_TEXCOORD0;
 out vec4 vs_COLOR0;
 out vec2 vs_TEXCOORD0;
 out vec2 vs_TEXCOORD1;
 void main()
 {
     vs_COLOR0 = in_COLOR0;
-    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
-    vs_TEXCOORD1 = in_TEXCOORD0;
+    vs_TEXCOORD0 = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    vs_TEXCOORD1 = _CornerUV > 0.5 ? in_TEXCOORD0.zw : in_TEXCOORD0.xy;
     gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
 }
 #endif

@@ -6,12 +6,16 @@
 # must also differ: their correlation over the whole run below 0.99 (sounds that all play in 2D
 # give both channels the same samples). With "intro" in place of a scene the launch plays the
 # bundle's intro movie, the engine (and the menu's music) paused: for fewer frames than the movie
-# lasts, all the file holds is the movie's sound track.
+# lasts, all the file holds is the movie's sound track, whose chord is built one note at a time:
+# A3 (220 Hz) from its start, C#4 (277.18 Hz) from 0.6 s, E4 (329.63 Hz) from 1.2 s. The check
+# finds the sound's start and measures each note's strength over windows of 0.3 s (Goertzel): each
+# window holds the notes begun before it, at their strength, and none of the later ones.
 #
 #   CheckGameSound.sh <bundles> <TevraPlayer> <frames> [scene | intro]
 #
 # bundles: the folder WriteTestBundles.sh wrote. Fails unless the player exits 0 and the WAV's
-# 16-bit samples reach a peak of at least 1000 (silence is all zeros).
+# 16-bit samples reach a peak of at least 1000 (silence is all zeros), and for the intro unless its
+# notes are heard as above.
 set -u
 bundles=$1 player=$2 frames=$3 scene=${4:-}
 skip=--shell-skip-intro
@@ -32,17 +36,52 @@ if [ "$status" -ne 0 ]; then
   echo "FAILED: the player exited with $status"
   exit 1
 fi
-python3 - "$work/sound.wav" "${scene:+stereo}" <<'PY'
+python3 - "$work/sound.wav" "${scene:+stereo}" "$skip" <<'PY'
 import math, struct, sys, wave
 stereo = sys.argv[2] == "stereo"
+intro = not stereo and sys.argv[3] == ""
 with wave.open(sys.argv[1], "rb") as f:
     if f.getsampwidth() != 2 or (stereo and f.getnchannels() != 2):
         sys.exit("FAILED: the WAV is not 16-bit%s (%d bytes, %d channels)" % (" stereo" if stereo else "", f.getsampwidth(), f.getnchannels()))
+    channels, rate = f.getnchannels(), f.getframerate()
     frames = f.readframes(f.getnframes())
 samples = struct.unpack("<%dh" % (len(frames) // 2), frames)
 peak = max((abs(s) for s in samples), default=0)
 if peak < 1000:
     sys.exit("FAILED: the WAV is silent (peak %d)" % peak)
+if intro:
+    mono = samples[0::channels]
+    start = next(i for i, s in enumerate(mono) if abs(s) > 200)
+    def strength(frequency, begin, length):
+        # Goertzel over the window: the amplitude of the frequency's sine in it.
+        first, count = start + int(begin * rate), int(length * rate)
+        if first + count > len(mono):
+            sys.exit("FAILED: the WAV ends %.2f s after the sound starts, before %.2f s" % ((len(mono) - start) / rate, begin + length))
+        k = 2.0 * math.cos(2.0 * math.pi * frequency / rate)
+        s1 = s2 = 0.0
+        for s in mono[first:first + count]:
+            s1, s2 = s + k * s1 - s2, s1
+        return 2.0 * math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / count
+    notes = [("A3", 220.0, 0.0), ("C#4", 277.18, 0.6), ("E4", 329.63, 1.2)]
+    reference = strength(220.0, 0.1, 0.3)
+    failures = []
+    for begin in (0.1, 0.7, 1.3):
+        measured = []
+        for name, frequency, onset in notes:
+            amplitude = strength(frequency, begin, 0.3)
+            measured.append("%s %.0f" % (name, amplitude))
+            if onset < begin and not 0.7 * reference < amplitude < 1.3 * reference:
+                failures.append("%s is not heard at %.1f s (amplitude %.0f, the first note's %.0f)" % (name, begin, amplitude, reference))
+            if onset > begin and amplitude > 0.05 * reference:
+                failures.append("%s is heard at %.1f s, before it begins (amplitude %.0f)" % (name, begin, amplitude))
+        print("WAV %.1f-%.1f s after the sound starts: %s" % (begin, begin + 0.3, ", ".join(measured)))
+    # Between the notes nothing sounds: no other tone, no noise of another rate.
+    for frequency in (146.83, 415.3, 440.0):
+        if strength(frequency, 1.3, 0.3) > 0.05 * reference:
+            failures.append("a tone of %.0f Hz that the movie does not hold" % frequency)
+    for failure in failures:
+        print("FAILED: " + failure)
+    sys.exit(1 if failures else 0)
 if not stereo:
     print("WAV: %d samples, peak %d" % (len(samples), peak))
     sys.exit(0)

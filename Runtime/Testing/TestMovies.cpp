@@ -1,5 +1,6 @@
 #include "Runtime/Testing/TestMovies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,40 @@ std::string TestMovieFolder::WriteUnsupportedCodecCopy(const std::string& source
     if (!replaced)
     {
         ADD_FAILURE() << "no Motion-JPEG codec tag in " << source;
+        return std::string();
+    }
+    return WriteBytes(m_Path + "/" + name, bytes);
+}
+
+std::string TestMovieFolder::WriteCorruptPicturesCopy(const std::string& source, const std::string& name)
+{
+    std::vector<uint8_t> bytes = ReadAll(source);
+    // The pictures lie in the media data box. Wiping each Motion-JPEG picture's start, frame and
+    // scan markers (FF D8, FF C0, FF DA) leaves the decoder no picture in any sample, while the
+    // boxes, the sample tables and the sound stay as they were.
+    size_t mdat = 0;
+    for (size_t i = 4; i + 4 <= bytes.size() && mdat == 0; ++i)
+        if (memcmp(&bytes[i], "mdat", 4) == 0)
+            mdat = i - 4;
+    if (mdat == 0)
+    {
+        ADD_FAILURE() << "no media data box in " << source;
+        return std::string();
+    }
+    const size_t size = (size_t(bytes[mdat]) << 24) | (size_t(bytes[mdat + 1]) << 16) | (size_t(bytes[mdat + 2]) << 8) | bytes[mdat + 3];
+    const size_t end = std::min(bytes.size(), mdat + std::max<size_t>(size, 8));
+    int pictures = 0;
+    for (size_t i = mdat + 8; i + 3 <= end; ++i)
+    {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xD8 || bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xDA))
+        {
+            pictures += bytes[i + 1] == 0xD8 ? 1 : 0;
+            std::memset(&bytes[i], 0, 2);
+        }
+    }
+    if (pictures == 0)
+    {
+        ADD_FAILURE() << "no Motion-JPEG picture in " << source;
         return std::string();
     }
     return WriteBytes(m_Path + "/" + name, bytes);

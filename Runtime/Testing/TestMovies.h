@@ -25,6 +25,9 @@ public:
     std::string WriteTruncatedCopy(const std::string& source, const std::string& name, size_t keep);
     // A copy whose video sample description names a codec no decoder knows.
     std::string WriteUnsupportedCodecCopy(const std::string& source, const std::string& name);
+    // A copy whose container is whole but whose pictures no decoder can read (the start marker
+    // of each Motion-JPEG picture wiped).
+    std::string WriteCorruptPicturesCopy(const std::string& source, const std::string& name);
     // The file's bytes, or empty.
     static std::vector<uint8_t> ReadAll(const std::string& path);
 

@@ -83,6 +83,7 @@ void RenderParticles(const std::vector<ParticleSystemRenderer*>& renderers, cons
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     material.SetVector(FastPropertyName::FromName("_TintColor").index, white, 0);
     material.SetFloat(FastPropertyName::FromName("_Softness").index, 0, frame.softness);
+    material.SetFloat(FastPropertyName::FromName("_CornerUV").index, 0, frame.cornerUV);
 
     const float aspect = float(frame.width) / float(frame.height);
     Matrix4x4f projection;

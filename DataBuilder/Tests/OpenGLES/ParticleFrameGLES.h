@@ -19,6 +19,8 @@ struct ParticleFrameGLES
     int height = 64;
     Texture* (*makeTexture)() = MakeWhiteTextureGLES;
     float softness = 0.0f;
+    // 1: the round falloff over the second UV set (renderers streaming UV0 then UV1).
+    float cornerUV = 0.0f;
     // Mesh particles write and test depth, opaque; quads and trails blend over each other
     // without writing depth.
     bool depthTested = false;

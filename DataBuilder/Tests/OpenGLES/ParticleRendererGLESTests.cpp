@@ -257,4 +257,42 @@ TEST_F(ParticleRendererGLES, SpriteFramesShowTheirOwnTextureAndAHandedOverFlipIn
     EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ParticleSpriteFrames.png", pixels.data(),
                                    kParticleWidth, kParticleHeight, 2));
 }
+TEST_F(ParticleRendererGLES, SheetAnimatedGlowsAreRoundInEveryFrameInTheirGoldenPicture)
+{
+    // Glows of a 4 by 4 sheet (top row, ages 10, 35, 60 and 85 percent: frames 1, 5, 9 and 13)
+    // and of a 2 by 2 sheet (bottom row, frames 0 to 3), on a white texture as the game's are,
+    // streaming the quad's corners as a second UV set with the sheet on the first set only: each
+    // is a round soft disc, whatever its frame (the falloff taken from the sheet's coordinates
+    // gives flat squares for the first sheet and quarter discs for the second).
+    const uint32_t amber = PackColour(255, 170, 60, 255), white = PackColour(255, 255, 255, 255);
+    auto row = [](float y, uint32_t colour) {
+        return std::vector<TestParticle>{{{-4.2f, y, 0.0f}, 1.8f, colour, 0.0f, {}, 4.5f},
+                                         {{-1.4f, y, 0.0f}, 1.8f, colour, 0.0f, {}, 3.25f},
+                                         {{1.4f, y, 0.0f}, 1.8f, colour, 0.0f, {}, 2.0f},
+                                         {{4.2f, y, 0.0f}, 1.8f, colour, 0.0f, {}, 0.75f}};
+    };
+    ParticleSystemRenderer& fine = MakeParticles(m_Objects, row(1.1f, amber));
+    ParticleSystemRenderer& coarse = MakeParticles(m_Objects, row(-1.1f, white));
+    const uint8_t streams[] = {kParticleStreamPosition, kParticleStreamNormal, kParticleStreamColor, kParticleStreamUV0,
+                               kParticleStreamUV1};
+    for (ParticleSystemRenderer* renderer : {&fine, &coarse})
+    {
+        renderer->GetSettings().useCustomVertexStreams = true;
+        renderer->SetVertexStreams(streams, int(sizeof(streams)));
+        UVModule& sheet = renderer->GetGameObject().QueryComponent<ParticleSystem>()->GetModules().uv;
+        sheet.enabled = true;
+        sheet.uvChannelMask = 1;
+        sheet.tilesX = sheet.tilesY = renderer == &fine ? 4 : 2;
+    }
+    ParticleFrameGLES frame;
+    frame.width = kParticleWidth;
+    frame.height = kParticleHeight;
+    frame.softness = 1.0f;
+    frame.cornerUV = 1.0f;
+    std::vector<uint8_t> pixels;
+    RenderParticleFrameGLES({&fine, &coarse}, frame, pixels);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ParticleSheetGlowsRound.png", pixels.data(),
+                                   kParticleWidth, kParticleHeight, 2));
+}
 } // namespace

@@ -135,4 +135,46 @@ TEST(ContentParticleRenderers, EveryEffectIsDrawnWithAMaterialOfTheContent)
     }
     EXPECT_GE(effects, 5);
 }
+TEST(ContentParticleRenderers, EffectsWhoseMaterialFadesOverTheSecondUVSetStreamItWithTheSheetOnTheFirst)
+{
+    // A material with _CornerUV 1 takes the quad's corners from the texture coordinates behind
+    // the first set: a renderer that does not stream UV0 then UV1 would give it (0, 1) at every
+    // corner (nothing drawn), and a sheet animating UV1 would give it the tile again (squares).
+    namespace fs = std::filesystem;
+    const fs::path content(TEVRA_CONTENT_FOLDER_FOR_TESTS);
+    auto read = [](const fs::path& path, rapidjson::Document& document) {
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        document.Parse(text.data(), text.size());
+        return !document.HasParseError();
+    };
+    int fading = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(content / "Particles"))
+    {
+        rapidjson::Document effect, material;
+        ASSERT_TRUE(read(entry.path(), effect)) << entry.path();
+        const rapidjson::Value& renderer = effect["ParticleSystemRenderer"];
+        const std::string name = renderer["materials"][0].GetString();
+        ASSERT_TRUE(read(content / "Materials" / (name + ".json"), material)) << name;
+        const bool cornerUV = material.HasMember("floats") && material["floats"].HasMember("_CornerUV") &&
+                              material["floats"]["_CornerUV"].GetDouble() > 0.5;
+        if (!cornerUV)
+            continue;
+        ++fading;
+        bool streamsBoth = false;
+        if (renderer.HasMember("vertexStreams"))
+        {
+            const rapidjson::Value& streams = renderer["vertexStreams"];
+            for (rapidjson::SizeType i = 0; i + 1 < streams.Size(); ++i)
+                streamsBoth = streamsBoth || (streams[i].GetInt() == kParticleStreamUV0 && streams[i + 1].GetInt() == kParticleStreamUV1);
+        }
+        EXPECT_TRUE(streamsBoth) << entry.path() << " draws with " << name << " but does not stream UV0 then UV1";
+        if (effect.HasMember("UVModule") && effect["UVModule"].HasMember("enabled") && effect["UVModule"]["enabled"].GetBool())
+        {
+            const int mask = effect["UVModule"].HasMember("uvChannelMask") ? effect["UVModule"]["uvChannelMask"].GetInt() : -1;
+            EXPECT_EQ(0, mask & 2) << entry.path() << ": its texture sheet animates UV1, the corners " << name << " fades over";
+        }
+    }
+    EXPECT_GE(fading, 5);
+}
 } // namespace

@@ -96,9 +96,25 @@ TEST(AVFoundationMediaLoaderStaticTest, DivideTimeAndReadChunkSizes)
         double perFrame;
         uint64_t chunk;
     } cases[] = {{0.0, 131072}, {1000.0, 131072}, {196608.0, 262144}, {200000.0, 262144}, {180000.0, 131072},
-                 {5000000.0, 4194304}, {40000000.0, 16777216}};
+                 {5000000.0, 4194304}, {40000000.0, 16777216},
+                 {3.0e9, 16777216}, {5.0e9, 16777216}}; // past 2^31 the power of two would wrap
     for (const Case& c : cases)
         EXPECT_EQ(c.chunk, AVFoundationMediaLoader::ReadChunkSizeFor(c.perFrame)) << c.perFrame;
+    // A track's read size: its estimated data rate (bits a second, as the platform gives it) over
+    // its frame rate, the quotient taken as is.
+    struct TrackCase
+    {
+        double bitsPerSecond;
+        double framesPerSecond;
+        uint64_t chunk;
+    } tracks[] = {{5898240.0, 30.0, 262144},   // 196608 a frame: the tie picks the larger
+                  {5400000.0, 30.0, 131072},   // 180000 a frame
+                  {120000000.0, 24.0, 4194304}, // 5000000 a frame
+                  {8000000.0, 0.0, 131072},    // no frame rate
+                  {1.0e12, 25.0, 16777216}};
+    for (const TrackCase& t : tracks)
+        EXPECT_EQ(t.chunk, AVFoundationMediaLoader::ReadChunkSizeForTrack(t.bitsPerSecond, t.framesPerSecond))
+            << t.bitsPerSecond << " b/s at " << t.framesPerSecond << " frames a second";
     EXPECT_TRUE(AVFoundationMediaLoader::schemeSupported("tevravideo"));
     EXPECT_FALSE(AVFoundationMediaLoader::schemeSupported("file"));
 }

@@ -50,9 +50,13 @@ CMTime AVFoundationMediaLoader::DivideTime(CMTime t, int32_t m)
     return t;
 }
 
-uint64_t AVFoundationMediaLoader::ReadChunkSizeFor(double bytesPerFrame)
+uint64_t AVFoundationMediaLoader::ReadChunkSizeFor(double perFrame)
 {
-    const uint32_t q = bytesPerFrame >= 4294967295.0 ? 0xFFFFFFFFu : (bytesPerFrame > 0.0 ? static_cast<uint32_t>(bytesPerFrame) : 0u);
+    // Past the largest read the power of two above the quotient wraps in 32 bits (above 2^31),
+    // which would give the smallest read to the largest rates.
+    if (perFrame >= static_cast<double>(kMaxReadChunk))
+        return kMaxReadChunk;
+    const uint32_t q = perFrame >= 4294967295.0 ? 0xFFFFFFFFu : (perFrame > 0.0 ? static_cast<uint32_t>(perFrame) : 0u);
     uint32_t p = q - 1;
     p |= p >> 1;
     p |= p >> 2;
@@ -63,6 +67,11 @@ uint64_t AVFoundationMediaLoader::ReadChunkSizeFor(double bytesPerFrame)
     const uint32_t half = p / 2;
     uint64_t chunk = (q - half) < (p - q) ? half : p;
     return std::clamp<uint64_t>(chunk, kMinReadChunk, kMaxReadChunk);
+}
+
+uint64_t AVFoundationMediaLoader::ReadChunkSizeForTrack(double estimatedDataRate, double frameRate)
+{
+    return ReadChunkSizeFor(frameRate > 0.0 ? estimatedDataRate / frameRate : 0.0);
 }
 
 AVFoundationMediaLoader::AVFoundationMediaLoader(PlayerPriv* priv, bool hasSplitAlpha) : m_HasSplitAlpha(hasSplitAlpha), m_PlayerPriv(priv) {}
@@ -352,8 +361,7 @@ void AVFoundationMediaLoader::ReadTracks()
         m_Duration = 0.0;
     m_FrameRate = track.nominalFrameRate;
     m_SourceHasAlpha = track.hasAlpha;
-    const double perFrame = m_FrameRate > 0.0 ? track.estimatedDataRate / 8.0 / m_FrameRate : 0.0;
-    m_ReadChunkSize = ReadChunkSizeFor(perFrame);
+    m_ReadChunkSize = ReadChunkSizeForTrack(track.estimatedDataRate, m_FrameRate);
     m_AssetTracksReady = true;
     m_CompositionRateMultiplier = 1;
     m_PlayerItem->setAudioTimePitchAlgorithm(AVAudioTimePitchAlgorithmVarispeed);

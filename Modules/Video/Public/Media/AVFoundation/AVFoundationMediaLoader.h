@@ -145,7 +145,11 @@ public:
     // DivideTime of media time by the multiplier.
     static CMTime DivideTime(CMTime time, int32_t multiplier);
     // The read size for a data rate per frame: the nearer power of two, from 128 KiB to 16 MiB.
-    static uint64_t ReadChunkSizeFor(double bytesPerFrame);
+    static uint64_t ReadChunkSizeFor(double perFrame);
+    // The read size of a video track: its estimated data rate (as the platform gives it, in bits
+    // a second) over its frame rate, taken as the bytes of a read. A read so spans about eight
+    // frames' bytes, fewer calls of the loader for the same data; 128 KiB without a frame rate.
+    static uint64_t ReadChunkSizeForTrack(double estimatedDataRate, double frameRate);
 
     // A tap on one audio track whose samples go to that track's sample provider in the owner's
     // output table (owner->playback); the caller holds the reference it answers (null when the
