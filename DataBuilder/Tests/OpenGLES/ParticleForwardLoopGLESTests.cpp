@@ -8,10 +8,8 @@
 #include <string>
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
-#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
-#include "DataBuilder/Tests/OpenGLES/ParticlePassShaderGLES.h"
+#include "DataBuilder/Tests/OpenGLES/ParticlePictureSetupGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
-#include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
@@ -33,27 +31,17 @@ class ParticleForwardLoopGLESTest : public ForwardLoopPictureFixtureGLES<testing
 TEST_P(ParticleForwardLoopGLESTest, ACamerasForwardLoopDrawsTheParticlesOverABox)
 {
     const int threadingMode = GetParam();
-    InitializeParticlesModule();
-    std::string coloured, particleText;
-    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, coloured));
-    ASSERT_TRUE(FindContentPassTextGLES("Particles-AlphaBlended.shader", "PARTICLES", {}, particleText));
-    GfxDevice* device = StartForwardLoopDeviceGLES(threadingMode);
-    ASSERT_NE(nullptr, device) << m_Capture.Text();
-    const bool ownContext = GetGlobalShaderPassContextPtr() == nullptr;
-    if (ownContext)
-    {
-        ASSERT_TRUE(CreateGlobalShaderPassContext());
-    }
-    Shader* particleShader = MakeParticlePassShaderGLES("Test/Particles", particleText);
-    Texture* white = MakeWhiteTextureGLES();
-    Material* particleMaterial = MakeParticleMaterialGLES(particleShader, 1.0f, white);
+    ParticlePictureSetupGLES setup;
+    ASSERT_TRUE(setup.Start(threadingMode)) << m_Capture.Text();
+    GfxDevice* device = setup.device;
+    Material* particleMaterial = setup.material;
 
     PresentedFramesGLES frames;
     bool pooled[2] = {false, false};
     bool drawsMapped = false;
     {
         ForwardLoopSceneGLES scene;
-        ASSERT_TRUE(scene.Create(coloured));
+        ASSERT_TRUE(scene.Create(setup.coloured));
         scene.AddBox(Vector3f(0.0f, 0.0f, 1.5f), 1.6f);
         GameObject* object = CreateGameObject("Sparks", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
         ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
@@ -116,12 +104,7 @@ TEST_P(ParticleForwardLoopGLESTest, ACamerasForwardLoopDrawsTheParticlesOverABox
         DestroyObjectHighLevel(object);
         scene.Release();
     }
-    DestroySingleObject(particleMaterial);
-    DestroyWhiteTextureGLES(white);
-    DestroySingleObject(particleShader);
-    if (ownContext)
-        DeleteGlobalShaderPassContext();
-    DestroyGfxDevice();
+    setup.Release();
 
     // Mesa's OpenGL ES contexts offer buffer storage, so the render thread's second frame is
     // drawn from the pool; the first, and every direct frame, from the dynamic buffer.
@@ -154,26 +137,16 @@ class ParticleCullingBoxGLESTest : public ForwardLoopPictureFixtureGLES<>
 // drops it (a box of the start size alone lies wholly outside the view).
 TEST_F(ParticleCullingBoxGLESTest, AGrowingParticleAtTheEdgeOfTheViewIsStillDrawn)
 {
-    InitializeParticlesModule();
-    std::string coloured, particleText;
-    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, coloured));
-    ASSERT_TRUE(FindContentPassTextGLES("Particles-AlphaBlended.shader", "PARTICLES", {}, particleText));
-    GfxDevice* device = StartForwardLoopDeviceGLES(0);
-    ASSERT_NE(nullptr, device) << m_Capture.Text();
-    const bool ownContext = GetGlobalShaderPassContextPtr() == nullptr;
-    if (ownContext)
-    {
-        ASSERT_TRUE(CreateGlobalShaderPassContext());
-    }
-    Shader* particleShader = MakeParticlePassShaderGLES("Test/Particles", particleText);
-    Texture* white = MakeWhiteTextureGLES();
-    Material* particleMaterial = MakeParticleMaterialGLES(particleShader, 1.0f, white);
+    ParticlePictureSetupGLES setup;
+    ASSERT_TRUE(setup.Start(0)) << m_Capture.Text();
+    GfxDevice* device = setup.device;
+    Material* particleMaterial = setup.material;
 
     PresentedFramesGLES frames;
     uint32_t drawn = 0;
     {
         ForwardLoopSceneGLES scene;
-        ASSERT_TRUE(scene.Create(coloured));
+        ASSERT_TRUE(scene.Create(setup.coloured));
         GameObject* object = CreateGameObject("Smoke", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
         ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
         system.GetReadOnlyState().playOnAwake = false;
@@ -214,12 +187,7 @@ TEST_F(ParticleCullingBoxGLESTest, AGrowingParticleAtTheEdgeOfTheViewIsStillDraw
         DestroyObjectHighLevel(object);
         scene.Release();
     }
-    DestroySingleObject(particleMaterial);
-    DestroyWhiteTextureGLES(white);
-    DestroySingleObject(particleShader);
-    if (ownContext)
-        DeleteGlobalShaderPassContext();
-    DestroyGfxDevice();
+    setup.Release();
 
     EXPECT_EQ(1u, drawn) << "the camera's cull kept the renderer";
     std::lock_guard<std::mutex> lock(frames.mutex);

@@ -526,6 +526,25 @@ std::vector<float> Snapshot(const ParticleSystem& system)
                                      buffer.agePercent[i]});
     return values;
 }
+
+// Two systems alike to the seed, emitting 20 a second, played and stepped once; then the first
+// is culled by its renderer's notice, in the pause-and-catch-up mode.
+void PlayTwinsAndCullTheFirst(ParticleSystem& culled, ParticleSystem& twin, float lifetime, float length)
+{
+    for (ParticleSystem* system : {&culled, &twin})
+    {
+        RendererOf(*system);
+        system->GetModules().initial.startLifetime.Reset(kMinMaxStateScalar, lifetime);
+        system->GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, 20.0f);
+        system->GetReadOnlyState().lengthInSec = length;
+        system->GetReadOnlyState().cullingMode = kParticleCullingAlwaysSimulate;
+        system->Play(false);
+    }
+    GetParticleUpdateManager().ScheduleUpdatesWithSteps(0.1f, 0.1f);
+    GetParticleUpdateManager().EndUpdateAll();
+    culled.GetReadOnlyState().cullingMode = kParticleCullingPauseAndCatchUp;
+    RendererOf(culled).BecameInvisible();
+}
 } // namespace
 
 TEST_F(ParticleSimulationTest, UnseenSystemsPauseOnlyWhereTheirCullingModeSaysSo)
@@ -578,22 +597,10 @@ TEST_F(ParticleSimulationTest, UnseenSystemsPauseOnlyWhereTheirCullingModeSaysSo
 
 TEST_F(ParticleSimulationTest, ASystemSeenAgainCatchesUpWithinOneCycleInFixedSteps)
 {
-    // Two twins; one is culled 2.5 s ago, the other simulates what the catch-up should.
-    ParticleSystem* twins[2] = {&MakeSystem("Culled"), &MakeSystem("Twin")};
-    for (ParticleSystem* system : twins)
-    {
-        RendererOf(*system);
-        Lifetime(*system, 3.0f);
-        system->GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, 20.0f);
-        system->GetReadOnlyState().lengthInSec = 1.0f;
-        system->GetReadOnlyState().cullingMode = kParticleCullingAlwaysSimulate;
-        system->Play(false);
-    }
-    Frame(0.1f);
-    ParticleSystem& culled = *twins[0];
-    ParticleSystem& twin = *twins[1];
-    culled.GetReadOnlyState().cullingMode = kParticleCullingPauseAndCatchUp;
-    RendererOf(culled).BecameInvisible();
+    // One twin is culled 2.5 s ago, the other simulates what the catch-up should.
+    ParticleSystem& culled = MakeSystem("Culled");
+    ParticleSystem& twin = MakeSystem("Twin");
+    PlayTwinsAndCullTheFirst(culled, twin, 3.0f, 1.0f);
     ASSERT_TRUE(culled.GetRuntimeState().culled);
     culled.GetRuntimeState().cullTime = ParticleClockNow() - 2.5;
     RendererOf(culled).BecameVisible();
@@ -610,21 +617,9 @@ TEST_F(ParticleSimulationTest, ASystemSeenAgainCatchesUpWithinOneCycleInFixedSte
 
 TEST_F(ParticleSimulationTest, AStopWhileCulledIsCaughtUpInTwoParts)
 {
-    ParticleSystem* twins[2] = {&MakeSystem("Culled"), &MakeSystem("Twin")};
-    for (ParticleSystem* system : twins)
-    {
-        RendererOf(*system);
-        Lifetime(*system, 5.0f);
-        system->GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, 20.0f);
-        system->GetReadOnlyState().lengthInSec = 10.0f;
-        system->GetReadOnlyState().cullingMode = kParticleCullingAlwaysSimulate;
-        system->Play(false);
-    }
-    Frame(0.1f);
-    ParticleSystem& culled = *twins[0];
-    ParticleSystem& twin = *twins[1];
-    culled.GetReadOnlyState().cullingMode = kParticleCullingPauseAndCatchUp;
-    RendererOf(culled).BecameInvisible();
+    ParticleSystem& culled = MakeSystem("Culled");
+    ParticleSystem& twin = MakeSystem("Twin");
+    PlayTwinsAndCullTheFirst(culled, twin, 5.0f, 10.0f);
     ASSERT_TRUE(culled.GetRuntimeState().culled);
     culled.Stop(false, ParticleSystem::kStopEmitting);
     // Culled 3 s ago, stopped 1 s ago.

@@ -46,6 +46,14 @@ protected:
             module.planes[i++] = PPtr<Transform>(plane);
         return module;
     }
+    static CollisionModule& WorldCollision(ParticleSystem& system, int32_t quality)
+    {
+        CollisionModule& module = system.GetModules().collision;
+        module.enabled = true;
+        module.type = kParticleCollisionWorld;
+        module.quality = quality;
+        return module;
+    }
     static void Collide(ParticleSystem& system, float dt)
     {
         ScopedJob job(system, dt);
@@ -250,10 +258,7 @@ TEST_F(CollisionModuleTest, MediumQualityQueriesABudgetWindowThatMovesOnAndWraps
     for (const int32_t quality : {kParticleCollisionHigh, kParticleCollisionMedium})
     {
         ParticleSystem& system = MakeSystem();
-        CollisionModule& module = system.GetModules().collision;
-        module.enabled = true;
-        module.type = kParticleCollisionWorld;
-        module.quality = quality;
+        CollisionModule& module = WorldCollision(system, quality);
         std::vector<TestParticle> particles;
         for (int i = 0; i < 20; ++i)
             particles.push_back({Vector3f(float(i), 3.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f)});
@@ -296,10 +301,7 @@ TEST_F(CollisionModuleTest, MediumQualityQueriesABudgetWindowThatMovesOnAndWraps
 TEST_F(CollisionModuleTest, ALocalSpaceSystemQueriesTheWorldAndGetsItsContactsBackInLocalSpace)
 {
     ParticleSystem& system = MakeSystem();
-    CollisionModule& module = system.GetModules().collision;
-    module.enabled = true;
-    module.type = kParticleCollisionWorld;
-    module.quality = kParticleCollisionHigh;
+    WorldCollision(system, kParticleCollisionHigh);
     system.GetReadOnlyState().moveWithTransform = kParticleSystemSimulationSpaceLocal;
     SetParticles(system, {{Vector3f(1.0f, 2.0f, 3.0f), Vector3f(-1.0f, 0.0f, 0.0f)}});
     RecordingRaycast raycast;
@@ -334,10 +336,7 @@ TEST_F(CollisionModuleTest, ALocalSpaceSystemQueriesTheWorldAndGetsItsContactsBa
 TEST_F(CollisionModuleTest, TheCacheAnswersOnlySurfacesThePathCrossesThisStep)
 {
     ParticleSystem& system = MakeSystem();
-    CollisionModule& module = system.GetModules().collision;
-    module.enabled = true;
-    module.type = kParticleCollisionWorld;
-    module.quality = kParticleCollisionMedium;
+    CollisionModule& module = WorldCollision(system, kParticleCollisionMedium);
     ScopedJob job(system);
     ASSERT_TRUE(module.HasCache());
     // A floor at y = 0 under every cell the particles start in, for paths going down.
