@@ -19,6 +19,9 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/ScopedTestJobWorkers.h"
+#include "Runtime/Testing/TestManagerSlot.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -848,4 +851,36 @@ TEST_F(ParticleSimulationTest, TheHierarchyWalksLeaveSubEmittersToTheirOwners)
     root.Stop(true, ParticleSystem::kStopEmittingAndClear);
     EXPECT_EQ(sparks.GetParticleCount(), 0);
     EXPECT_TRUE(sparks.IsStopped());
+}
+
+TEST_F(ParticleSimulationTest, ASystemCulledAtTheEndOfItsUpdateLeavesNoOtherUnsynced)
+{
+    // A frame with a step: only then does an update finish, and may cull its system.
+    TestManagerSlot<TimeManager> slot(ManagerContext::kTimeManager);
+    TimeManager& time = slot.Install();
+    time.SetCaptureStep(0.02f);
+    time.UpdateTime();
+    time.UpdateTime();
+    ParticleSystem* systems[3] = {&MakeSystem("Paused"), &MakeSystem("Second"), &MakeSystem("Third")};
+    for (ParticleSystem* system : systems)
+    {
+        RendererOf(*system);
+        Lifetime(*system, 5.0f);
+        system->GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, 50.0f);
+        system->GetReadOnlyState().cullingMode = kParticleCullingAlwaysSimulate;
+        system->Play(false);
+    }
+    // The first pauses when unseen, and no renderer is seen: the end pass culls it, and the
+    // system that takes its place in the list must still be synced.
+    systems[0]->GetReadOnlyState().cullingMode = kParticleCullingPause;
+    {
+        ScopedTestJobWorkers workers(2);
+        Frame(0.02f);
+        EXPECT_TRUE(systems[0]->GetRuntimeState().culled);
+        for (ParticleSystem* system : systems)
+            EXPECT_FALSE(system->jobPending) << system->GetGameObject().GetName();
+        EXPECT_FALSE(systems[1]->GetRuntimeState().culled);
+        EXPECT_FALSE(systems[2]->GetRuntimeState().culled);
+    }
+    slot.Remove();
 }
