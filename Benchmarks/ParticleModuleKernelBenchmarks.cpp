@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Modules/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Modules/ParticleSystem/Modules/ClampVelocitySetup.h"
 #include "Modules/ParticleSystem/Modules/ParticleModuleKernels.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleModuleTransfer.h"
@@ -51,50 +51,31 @@ void ScalarClampVelocity(const ClampVelocityModule& module, const ParticleSystem
                          const ParticleRuntimeState& state, ParticleBuffer& buffer, size_t first, size_t end,
                          const float dt[4])
 {
-    // The share of the excess removed in each lane's step: dampen per 1/30 second.
-    float share[4];
-    for (int k = 0; k < 4; ++k)
-        share[k] = 1.0f - std::pow(1.0f - module.dampen, 30.0f * dt[k]);
-    const bool limit = module.dampen > 0.0f;
-    const bool dragOn = module.drag.scalar != 0.0f;
-    if (!limit && !dragOn)
+    const ClampVelocitySetup setup(module, settings, state, dt);
+    if (!setup.limit && !setup.dragOn)
         return;
-    const ParticleModuleSpaces spaces(settings, state);
-    ModuleMatrix3x3 toSimulation, toLimit;
-    const bool turn = module.separateAxis &&
-                      ModuleSpace::GetRotationPair(toSimulation, toLimit, spaces.simulationInWorld, module.inWorldSpace,
-                                                   spaces.localToWorld, spaces.worldToLocal);
     ForEachParticleChunk(buffer, first, end, [&](const ParticleChunk& chunk) {
         alignas(16) float limits[3][kParticleChunk];
-        if (limit)
+        if (setup.limit)
         {
-            if (module.separateAxis)
-            {
-                alignas(16) float r[3][kParticleChunk];
-                chunk.Draws(kParticleKeyClampVelocity, 3, r);
-                const MinMaxCurve* axes[3] = {&module.x, &module.y, &module.z};
-                for (int a = 0; a < 3; ++a)
-                    chunk.EvaluateWith(*axes[a], r[a], limits[a]);
-            }
-            else
-                chunk.Evaluate(module.magnitude, kParticleKeyClampVelocity, limits[0]);
+            EvaluateClampVelocityLimits(module, chunk, limits);
             for (size_t i = 0; i < chunk.count; ++i)
             {
                 const size_t p = chunk.first + i;
-                const float f = share[(p - first) & 3];
+                const float f = setup.share[(p - first) & 3];
                 Vector3f v = TotalVelocity(buffer, p);
                 if (module.separateAxis)
                 {
-                    if (turn)
-                        v = MultiplyColumns(toLimit, v.x, v.y, v.z);
+                    if (setup.turn)
+                        v = MultiplyColumns(setup.toLimit, v.x, v.y, v.z);
                     for (int a = 0; a < 3; ++a)
                     {
                         float& c = (&v.x)[a];
                         const float s = ClampTowardsLimit(std::fabs(c), limits[a][i], f);
                         c = c > 0.0f ? s : (c < 0.0f ? -s : 0.0f);
                     }
-                    if (turn)
-                        v = MultiplyColumns(toSimulation, v.x, v.y, v.z);
+                    if (setup.turn)
+                        v = MultiplyColumns(setup.toSimulation, v.x, v.y, v.z);
                 }
                 else
                 {
@@ -106,7 +87,7 @@ void ScalarClampVelocity(const ClampVelocityModule& module, const ParticleSystem
                 SetTotalVelocity(buffer, p, v);
             }
         }
-        if (dragOn)
+        if (setup.dragOn)
         {
             alignas(16) float d[kParticleChunk];
             chunk.Evaluate(module.drag, kParticleKeyDrag, d);

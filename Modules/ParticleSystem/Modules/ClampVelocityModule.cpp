@@ -1,4 +1,5 @@
 #include "Modules/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Modules/ParticleSystem/Modules/ClampVelocitySetup.h"
 #include <algorithm>
 #include <cmath>
 #include "Modules/ParticleSystem/Modules/ParticleModuleKernels.h"
@@ -116,37 +117,49 @@ __m128 LaneValues(const float values[4], size_t p, size_t first)
 }
 } // namespace
 
+ClampVelocitySetup::ClampVelocitySetup(const ClampVelocityModule& module, const ParticleSystemReadOnlyState& settings,
+                                       const ParticleRuntimeState& state, const float dt[4])
+    : limit(module.dampen > 0.0f), dragOn(module.drag.scalar != 0.0f), turn(false)
+{
+    for (int k = 0; k < 4; ++k)
+        share[k] = 1.0f - std::pow(1.0f - module.dampen, 30.0f * dt[k]);
+    const ParticleModuleSpaces spaces(settings, state);
+    turn = module.separateAxis && ModuleSpace::GetRotationPair(toSimulation, toLimit, spaces.simulationInWorld,
+                                                               module.inWorldSpace, spaces.localToWorld,
+                                                               spaces.worldToLocal);
+}
+
+void EvaluateClampVelocityLimits(const ClampVelocityModule& module, const ParticleChunk& chunk,
+                                 float (*limits)[kParticleChunk])
+{
+    if (module.separateAxis)
+    {
+        alignas(16) float r[3][kParticleChunk];
+        chunk.Draws(kParticleKeyClampVelocity, 3, r);
+        const MinMaxCurve* axes[3] = {&module.x, &module.y, &module.z};
+        for (int a = 0; a < 3; ++a)
+            chunk.EvaluateWith(*axes[a], r[a], limits[a]);
+    }
+    else
+        chunk.Evaluate(module.magnitude, kParticleKeyClampVelocity, limits[0]);
+}
+
 void ClampVelocityKernel(const ClampVelocityModule& module, const ParticleSystemReadOnlyState& settings,
                          const ParticleRuntimeState& state, ParticleBuffer& buffer, size_t first, size_t end,
                          const float dt[4])
 {
-    // The share of the excess removed in each lane's step: dampen per 1/30 second.
-    float share[4];
-    for (int k = 0; k < 4; ++k)
-        share[k] = 1.0f - std::pow(1.0f - module.dampen, 30.0f * dt[k]);
-    const bool limit = module.dampen > 0.0f;
-    const bool dragOn = module.drag.scalar != 0.0f;
-    if (!limit && !dragOn)
+    const ClampVelocitySetup setup(module, settings, state, dt);
+    if (!setup.limit && !setup.dragOn)
         return;
-    const ParticleModuleSpaces spaces(settings, state);
-    ModuleMatrix3x3 toSimulation, toLimit;
-    const bool turn = module.separateAxis &&
-                      ModuleSpace::GetRotationPair(toSimulation, toLimit, spaces.simulationInWorld, module.inWorldSpace,
-                                                   spaces.localToWorld, spaces.worldToLocal);
+    const bool limit = setup.limit, dragOn = setup.dragOn, turn = setup.turn;
+    const float* share = setup.share;
+    const ModuleMatrix3x3& toSimulation = setup.toSimulation;
+    const ModuleMatrix3x3& toLimit = setup.toLimit;
     ForEachParticleChunk(buffer, first, end, [&](const ParticleChunk& chunk) {
         alignas(16) float limits[3][kParticleChunk];
         if (limit)
         {
-            if (module.separateAxis)
-            {
-                alignas(16) float r[3][kParticleChunk];
-                chunk.Draws(kParticleKeyClampVelocity, 3, r);
-                const MinMaxCurve* axes[3] = {&module.x, &module.y, &module.z};
-                for (int a = 0; a < 3; ++a)
-                    chunk.EvaluateWith(*axes[a], r[a], limits[a]);
-            }
-            else
-                chunk.Evaluate(module.magnitude, kParticleKeyClampVelocity, limits[0]);
+            EvaluateClampVelocityLimits(module, chunk, limits);
             for (size_t i = 0; i < chunk.count; i += 4)
             {
                 VelocityLanes v = LoadTotals(buffer, chunk.first + i, std::min<size_t>(4, chunk.count - i));
