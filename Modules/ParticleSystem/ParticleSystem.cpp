@@ -307,33 +307,72 @@ void ParticleSystem::EnsureStarted()
     AddToManager();
 }
 
-void ParticleSystem::OnRendererBecameInvisible()
+int32_t ParticleSystem::GetEffectiveCullingMode() const
 {
     const int32_t mode = m_ReadOnlyState.cullingMode;
-    const bool pauses = mode == 1 || mode == 2 || (mode == 0 && m_State.procedural);
-    if (!pauses || m_State.culled || m_State.playState != kParticlePlayStatePlaying)
-        return;
-    SyncJobs(*this, false);
-    Cull();
+    if (mode != kParticleCullingAutomatic)
+        return mode;
+    // A system that ends must reach its end off screen too; a looping one in closed form looks
+    // the same whenever it is seen again, so it pauses; any other one keeps simulating.
+    if (!m_ReadOnlyState.looping)
+        return kParticleCullingAlwaysSimulate;
+    return m_State.procedural && !m_State.settingsDirty ? kParticleCullingPause : kParticleCullingAlwaysSimulate;
 }
 
-void ParticleSystem::OnRendererBecameVisible()
+void ParticleSystem::ConsiderCulling()
+{
+    const ParticleSystemRenderer* renderer = GetParticleRendererOf(*this);
+    if (renderer == nullptr || !renderer->IsInScene() || m_State.culled)
+        return;
+    if (GetEffectiveCullingMode() != kParticleCullingAlwaysSimulate)
+        Cull();
+}
+
+void ParticleSystem::Uncull()
 {
     if (!m_State.culled)
         return;
     m_State.culled = false;
-    if (m_State.playState != kParticlePlayStatePlaying)
+    if (!IsPlaying())
         return;
-    const double missed = ParticleClockNow() - m_State.cullTime;
-    if (m_ReadOnlyState.cullingMode != 2 && missed > 0.0)
+    ParticleRuntimeState& state = m_State;
+    const double now = ParticleClockNow();
+    if (!WillBeAliveAt(now))
     {
-        // Looping systems need no more than one cycle to look as they would have.
-        double seconds = missed;
-        if (m_ReadOnlyState.looping && m_ReadOnlyState.lengthInSec > 0.0f)
-            seconds = std::min<double>(seconds, m_ReadOnlyState.lengthInSec + m_Modules.initial.startLifetime.scalar);
-        UpdateImmediate(*this, 0, 0, float(seconds));
+        // Everything it would have shown has died off screen.
+        state.needRestart = state.stopEmitting = true;
+        state.stopTime = now;
+        ClearSelf();
+        return;
     }
-    AddToManager();
+    const bool stopEmitting = state.stopEmitting;
+    const double stopTime = state.stopTime;
+    if (GetEffectiveCullingMode() == kParticleCullingPauseAndCatchUp)
+    {
+        constexpr int32_t kFixedSteps = 1; // Simulate without restart
+        // A looping system needs no more than the part of a cycle it missed to look as it would.
+        const float length = m_ReadOnlyState.lengthInSec;
+        const bool wraps = m_ReadOnlyState.looping && length > 0.0f;
+        auto cycle = [&](double seconds) { return wraps ? std::fmod(seconds, double(length)) : seconds; };
+        const double elapsed = now - state.cullTime;
+        if (stopTime > state.cullTime)
+        {
+            // Stopped while unseen: emitting until the stop, then only the particles living on.
+            state.stopEmitting = false;
+            const double untilStop = cycle(stopTime - state.cullTime);
+            Simulate(kFixedSteps, float(untilStop));
+            state.stopEmitting = true;
+            Simulate(kFixedSteps, float(cycle(elapsed - untilStop)));
+        }
+        else if (elapsed > 0.0)
+            Simulate(kFixedSteps, float(cycle(elapsed)));
+    }
+    const bool needRestart = state.needRestart;
+    state.needRestart = false;
+    PlaySelf(true);
+    state.needRestart = needRestart;
+    state.stopEmitting = stopEmitting;
+    state.stopTime = stopTime;
 }
 
 void ParticleSystem::Cull()
@@ -548,6 +587,10 @@ void ParticleSystem::FinishUpdate()
             list.clear();
         SetDestroyImmediateForbidden(guard);
     }
+    // Unseen systems stop simulating where their culling mode lets them.
+    const ParticleSystemRenderer* renderer = GetParticleRendererOf(*this);
+    if (renderer != nullptr && !m_State.culled && !renderer->IsVisibleInScene())
+        ConsiderCulling();
     if (IsStopped())
         SetTransformInterest(false);
     if (m_Modules.lights.enabled)
@@ -704,9 +747,10 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
             if (transfer.IsVersionSmallerOrEqual(5))
                 m_ReadOnlyState.cullingMode = m_State.procedural ? 1 : 3;
         }
-        // Without a renderer no system is culled, so a change to "always simulate" has nothing to
-        // resume.
-        (void)cullingMode;
+        // A system paused while unseen that now always simulates resumes at once.
+        if (cullingMode != kParticleCullingAlwaysSimulate &&
+            m_ReadOnlyState.cullingMode == kParticleCullingAlwaysSimulate)
+            Uncull();
     }
 }
 

@@ -198,11 +198,14 @@ class ParticleSystem : public Component
     void SetPlayOnAwakeFromRoot(bool value);
     // The bounds of the live particles, with the renderer's settings when it has one.
     void UpdateBounds(const ParticleRendererBoundsSettings* renderer = nullptr);
-    // The renderer's visibility changes: a playing system whose culling mode pauses it (1 pause
-    // and catch up, 2 pause; automatic culling pauses only systems that simulate in closed form)
-    // stops simulating while unseen; seen again, mode 1 simulates the time it missed.
-    void OnRendererBecameInvisible();
-    void OnRendererBecameVisible();
+    // Culling while the renderer is unseen: the mode in force (automatic culling pauses only
+    // looping systems that simulate in closed form, and keeps any other one simulating).
+    int32_t GetEffectiveCullingMode() const;
+    // Unseen: a system whose mode pauses it leaves the update list (with a renderer in the scene).
+    void ConsiderCulling();
+    // Seen again: a system that would have died meanwhile is stopped and cleared; mode 1 first
+    // simulates the time it missed in fixed steps (within one cycle when looping); then it plays on.
+    void Uncull();
     void GetWorldBounds(Vector3f& center, Vector3f& extents) const;
 
     // Emission inside an update (also used by Emit with a local job).

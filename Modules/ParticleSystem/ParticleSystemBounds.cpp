@@ -1,9 +1,50 @@
 // The box a system's particles take up, in simulation space: their centres, the tails of
-// stretched billboards and a margin for their size; or, for a system simulated in closed form,
-// the box its settings allow, without looking at particles.
+// stretched billboards, the oldest trail points and a margin for their size; or, for a system
+// simulated in closed form, the box its settings allow, without looking at particles.
 #include <algorithm>
 #include <cmath>
 #include "Modules/ParticleSystem/ParticleSystem.h"
+
+namespace
+{
+// The slots past the live count up to the next multiple of four take the last live particle's
+// value, so that four-lane loops over them (here and in the renderer) see a real particle.
+template <class Array>
+void PadToFour(Array& values, size_t live)
+{
+    const size_t padded = (live + 3) & ~size_t(3);
+    if (live == 0 || values.size() < live || values.capacity() < padded)
+        return;
+    for (size_t i = live; i < padded; ++i)
+        values.data()[i] = values.data()[live - 1];
+}
+
+void PadParticles(ParticleBuffer& buffer, size_t live)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        PadToFour(buffer.position[axis], live);
+        PadToFour(buffer.velocity[axis], live);
+        PadToFour(buffer.animatedVelocity[axis], live);
+        PadToFour(buffer.rotation[axis], live);
+        PadToFour(buffer.startSize[axis], live);
+        if (buffer.hasSize)
+            PadToFour(buffer.size[axis], live);
+    }
+    PadToFour(buffer.agePercent, live);
+}
+
+// The largest factor a size module's curve for one axis gives (1 with the module off); without
+// separate axes the first curve serves every axis.
+template <class SizeModuleType>
+float SizeFactor(const SizeModuleType& module, int axis)
+{
+    if (!module.enabled)
+        return 1.0f;
+    const MinMaxCurve* curves[3] = {&module.curve, &module.y, &module.z};
+    return CalculateValueRange(*curves[module.separateAxes ? axis : 0]).second;
+}
+} // namespace
 
 void ParticleSystem::UpdateBounds(const ParticleRendererBoundsSettings* renderer)
 {
@@ -12,6 +53,9 @@ void ParticleSystem::UpdateBounds(const ParticleRendererBoundsSettings* renderer
     const bool world = m_ReadOnlyState.moveWithTransform == kParticleSystemSimulationSpaceWorld;
     const size_t live = buffer.GetParticleCount();
     const bool closedForm = state.procedural && !state.settingsDirty;
+    if (renderer == nullptr && hasRendererBounds)
+        renderer = &rendererBounds;
+    PadParticles(buffer, live);
     if (live == 0 && !closedForm)
     {
         const Vector3f origin = world ? state.simulationToWorld.GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
@@ -91,7 +135,28 @@ void ParticleSystem::UpdateBounds(const ParticleRendererBoundsSettings* renderer
             enclose(tail);
         }
     }
-    // The size margin: the largest start size the settings give, or an emit operation gave.
+    // A trail reaches back to its oldest point.
+    const TrailModule& trail = m_Modules.trail;
+    if (trail.enabled && trail.mode == 0 && buffer.hasTrails && !closedForm)
+    {
+        const ParticleTrails& trails = buffer.trails;
+        const uint64_t ring = trails.GetRingSize();
+        const size_t n = std::min<size_t>(static_cast<size_t>(trails.GetCapacity()), live);
+        const bool toSimulation = trail.worldSpace && !world;
+        for (size_t i = 0; i < n && ring != 0 && i < trails.count.size(); ++i)
+        {
+            if (trails.count[i] == 0)
+                continue;
+            const uint64_t index = i * ring + trails.start[i] % ring;
+            if (index >= trails.points.size())
+                continue;
+            const ParticleTrailPoint& point = trails.points[index];
+            const Vector3f p(point.x, point.y, point.z);
+            enclose(toSimulation ? state.worldToSimulation.MultiplyPoint3(p) : p);
+        }
+    }
+    // The size margin: the largest size the settings allow (start size times the size modules'
+    // largest factors), or an emit operation gave.
     const InitialModule& initial = m_Modules.initial;
     Vector3f extents(1.0f, 1.0f, 1.0f);
     if (renderer != nullptr && renderer->hasMesh)
@@ -106,7 +171,8 @@ void ParticleSystem::UpdateBounds(const ParticleRendererBoundsSettings* renderer
     float m = 0.0f;
     for (int axis = 0; axis < (buffer.has3DSize ? 3 : 1); ++axis)
     {
-        float s = CalculateValueRange(*sizes[axis]).second;
+        float s = CalculateValueRange(*sizes[axis]).second * SizeFactor(m_Modules.size, axis) *
+                  SizeFactor(m_Modules.sizeBySpeed, axis);
         if (renderer != nullptr && renderer->renderMode == 4)
             s *= (&extents.x)[axis];
         m = std::max(m, s);
@@ -119,9 +185,22 @@ void ParticleSystem::UpdateBounds(const ParticleRendererBoundsSettings* renderer
         lo = lo - Vector3f(p, p, p);
         hi = hi + Vector3f(p, p, p);
     }
+    // A particle's light reaches as far as its range scaled by the particle's size.
+    const LightsModule& lights = m_Modules.lights;
+    if (lights.enabled)
+        m *= std::max(lights.GetTemplateReach() * lights.rangeCurve.scalar, 1.0f);
     m *= 0.71f;
     if (world)
         m *= std::max({state.emitterScale.x, state.emitterScale.y, state.emitterScale.z});
+    // Sprites larger than the first draw larger quads.
+    const UVModule& uv = m_Modules.uv;
+    if (uv.enabled && uv.mode == 1)
+    {
+        float largest = 1.0f;
+        for (size_t i = 1; i < uv.spriteEntries.size(); ++i)
+            largest = std::max({largest, uv.spriteEntries[i].size.x, uv.spriteEntries[i].size.y});
+        m *= largest;
+    }
     state.boundsMin = lo - Vector3f(m, m, m);
     state.boundsMax = hi + Vector3f(m, m, m);
 }

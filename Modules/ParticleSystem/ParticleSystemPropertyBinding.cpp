@@ -20,10 +20,12 @@
 
 namespace
 {
-class ParticleSystemPropertyBinding : public IAnimationBinding
+// Every module's property table, with their entries sorted by key: what animation and the
+// script module views both write the settings through.
+class ParticlePropertyDirectory
 {
 public:
-    ParticleSystemPropertyBinding()
+    ParticlePropertyDirectory()
     {
         IParticleSystemModulePropertyBindings* tables[] = {
             &m_ClampVelocity, &m_Collision,  &m_ColorBySpeed,    &m_Color,       &m_CustomData, &m_ExternalForces,
@@ -36,55 +38,9 @@ public:
             return static_cast<int32_t>(a.key) < static_cast<int32_t>(b.key);
         });
     }
-    ParticleSystemPropertyBinding(const ParticleSystemPropertyBinding&) = delete;
-    ParticleSystemPropertyBinding& operator=(const ParticleSystemPropertyBinding&) = delete;
+    ParticlePropertyDirectory(const ParticlePropertyDirectory&) = delete;
+    ParticlePropertyDirectory& operator=(const ParticlePropertyDirectory&) = delete;
 
-    float ReadFloat(const BoundCurve& bound) const override
-    {
-        const PropertyBindingEntry* entry = EntryOf(bound);
-        ParticleSystem* system = Target(bound);
-        return entry != nullptr && system != nullptr ? entry->bindings->GetValue(*system, entry->index) : 0.0f;
-    }
-    void WriteFloat(const BoundCurve& bound, float value) const override
-    {
-        const PropertyBindingEntry* entry = EntryOf(bound);
-        ParticleSystem* system = Target(bound);
-        // NaN stays out of every setting.
-        if (entry != nullptr && system != nullptr && !std::isnan(value))
-            entry->bindings->SetValue(*system, entry->index, value);
-    }
-    void WriteObjectReference(const BoundCurve&, int32_t) const override {}
-    int32_t ReadObjectReference(const BoundCurve&) const override { return 0; }
-    bool CreateBinding(const char* attribute, bool, GenericBinding& outBinding) const override
-    {
-        outBinding.attribute = GenericPropertyNameHash(attribute);
-        const int index = Find(outBinding.attribute);
-        return index >= 0 && m_Entries[static_cast<size_t>(index)].valueType != nullptr;
-    }
-    const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
-                                            BoundCurve& outBound) const override
-    {
-        if (binding.isPPtrCurve != 0 || !target.Is<ParticleSystem>())
-            return nullptr;
-        const int index = Find(binding.attribute);
-        if (index < 0)
-            return nullptr;
-        outBound.targetObject = &target;
-        outBound.propertyIndex = index;
-        const bool isBool = m_Entries[static_cast<size_t>(index)].valueType == TypeOf<bool>();
-        return GetAnimatedValueKind(isBool ? kAnimatedBool : kAnimatedFloat);
-    }
-    core::string NameQuery(Object&, const char*) const override { return core::string(kMemAnimation); }
-    core::string PathQuery(const BoundCurve&) const override { return core::string(kMemAnimation); }
-
-    const TypeRecord* ValueTypeOf(uint32_t key) const
-    {
-        const int index = Find(key);
-        return index >= 0 ? m_Entries[static_cast<size_t>(index)].valueType : nullptr;
-    }
-    size_t GetEntryCount() const { return m_Entries.size(); }
-
-private:
     // Bisection over the keys in signed order: the first key not below the wanted one, when equal.
     int Find(uint32_t key) const
     {
@@ -94,19 +50,15 @@ private:
                                          });
         return it != m_Entries.end() && it->key == key ? static_cast<int>(it - m_Entries.begin()) : -1;
     }
-    const PropertyBindingEntry* EntryOf(const BoundCurve& bound) const
+    const PropertyBindingEntry* EntryAt(int index) const
     {
-        if (bound.propertyIndex < 0 || static_cast<size_t>(bound.propertyIndex) >= m_Entries.size())
+        if (index < 0 || static_cast<size_t>(index) >= m_Entries.size())
             return nullptr;
-        return &m_Entries[static_cast<size_t>(bound.propertyIndex)];
+        return &m_Entries[static_cast<size_t>(index)];
     }
-    static ParticleSystem* Target(const BoundCurve& bound)
-    {
-        if (bound.targetObject == nullptr || !bound.targetObject->Is<ParticleSystem>())
-            return nullptr;
-        return static_cast<ParticleSystem*>(bound.targetObject);
-    }
+    size_t GetEntryCount() const { return m_Entries.size(); }
 
+private:
     std::vector<PropertyBindingEntry> m_Entries;
     ClampVelocityModulePropertyBindings m_ClampVelocity;
     CollisionModulePropertyBindings m_Collision;
@@ -129,6 +81,63 @@ private:
     TriggerModulePropertyBindings m_Trigger;
     UVModulePropertyBindings m_UV;
     VelocityModulePropertyBindings m_Velocity;
+};
+
+// Built at first use and kept for the process: the tables hold only their rows.
+const ParticlePropertyDirectory& Directory()
+{
+    static const ParticlePropertyDirectory directory;
+    return directory;
+}
+
+class ParticleSystemPropertyBinding : public IAnimationBinding
+{
+public:
+    float ReadFloat(const BoundCurve& bound) const override
+    {
+        const PropertyBindingEntry* entry = Directory().EntryAt(bound.propertyIndex);
+        ParticleSystem* system = Target(bound);
+        return entry != nullptr && system != nullptr ? entry->bindings->GetValue(*system, entry->index) : 0.0f;
+    }
+    void WriteFloat(const BoundCurve& bound, float value) const override
+    {
+        const PropertyBindingEntry* entry = Directory().EntryAt(bound.propertyIndex);
+        ParticleSystem* system = Target(bound);
+        // NaN stays out of every setting.
+        if (entry != nullptr && system != nullptr && !std::isnan(value))
+            entry->bindings->SetValue(*system, entry->index, value);
+    }
+    void WriteObjectReference(const BoundCurve&, int32_t) const override {}
+    int32_t ReadObjectReference(const BoundCurve&) const override { return 0; }
+    bool CreateBinding(const char* attribute, bool, GenericBinding& outBinding) const override
+    {
+        outBinding.attribute = GenericPropertyNameHash(attribute);
+        const PropertyBindingEntry* entry = Directory().EntryAt(Directory().Find(outBinding.attribute));
+        return entry != nullptr && entry->valueType != nullptr;
+    }
+    const AnimatedValueKind* ResolveBinding(Object& target, const GenericBinding& binding,
+                                            BoundCurve& outBound) const override
+    {
+        if (binding.isPPtrCurve != 0 || !target.Is<ParticleSystem>())
+            return nullptr;
+        const int index = Directory().Find(binding.attribute);
+        if (index < 0)
+            return nullptr;
+        outBound.targetObject = &target;
+        outBound.propertyIndex = index;
+        const bool isBool = Directory().EntryAt(index)->valueType == TypeOf<bool>();
+        return GetAnimatedValueKind(isBool ? kAnimatedBool : kAnimatedFloat);
+    }
+    core::string NameQuery(Object&, const char*) const override { return core::string(kMemAnimation); }
+    core::string PathQuery(const BoundCurve&) const override { return core::string(kMemAnimation); }
+
+private:
+    static ParticleSystem* Target(const BoundCurve& bound)
+    {
+        if (bound.targetObject == nullptr || !bound.targetObject->Is<ParticleSystem>())
+            return nullptr;
+        return static_cast<ParticleSystem*>(bound.targetObject);
+    }
 };
 
 ParticleSystemPropertyBinding* s_Binding = nullptr;
@@ -158,10 +167,36 @@ IAnimationBinding* GetParticleSystemAnimationBinding()
 
 const TypeRecord* GetParticleSystemPropertyValueType(const char* name)
 {
-    return s_Binding != nullptr && name != nullptr ? s_Binding->ValueTypeOf(GenericPropertyNameHash(name)) : nullptr;
+    if (s_Binding == nullptr || name == nullptr)
+        return nullptr;
+    const PropertyBindingEntry* entry = Directory().EntryAt(Directory().Find(GenericPropertyNameHash(name)));
+    return entry != nullptr ? entry->valueType : nullptr;
 }
 
 size_t GetParticleSystemPropertyCount()
 {
-    return s_Binding != nullptr ? s_Binding->GetEntryCount() : 0;
+    return s_Binding != nullptr ? Directory().GetEntryCount() : 0;
+}
+
+uint32_t GetParticleSystemPropertyKey(const char* name)
+{
+    return GenericPropertyNameHash(name);
+}
+
+bool GetParticleSystemProperty(ParticleSystem& system, uint32_t key, float& value)
+{
+    const PropertyBindingEntry* entry = Directory().EntryAt(Directory().Find(key));
+    if (entry == nullptr)
+        return false;
+    value = entry->bindings->GetValue(system, entry->index);
+    return true;
+}
+
+bool SetParticleSystemProperty(ParticleSystem& system, uint32_t key, float value)
+{
+    const PropertyBindingEntry* entry = Directory().EntryAt(Directory().Find(key));
+    if (entry == nullptr || std::isnan(value))
+        return false;
+    entry->bindings->SetValue(system, entry->index, value);
+    return true;
 }

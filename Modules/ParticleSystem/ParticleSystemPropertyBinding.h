@@ -22,3 +22,12 @@ IAnimationBinding* GetParticleSystemAnimationBinding();
 const TypeRecord* GetParticleSystemPropertyValueType(const char* name);
 // How many properties the binding holds.
 size_t GetParticleSystemPropertyCount();
+
+// The tables serve without the animation binding too: the script module views read and write
+// the settings that have a property through the same rows, so a script's value obeys the rules
+// an animated one does. The key is the CRC-32 of the property's name.
+uint32_t GetParticleSystemPropertyKey(const char* name);
+// False, leaving value, when no table has the key.
+bool GetParticleSystemProperty(ParticleSystem& system, uint32_t key, float& value);
+// False when no table has the key or the value is not a number (nothing is written then).
+bool SetParticleSystemProperty(ParticleSystem& system, uint32_t key, float value);

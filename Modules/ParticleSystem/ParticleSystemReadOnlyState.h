@@ -19,6 +19,15 @@ enum ParticleSystemStopAction : int32_t
     kParticleSystemStopActionCallback = 3,
 };
 
+// What a system does while its renderer is unseen.
+enum ParticleSystemCullingMode : int32_t
+{
+    kParticleCullingAutomatic = 0,
+    kParticleCullingPauseAndCatchUp = 1,
+    kParticleCullingPause = 2,
+    kParticleCullingAlwaysSimulate = 3,
+};
+
 enum ParticleSystemSimulationSpace : int32_t
 {
     kParticleSystemSimulationSpaceLocal = 0,
@@ -53,7 +62,7 @@ public:
     bool useUnscaledTime = false;
     bool useRigidbodyForVelocity = true;
     int32_t stopAction = kParticleSystemStopActionNone;
-    int32_t cullingMode = 0;
+    int32_t cullingMode = kParticleCullingAutomatic;
     int32_t moveWithTransform = kParticleSystemSimulationSpaceLocal;
     int32_t scalingMode = 1;
     PPtr<Transform> moveWithCustomTransform;

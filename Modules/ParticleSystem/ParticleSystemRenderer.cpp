@@ -218,14 +218,17 @@ void ParticleSystemRenderer::BecameVisible()
 {
     Super::BecameVisible();
     if (ParticleSystem* system = GetParticleSystemOf(*this))
-        system->OnRendererBecameVisible();
+        system->Uncull();
 }
 
 void ParticleSystemRenderer::BecameInvisible()
 {
     Super::BecameInvisible();
     if (ParticleSystem* system = GetParticleSystemOf(*this))
-        system->OnRendererBecameInvisible();
+    {
+        ParticleSystem::SyncJobs(*system, false);
+        system->ConsiderCulling();
+    }
 }
 
 void ParticleSystemRenderer::SetRenderMode(ParticleRenderMode mode)

@@ -106,15 +106,27 @@ void ParticleUpdateManager::RefreshChangedTransforms()
             system->UpdateEmitterMatrices();
         }
     }
-    for (ParticleSystem* system : m_Systems)
+    for (size_t i = 0; i < m_Systems.size();)
     {
+        ParticleSystem* system = m_Systems[i];
         const ParticleRuntimeState& state = system->GetRuntimeState();
         if (system->ResolveEmitterTransform() == ParticleSystem::kEmitterFrameOwn && !state.firstUpdate &&
             !state.rendererRefreshPending)
+        {
+            ++i;
             continue;
-        ParticleSystem::SyncJobs(*system, false);
+        }
+        if (SyncListedAt(i))
+            ++i;
         system->UpdateEmitterMatrices();
     }
+}
+
+bool ParticleUpdateManager::SyncListedAt(size_t index)
+{
+    ParticleSystem* system = m_Systems[index];
+    ParticleSystem::SyncJobs(*system, false);
+    return index < m_Systems.size() && m_Systems[index] == system;
 }
 
 void ParticleUpdateManager::EndUpdateAll()
@@ -122,7 +134,8 @@ void ParticleUpdateManager::EndUpdateAll()
     for (size_t i = 0; i < m_Systems.size();)
     {
         ParticleSystem& system = *m_Systems[i];
-        ParticleSystem::SyncJobs(system, false);
+        if (!SyncListedAt(i))
+            continue;
         if (system.GetParticleCount() == 0 && system.GetRuntimeState().stopEmitting)
         {
             // Ends it and takes it off the list: the same index holds the next system.
@@ -143,8 +156,9 @@ void ParticleUpdateManager::UpdateAllImmediate()
 
 void ParticleUpdateManager::SyncAllSystems()
 {
-    for (size_t i = 0; i < m_Systems.size(); ++i)
-        ParticleSystem::SyncJobs(*m_Systems[i], false);
+    for (size_t i = 0; i < m_Systems.size();)
+        if (SyncListedAt(i))
+            ++i;
 }
 
 void ParticleUpdateManager::MarkSubEmitters(ParticleSystem& system, dynamic_array<ParticleSystem*>& path)
@@ -314,11 +328,9 @@ void ParticleUpdateManager::ScheduleUpdatesWithSteps(float dt, float udt)
     const TimeManager* time = GetTimeManagerPtr();
     const double now = time != nullptr ? time->GetCurTime() : 0.0;
 
-    for (ParticleSystem* system : m_Systems)
-    {
-        ParticleSystem::SyncJobs(*system, false);
-        system->GetRuntimeState().isSubEmitter = false;
-    }
+    for (size_t i = 0; i < m_Systems.size();)
+        if (SyncListedAt(i))
+            m_Systems[i++]->GetRuntimeState().isSubEmitter = false;
     dynamic_array<ParticleSystem*> path(kMemTempAlloc);
     m_Visited.clear();
     m_Refused.clear();

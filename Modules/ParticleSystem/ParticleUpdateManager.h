@@ -58,6 +58,9 @@ public:
     const dynamic_array<ScheduledJob>& GetLastSchedule() const { return m_LastSchedule; }
 
 private:
+    // Syncs the system listed at index; false when its finished update took it off the list (a
+    // system culled as unseen), the index then holding the next one.
+    bool SyncListedAt(size_t index);
     struct JobListEntry
     {
         ParticleSystem* system;

@@ -418,6 +418,34 @@ TEST_F(ParticleSystemScriptTest, ModulePropertiesWriteThroughTheSettingsWithThei
     EXPECT_EQ(raised.message, "Do not create your own module instances, get them from a ParticleSystem instance");
 }
 
+// A script's value and an animated one obey one rule: the module's property row.
+TEST_F(ParticleSystemScriptTest, ModuleViewsWriteByThePropertyTablesRules)
+{
+    ::ParticleSystem& system = MakeSystem("Smoke");
+    te::ParticleSystem* script = Wrap<te::ParticleSystem>(&system);
+    te::ParticleSystemMainModule main = te::ParticleSystem::get_main(script);
+    // No lifetime below the smallest one, as a stored lifetime of 0 reads.
+    te::ParticleSystemMainModule::set_startLifetimeMultiplier(&main, -5.0f);
+    EXPECT_EQ(0.0001f, system.GetModules().initial.startLifetime.scalar);
+    EXPECT_EQ(0.0001f, te::ParticleSystemMainModule::get_startLifetimeMultiplier(&main));
+    te::ParticleSystemMainModule::set_startSizeMultiplier(&main, 1.0e9f);
+    EXPECT_EQ(100000.0f, system.GetModules().initial.startSize.scalar);
+    te::ParticleSystemMainModule::set_startSpeedMultiplier(&main, -1.0e9f);
+    EXPECT_EQ(-100000.0f, system.GetModules().initial.startSpeed.scalar);
+    // The start delay is evaluated again at once.
+    te::ParticleSystemMainModule::set_startDelayMultiplier(&main, 0.75f);
+    EXPECT_EQ(0.75f, system.GetRuntimeState().startDelayRemaining);
+    EXPECT_TRUE(system.GetRuntimeState().settingsDirty);
+
+    te::ParticleSystemShapeModule shape = te::ParticleSystem::get_shape(script);
+    te::ParticleSystemShapeModule::set_scale(&shape, te::Vector3{2, 3, 4});
+    EXPECT_EQ(Vector3f(2, 3, 4), system.GetModules().shape.m_Scale);
+    EXPECT_EQ(3.0f, te::ParticleSystemShapeModule::get_scale(&shape).y);
+    te::ParticleSystemShapeModule::set_alignToDirection(&shape, true);
+    EXPECT_TRUE(system.GetModules().shape.alignToDirection);
+    EXPECT_TRUE(te::ParticleSystemShapeModule::get_alignToDirection(&shape));
+}
+
 namespace
 {
 TEST_F(ParticleSystemScriptTest, TheRendererGivesItsMeshesIntoTheFirstElementsOfTheArray)

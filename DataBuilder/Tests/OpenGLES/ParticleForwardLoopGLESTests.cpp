@@ -8,10 +8,8 @@
 #include <string>
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
-#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
-#include "DataBuilder/Tests/OpenGLES/ParticlePassShaderGLES.h"
+#include "DataBuilder/Tests/OpenGLES/ParticlePictureSetupGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
-#include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticlesModule.h"
@@ -33,27 +31,17 @@ class ParticleForwardLoopGLESTest : public ForwardLoopPictureFixtureGLES<testing
 TEST_P(ParticleForwardLoopGLESTest, ACamerasForwardLoopDrawsTheParticlesOverABox)
 {
     const int threadingMode = GetParam();
-    InitializeParticlesModule();
-    std::string coloured, particleText;
-    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, coloured));
-    ASSERT_TRUE(FindContentPassTextGLES("Particles-AlphaBlended.shader", "PARTICLES", {}, particleText));
-    GfxDevice* device = StartForwardLoopDeviceGLES(threadingMode);
-    ASSERT_NE(nullptr, device) << m_Capture.Text();
-    const bool ownContext = GetGlobalShaderPassContextPtr() == nullptr;
-    if (ownContext)
-    {
-        ASSERT_TRUE(CreateGlobalShaderPassContext());
-    }
-    Shader* particleShader = MakeParticlePassShaderGLES("Test/Particles", particleText);
-    Texture* white = MakeWhiteTextureGLES();
-    Material* particleMaterial = MakeParticleMaterialGLES(particleShader, 1.0f, white);
+    ParticlePictureSetupGLES setup;
+    ASSERT_TRUE(setup.Start(threadingMode)) << m_Capture.Text();
+    GfxDevice* device = setup.device;
+    Material* particleMaterial = setup.material;
 
     PresentedFramesGLES frames;
     bool pooled[2] = {false, false};
     bool drawsMapped = false;
     {
         ForwardLoopSceneGLES scene;
-        ASSERT_TRUE(scene.Create(coloured));
+        ASSERT_TRUE(scene.Create(setup.coloured));
         scene.AddBox(Vector3f(0.0f, 0.0f, 1.5f), 1.6f);
         GameObject* object = CreateGameObject("Sparks", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
         ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
@@ -116,12 +104,7 @@ TEST_P(ParticleForwardLoopGLESTest, ACamerasForwardLoopDrawsTheParticlesOverABox
         DestroyObjectHighLevel(object);
         scene.Release();
     }
-    DestroySingleObject(particleMaterial);
-    DestroyWhiteTextureGLES(white);
-    DestroySingleObject(particleShader);
-    if (ownContext)
-        DeleteGlobalShaderPassContext();
-    DestroyGfxDevice();
+    setup.Release();
 
     // Mesa's OpenGL ES contexts offer buffer storage, so the render thread's second frame is
     // drawn from the pool; the first, and every direct frame, from the dynamic buffer.
@@ -141,4 +124,75 @@ INSTANTIATE_TEST_SUITE_P(ThreadingModes, ParticleForwardLoopGLESTest, testing::V
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(info.param == 0 ? "Direct" : "RenderThread");
                          });
+} // namespace
+
+namespace
+{
+class ParticleCullingBoxGLESTest : public ForwardLoopPictureFixtureGLES<>
+{
+};
+
+// A particle past the right edge of the view that size over lifetime has grown to four times its
+// start size reaches into the view: the renderer's box must take the growth, or the camera's cull
+// drops it (a box of the start size alone lies wholly outside the view).
+TEST_F(ParticleCullingBoxGLESTest, AGrowingParticleAtTheEdgeOfTheViewIsStillDrawn)
+{
+    ParticlePictureSetupGLES setup;
+    ASSERT_TRUE(setup.Start(0)) << m_Capture.Text();
+    GfxDevice* device = setup.device;
+    Material* particleMaterial = setup.material;
+
+    PresentedFramesGLES frames;
+    uint32_t drawn = 0;
+    {
+        ForwardLoopSceneGLES scene;
+        ASSERT_TRUE(scene.Create(setup.coloured));
+        GameObject* object = CreateGameObject("Smoke", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
+        system.GetReadOnlyState().playOnAwake = false;
+        system.GetReadOnlyState().moveWithTransform = kParticleSystemSimulationSpaceWorld;
+        system.GetModules().size.enabled = true;
+        system.GetModules().size.curve.Reset(kMinMaxStateScalar, 4.0f);
+        system.UpdateEmitterMatrices();
+        // At depth 5 the view reaches 3.85 to the right, at depth 5.71 4.4: the centre and a box
+        // of the start size (0.71 each way) lie outside it, the grown quad's left part inside.
+        ParticleSystemParticle record{};
+        record.position = Vector3f(5.2f, 0.0f, 0.0f);
+        record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
+        record.axisOfRotation = Vector3f(0.0f, 1.0f, 0.0f);
+        record.color = 0xF0FFFFFFu;
+        record.randomSeed = 9;
+        record.lifetime = record.startLifetime = 5.0f;
+        record.meshIndex = -1;
+        system.EmitParticleExternal(record);
+        ParticleSystemRenderer& renderer = *object->QueryComponent<ParticleSystemRenderer>();
+        renderer.SetMaterialAt(particleMaterial, 0);
+        renderer.GetSettings().maxParticleSize = 10.0f;
+        // One short update gives the particle its grown size and the system its bounds.
+        ParticleSystem::UpdateImmediate(system, 0, 0, 0.01f);
+        ASSERT_EQ(1, system.GetParticleCount());
+        ASSERT_TRUE(system.GetParticleBuffer().hasSize);
+        EXPECT_NEAR(system.GetParticleBuffer().size[0][0], 4.0f, 1e-5f);
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        scene.camera->SetClearFlags(Camera::kSolidColor);
+        scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
+        device->BeginFrame();
+        scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+        drawn = renderer.GetRenderData().particleCount;
+        device->EndFrame();
+        device->PresentFrame();
+        SyncGfxDeviceAtFrameSyncPoint(kFrameSyncForce);
+        device->FinishRendering();
+        DestroyObjectHighLevel(object);
+        scene.Release();
+    }
+    setup.Release();
+
+    EXPECT_EQ(1u, drawn) << "the camera's cull kept the renderer";
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    ASSERT_EQ(1u, frames.frames.size());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ForwardLoopGrowingParticleAtTheEdge.png",
+                                   frames.frames[0].data(), frames.width, frames.height, 2));
+}
 } // namespace

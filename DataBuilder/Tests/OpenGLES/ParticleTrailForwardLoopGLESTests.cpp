@@ -8,7 +8,7 @@
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
-#include "DataBuilder/Tests/OpenGLES/ParticlePassShaderGLES.h"
+#include "DataBuilder/Tests/OpenGLES/ParticlePictureSetupGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -29,27 +29,19 @@ class ParticleTrailForwardLoopGLESTest : public ForwardLoopPictureFixtureGLES<te
 TEST_P(ParticleTrailForwardLoopGLESTest, ACamerasForwardLoopDrawsARibbonOverABox)
 {
     const int threadingMode = GetParam();
-    InitializeParticlesModule();
-    std::string coloured, particleText;
-    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, coloured));
-    ASSERT_TRUE(FindContentPassTextGLES("Particles-AlphaBlended.shader", "PARTICLES", {}, particleText));
-    GfxDevice* device = StartForwardLoopDeviceGLES(threadingMode);
-    ASSERT_NE(nullptr, device) << m_Capture.Text();
-    const bool ownContext = GetGlobalShaderPassContextPtr() == nullptr;
-    if (ownContext)
-    {
-        ASSERT_TRUE(CreateGlobalShaderPassContext());
-    }
-    Shader* particleShader = MakeParticlePassShaderGLES("Test/Particles", particleText);
-    Texture* white = MakeWhiteTextureGLES();
-    Material* particleMaterial = MakeParticleMaterialGLES(particleShader, 1.0f, white);
+    ParticlePictureSetupGLES setup;
+    ASSERT_TRUE(setup.Start(threadingMode)) << m_Capture.Text();
+    GfxDevice* device = setup.device;
+    Material* particleMaterial = setup.material;
+    Shader* particleShader = setup.shader;
+    Texture* white = setup.white;
     // The ribbon's material: the same pass without the round falloff.
     Material* trailMaterial = MakeParticleMaterialGLES(particleShader, 0.0f, white);
 
     PresentedFramesGLES frames;
     {
         ForwardLoopSceneGLES scene;
-        ASSERT_TRUE(scene.Create(coloured));
+        ASSERT_TRUE(scene.Create(setup.coloured));
         scene.AddBox(Vector3f(0.0f, 0.0f, 1.5f), 1.6f);
         GameObject* object = CreateGameObject("Ribbon", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
         ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
@@ -111,12 +103,7 @@ TEST_P(ParticleTrailForwardLoopGLESTest, ACamerasForwardLoopDrawsARibbonOverABox
         scene.Release();
     }
     DestroySingleObject(trailMaterial);
-    DestroySingleObject(particleMaterial);
-    DestroyWhiteTextureGLES(white);
-    DestroySingleObject(particleShader);
-    if (ownContext)
-        DeleteGlobalShaderPassContext();
-    DestroyGfxDevice();
+    setup.Release();
 
     std::lock_guard<std::mutex> lock(frames.mutex);
     ASSERT_EQ(1u, frames.frames.size());

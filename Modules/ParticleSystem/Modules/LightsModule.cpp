@@ -139,6 +139,11 @@ void LightsModule::FlagNewParticles(ParticleBuffer& particles, size_t first, siz
     }
 }
 
+float LightsModule::GetTemplateReach() const
+{
+    return m_Template != nullptr ? m_Template->GetReach() : 1.0f;
+}
+
 void LightsModule::RefreshTemplate()
 {
     if (m_Template != nullptr)

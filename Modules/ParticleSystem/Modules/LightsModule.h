@@ -66,6 +66,9 @@ public:
     const SharedLightData& GetActiveLight(size_t i) const { return *m_Active[i]; }
     size_t GetFreeLightCount() const { return m_Free.size(); }
     bool HasTemplate() const { return m_Template != nullptr; }
+    // How far the template light reaches (its range, or for area lights the area's half length
+    // plus the range); 1 without a template.
+    float GetTemplateReach() const;
 
     PPtr<Light> light;
     float ratio = 0.0f;

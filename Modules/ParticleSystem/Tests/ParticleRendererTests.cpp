@@ -296,6 +296,30 @@ TEST(ParticleSorting, EachModeOrdersTheParticlesAndPadsTheLastGroup)
     EXPECT_EQ(0u, uint32_t(scratch.sortOrder[0] >> 32));
 }
 
+TEST(ParticleSorting, ALocalSpaceSystemSortsByItsParticlesWorldDistance)
+{
+    // The system 10 in front of the camera, turned 90 degrees about y: local x lies along world
+    // -z, local z along world x.
+    RenderedParticles p(4);
+    const Vector3f local[4] = {{9, 0, 0}, {-9, 0, 0}, {0, 0, 0}, {-4, 0, 5}};
+    for (size_t i = 0; i < 4; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            p.buffer.position[axis][i] = (&local[i].x)[axis];
+    for (const bool orthographic : {false, true})
+    {
+        SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+        ParticleFrameParams frame = RenderIdentityFrame();
+        frame.particleToWorld.SetTR(Vector3f(0, 0, -10),
+                                    Quaternionf(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)));
+        if (orthographic)
+            frame.flags |= kParticleFrameOrthographic;
+        ParticleRenderScratch scratch(4, false, true);
+        SortParticles(frame, p.buffer, 1, scratch);
+        // World depths 19, 1, 10 and 6: the farthest first.
+        EXPECT_EQ((std::vector<uint32_t>{0, 2, 3, 1}), SortedParticleIndices(scratch));
+    }
+}
+
 TEST(ParticleSorting, AParticleAtTheCameraIsDrawnLastAndOrthographicKeysStayNegative)
 {
     RenderedParticles p(2);
@@ -380,6 +404,39 @@ TEST(ParticleBillboards, ViewAlignedQuadsFaceTheCameraCornerByCorner)
     // The lanes past the count are written and hold no stale memory.
     for (size_t k = 20; k < 32; ++k)
         ExpectVertexNear(Vector3f(0.0f, 0.0f, 0.0f), v[k].position);
+}
+
+TEST(ParticleBillboards, FlippedQuadsMirrorTheirTextureNotTheirCorners)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f flip; // 1: every particle flips on that axis
+        float uv[4][2];
+    };
+    const Case cases[] = {
+        {"no flip", Vector3f(0, 0, 0), {{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
+        {"horizontal", Vector3f(1, 0, 0), {{1, 1}, {0, 1}, {0, 0}, {1, 0}}},
+        {"vertical", Vector3f(0, 1, 0), {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+        {"both", Vector3f(1, 1, 0), {{1, 0}, {0, 0}, {0, 1}, {1, 1}}},
+    };
+    RenderedParticles p(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleRendererSettings settings;
+        settings.flip = c.flip;
+        ParticleFrameParams frame = RenderIdentityFrame();
+        frame.flags |= kParticleFrameFlip;
+        const std::vector<PlainBillboardVertex> v = GenerateTestQuads(p.buffer, settings, frame);
+        ExpectVertexNear(Vector3f(-0.5f, 0.5f, 0.0f), v[0].position);
+        ExpectVertexNear(Vector3f(0.5f, -0.5f, 0.0f), v[2].position);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(c.uv[k][0], v[k].u) << k;
+            EXPECT_EQ(c.uv[k][1], v[k].v) << k;
+        }
+    }
 }
 
 TEST(ParticleBillboards, APivotBelowTheThresholdTakesTheSimpleFormAndHasNoEffect)

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "Modules/ParticleSystem/ParticleClock.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
 #include "Modules/ParticleSystem/ParticleUpdateJob.h"
 #include "Modules/ParticleSystem/ParticleUpdateManager.h"
@@ -17,6 +19,9 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/ScopedTestJobWorkers.h"
+#include "Runtime/Testing/TestManagerSlot.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -501,4 +506,381 @@ TEST(ParticleRaycastBudget, SharesOfTheBudgetGoToTheSystemsInListOrder)
         ShareRaycastBudget(100, c.counts.data(), c.counts.size(), budgets.data());
         EXPECT_EQ(budgets, c.budgets);
     }
+}
+
+namespace
+{
+// The system's renderer, added on first use: culling follows what it sees.
+ParticleSystemRenderer& RendererOf(ParticleSystem& system)
+{
+    GameObject& object = system.GetGameObject();
+    if (object.QueryComponent<ParticleSystemRenderer>() == nullptr)
+        AddComponent(object, "ParticleSystemRenderer");
+    return *object.QueryComponent<ParticleSystemRenderer>();
+}
+
+// The live particles' positions and ages, to compare two runs exactly.
+std::vector<float> Snapshot(const ParticleSystem& system)
+{
+    const ParticleBuffer& buffer = system.GetParticleBuffer();
+    std::vector<float> values;
+    for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+        values.insert(values.end(), {buffer.position[0][i], buffer.position[1][i], buffer.position[2][i],
+                                     buffer.agePercent[i]});
+    return values;
+}
+
+// Two systems alike to the seed, emitting 20 a second, played and stepped once; then the first
+// is culled by its renderer's notice, in the pause-and-catch-up mode.
+void PlayTwinsAndCullTheFirst(ParticleSystem& culled, ParticleSystem& twin, float lifetime, float length)
+{
+    for (ParticleSystem* system : {&culled, &twin})
+    {
+        RendererOf(*system);
+        system->GetModules().initial.startLifetime.Reset(kMinMaxStateScalar, lifetime);
+        system->GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, 20.0f);
+        system->GetReadOnlyState().lengthInSec = length;
+        system->GetReadOnlyState().cullingMode = kParticleCullingAlwaysSimulate;
+        system->Play(false);
+    }
+    GetParticleUpdateManager().ScheduleUpdatesWithSteps(0.1f, 0.1f);
+    GetParticleUpdateManager().EndUpdateAll();
+    culled.GetReadOnlyState().cullingMode = kParticleCullingPauseAndCatchUp;
+    RendererOf(culled).BecameInvisible();
+}
+} // namespace
+
+TEST_F(ParticleSimulationTest, UnseenSystemsPauseOnlyWhereTheirCullingModeSaysSo)
+{
+    struct Case
+    {
+        int32_t mode;
+        bool looping;
+        bool settingsDirty;
+        bool culled;
+    };
+    const Case cases[] = {
+        // Automatic: a system that ends keeps simulating towards its end, a looping one in
+        // closed form pauses, a looping one whose settings changed keeps simulating.
+        {kParticleCullingAutomatic, false, false, false},
+        {kParticleCullingAutomatic, true, false, true},
+        {kParticleCullingAutomatic, true, true, false},
+        {kParticleCullingPauseAndCatchUp, false, true, true},
+        {kParticleCullingPause, false, false, true},
+        {kParticleCullingAlwaysSimulate, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = MakeSystem("Unseen");
+        RendererOf(system);
+        Lifetime(system, 5.0f);
+        system.GetReadOnlyState().cullingMode = kParticleCullingAlwaysSimulate;
+        system.GetReadOnlyState().looping = c.looping;
+        system.Play(false);
+        Frame(0.1f);
+        ASSERT_TRUE(system.GetRuntimeState().procedural);
+        ASSERT_TRUE(RendererOf(system).IsInScene());
+        system.GetReadOnlyState().cullingMode = c.mode;
+        system.GetRuntimeState().settingsDirty = c.settingsDirty;
+        RendererOf(system).BecameInvisible();
+        EXPECT_EQ(system.GetRuntimeState().culled, c.culled) << c.mode << " " << c.looping << " " << c.settingsDirty;
+        // An unseen renderer culls at the end of the update too, as the scene's notice does.
+        system.GetRuntimeState().culled = false;
+        system.AddToManager();
+        system.FinishUpdate();
+        EXPECT_EQ(system.GetRuntimeState().culled, c.culled) << c.mode << " " << c.looping << " " << c.settingsDirty;
+        EXPECT_EQ(system.managerIndex >= 0, !c.culled);
+        Frame(0.1f);
+        if (!c.culled)
+        {
+            EXPECT_NEAR(system.GetRuntimeState().time, 0.2f, 1e-5f) << "it went on simulating";
+        }
+    }
+}
+
+TEST_F(ParticleSimulationTest, ASystemSeenAgainCatchesUpWithinOneCycleInFixedSteps)
+{
+    // One twin is culled 2.5 s ago, the other simulates what the catch-up should.
+    ParticleSystem& culled = MakeSystem("Culled");
+    ParticleSystem& twin = MakeSystem("Twin");
+    PlayTwinsAndCullTheFirst(culled, twin, 3.0f, 1.0f);
+    ASSERT_TRUE(culled.GetRuntimeState().culled);
+    culled.GetRuntimeState().cullTime = ParticleClockNow() - 2.5;
+    RendererOf(culled).BecameVisible();
+    twin.Simulate(1, 0.5f);
+    EXPECT_FALSE(culled.GetRuntimeState().culled);
+    EXPECT_TRUE(culled.IsPlaying());
+    // Half a second of the one-second cycle, in fixed steps.
+    EXPECT_NEAR(culled.GetRuntimeState().time, 0.6f, 0.021f);
+    EXPECT_EQ(culled.GetRuntimeState().time, twin.GetRuntimeState().time);
+    ASSERT_EQ(culled.GetParticleCount(), twin.GetParticleCount());
+    EXPECT_EQ(Snapshot(culled), Snapshot(twin));
+    EXPECT_GE(culled.managerIndex, 0) << "it is updated again";
+}
+
+TEST_F(ParticleSimulationTest, AStopWhileCulledIsCaughtUpInTwoParts)
+{
+    ParticleSystem& culled = MakeSystem("Culled");
+    ParticleSystem& twin = MakeSystem("Twin");
+    PlayTwinsAndCullTheFirst(culled, twin, 5.0f, 10.0f);
+    ASSERT_TRUE(culled.GetRuntimeState().culled);
+    culled.Stop(false, ParticleSystem::kStopEmitting);
+    // Culled 3 s ago, stopped 1 s ago.
+    const double now = ParticleClockNow();
+    culled.GetRuntimeState().cullTime = now - 3.0;
+    culled.GetRuntimeState().stopTime = now - 1.0;
+    RendererOf(culled).BecameVisible();
+    twin.Simulate(1, 2.0f);
+    twin.GetRuntimeState().stopEmitting = true;
+    twin.Simulate(1, 1.0f);
+    EXPECT_TRUE(culled.GetRuntimeState().stopEmitting) << "still stopped";
+    EXPECT_EQ(culled.GetRuntimeState().stopTime, now - 1.0);
+    ASSERT_EQ(culled.GetParticleCount(), twin.GetParticleCount());
+    EXPECT_GT(culled.GetParticleCount(), 40) << "it emitted until the stop";
+    EXPECT_EQ(Snapshot(culled), Snapshot(twin));
+}
+
+TEST_F(ParticleSimulationTest, ASystemThatWouldHaveDiedUnseenIsStoppedAndClearedWhenSeen)
+{
+    struct Case
+    {
+        bool looping;
+        double culledFor;
+        double stoppedFor; // < 0: not stopped
+        bool alive;
+    };
+    // Duration 1 s, lifetime 2 s.
+    const Case cases[] = {
+        {false, 2.5, -1.0, true},
+        {false, 3.5, -1.0, false},
+        {true, 100.0, -1.0, true},
+        {true, 100.0, 1.5, true},
+        {true, 100.0, 2.5, false},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = MakeSystem("Gone");
+        RendererOf(system);
+        Lifetime(system, 2.0f);
+        Burst(system, 10.0f);
+        system.GetReadOnlyState().lengthInSec = 1.0f;
+        system.GetReadOnlyState().looping = c.looping;
+        system.GetReadOnlyState().cullingMode = kParticleCullingAlwaysSimulate;
+        system.Play(false);
+        Frame(0.1f);
+        ASSERT_EQ(system.GetParticleCount(), 10);
+        system.GetReadOnlyState().cullingMode = kParticleCullingPause;
+        RendererOf(system).BecameInvisible();
+        ASSERT_TRUE(system.GetRuntimeState().culled);
+        const double now = ParticleClockNow();
+        if (c.stoppedFor >= 0.0)
+        {
+            system.Stop(false, ParticleSystem::kStopEmitting);
+            system.GetRuntimeState().stopTime = now - c.stoppedFor;
+        }
+        system.GetRuntimeState().cullTime = now - c.culledFor;
+        EXPECT_EQ(system.IsPlaying(), c.alive) << c.looping << " " << c.culledFor << " " << c.stoppedFor;
+        RendererOf(system).BecameVisible();
+        EXPECT_EQ(system.IsStopped(), !c.alive) << c.looping << " " << c.culledFor << " " << c.stoppedFor;
+        EXPECT_EQ(system.GetParticleCount(), c.alive ? 10 : 0);
+        EXPECT_TRUE(system.GetRuntimeState().needRestart) << "the next Play restarts the cycle";
+    }
+}
+
+namespace
+{
+// Stored settings that hold only the culling mode.
+struct CullingModeOnly
+{
+    int32_t cullingMode;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(cullingMode, "cullingMode");
+    }
+};
+} // namespace
+
+TEST_F(ParticleSimulationTest, AReadThatTurnsCullingToAlwaysSimulateResumesACulledSystem)
+{
+    CullingModeOnly stored{kParticleCullingAlwaysSimulate};
+    TypeTree tree;
+    Generate(stored, tree);
+    SetStoredVersion(tree, "ParticleSystem", 6);
+    const Bytes bytes = Write(stored);
+
+    ParticleSystem& system = MakeSystem("Paused");
+    RendererOf(system);
+    Lifetime(system, 5.0f);
+    system.GetReadOnlyState().cullingMode = kParticleCullingAlwaysSimulate;
+    system.Play(false);
+    Frame(0.1f);
+    system.GetReadOnlyState().cullingMode = kParticleCullingPause;
+    RendererOf(system).BecameInvisible();
+    ASSERT_TRUE(system.GetRuntimeState().culled);
+    SystemNode node{system};
+    ASSERT_TRUE(ReadChecked(tree, bytes, node));
+    ASSERT_EQ(system.GetReadOnlyState().cullingMode, kParticleCullingAlwaysSimulate);
+    EXPECT_FALSE(system.GetRuntimeState().culled);
+    EXPECT_GE(system.managerIndex, 0);
+    Frame(0.1f);
+    EXPECT_NEAR(system.GetRuntimeState().time, 0.2f, 1e-5f);
+}
+
+TEST_F(ParticleSimulationTest, TheSizeMarginTakesEverySizeFactorTheSettingsAllow)
+{
+    struct Case
+    {
+        const char* name;
+        float sizeOverLifetime; // 0: module off
+        float sizeBySpeed;      // 0: module off
+        float lightRange;       // 0: module off (no template light: a reach of 1)
+        float secondSprite;     // 0: no sprite sheet
+        float margin;
+    };
+    const Case cases[] = {
+        {"start size only", 0.0f, 0.0f, 0.0f, 0.0f, 0.71f},
+        {"growing over its life", 3.0f, 0.0f, 0.0f, 0.0f, 2.13f},
+        {"growing with speed", 0.0f, 2.0f, 0.0f, 0.0f, 1.42f},
+        {"both", 3.0f, 2.0f, 0.0f, 0.0f, 4.26f},
+        {"shrinking", 0.5f, 0.0f, 0.0f, 0.0f, 0.355f},
+        {"a light's range", 0.0f, 0.0f, 4.0f, 0.0f, 2.84f},
+        {"a short light", 0.0f, 0.0f, 0.5f, 0.0f, 0.71f},
+        {"a larger second sprite", 0.0f, 0.0f, 0.0f, 2.5f, 1.775f},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = MakeSystem(c.name);
+        system.Emit(1);
+        ASSERT_EQ(system.GetParticleCount(), 1);
+        system.GetRuntimeState().settingsDirty = true;
+        ParticleBuffer& buffer = system.GetParticleBuffer();
+        for (int axis = 0; axis < 3; ++axis)
+            buffer.position[axis][0] = 0.0f;
+        ParticleSystemModules& modules = system.GetModules();
+        modules.initial.startSize.Reset(kMinMaxStateScalar, 1.0f);
+        modules.size.enabled = c.sizeOverLifetime > 0.0f;
+        modules.size.curve.Reset(kMinMaxStateScalar, c.sizeOverLifetime);
+        modules.sizeBySpeed.enabled = c.sizeBySpeed > 0.0f;
+        modules.sizeBySpeed.curve.Reset(kMinMaxStateScalar, c.sizeBySpeed);
+        modules.lights.enabled = c.lightRange > 0.0f;
+        modules.lights.rangeCurve.Reset(kMinMaxStateScalar, c.lightRange);
+        modules.uv.enabled = c.secondSprite > 0.0f;
+        modules.uv.mode = 1;
+        modules.uv.spriteEntries.resize_initialized(2);
+        modules.uv.spriteEntries[1].size = Vector2f(c.secondSprite, 1.0f);
+        system.UpdateBounds();
+        EXPECT_NEAR(system.GetRuntimeState().boundsMax.x, c.margin, 1e-5f) << c.name;
+        EXPECT_NEAR(system.GetRuntimeState().boundsMin.y, -c.margin, 1e-5f) << c.name;
+    }
+}
+
+TEST_F(ParticleSimulationTest, TheBoundsEncloseTrailsAndPadTheLastGroupOfFour)
+{
+    ParticleSystem& system = MakeSystem("Trailing");
+    system.Emit(3);
+    ASSERT_EQ(system.GetParticleCount(), 3);
+    system.GetRuntimeState().settingsDirty = true;
+    ParticleBuffer& buffer = system.GetParticleBuffer();
+    for (int i = 0; i < 3; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            buffer.position[axis][i] = axis == 1 ? float(i) : 0.0f;
+    system.GetModules().trail.enabled = true;
+    system.GetModules().trail.mode = 0;
+    buffer.EnableTrails();
+    ParticleTrails& trails = buffer.trails;
+    const uint64_t ring = trails.GetRingSize();
+    // Particle 1's oldest point lies behind it at x = -6, its newest at the particle.
+    trails.start[1] = 1;
+    trails.head[1] = 2;
+    trails.count[1] = 2;
+    trails.points[ring + 1] = ParticleTrailPoint{-6.0f, 1.0f, 0.0f, 0.0f};
+    trails.points[ring + 2] = ParticleTrailPoint{0.0f, 1.0f, 0.0f, 0.0f};
+    system.UpdateBounds();
+    const ParticleRuntimeState& state = system.GetRuntimeState();
+    EXPECT_NEAR(state.boundsMin.x, -6.71f, 1e-5f);
+    EXPECT_NEAR(state.boundsMax.x, 0.71f, 1e-5f);
+    EXPECT_NEAR(state.boundsMax.y, 2.71f, 1e-5f);
+    // The fourth slot holds the third particle for the four-lane loops.
+    ASSERT_GE(buffer.GetCapacity(), 4u);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(buffer.position[axis].data()[3], buffer.position[axis][2]) << axis;
+    EXPECT_EQ(buffer.agePercent.data()[3], buffer.agePercent[2]);
+    EXPECT_EQ(buffer.startSize[0].data()[3], buffer.startSize[0][2]);
+}
+
+TEST_F(ParticleSimulationTest, TheHierarchyWalksLeaveSubEmittersToTheirOwners)
+{
+    // Root lists Sparks as its sub-emitter; Smoke is a plain child; Early is listed by Late, a
+    // later sibling, so the walk meets it before it knows it is a sub-emitter.
+    ParticleSystem& root = MakeSystem("Root");
+    Transform* top = root.GetGameObject().QueryComponent<Transform>();
+    ParticleSystem& sparks = MakeSystem("Sparks", top);
+    ParticleSystem& smoke = MakeSystem("Smoke", top);
+    ParticleSystem& early = MakeSystem("Early", top);
+    ParticleSystem& late = MakeSystem("Late", top);
+    AddSubEmitter(root, sparks);
+    AddSubEmitter(late, early);
+    for (ParticleSystem* system : {&root, &sparks, &smoke, &early, &late})
+        system->Stop(false, ParticleSystem::kStopEmittingAndClear);
+    ASSERT_FALSE(sparks.IsPlaying());
+
+    root.Play(true);
+    EXPECT_TRUE(root.IsPlaying());
+    EXPECT_TRUE(smoke.IsPlaying());
+    EXPECT_TRUE(late.IsPlaying());
+    EXPECT_FALSE(sparks.IsPlaying()) << "its owner's particles start it";
+    EXPECT_TRUE(early.IsPlaying()) << "met before its owner";
+
+    // Stopping with particles living on leaves the sub-emitter alone; clearing clears it too.
+    sparks.Emit(3);
+    ASSERT_EQ(sparks.GetParticleCount(), 3);
+    const bool sparksStopEmitting = sparks.GetRuntimeState().stopEmitting;
+    const double sparksStopTime = sparks.GetRuntimeState().stopTime;
+    root.Stop(true, ParticleSystem::kStopEmitting);
+    EXPECT_FALSE(smoke.IsEmitting());
+    EXPECT_EQ(sparks.GetParticleCount(), 3);
+    EXPECT_EQ(sparks.GetRuntimeState().stopEmitting, sparksStopEmitting);
+    EXPECT_EQ(sparks.GetRuntimeState().stopTime, sparksStopTime);
+    root.Clear(true);
+    EXPECT_EQ(sparks.GetParticleCount(), 0);
+    // Stop and clear reaches the sub-emitters at once.
+    root.Play(true);
+    sparks.Emit(2);
+    root.Stop(true, ParticleSystem::kStopEmittingAndClear);
+    EXPECT_EQ(sparks.GetParticleCount(), 0);
+    EXPECT_TRUE(sparks.IsStopped());
+}
+
+TEST_F(ParticleSimulationTest, ASystemCulledAtTheEndOfItsUpdateLeavesNoOtherUnsynced)
+{
+    // A frame with a step: only then does an update finish, and may cull its system.
+    TestManagerSlot<TimeManager> slot(ManagerContext::kTimeManager);
+    TimeManager& time = slot.Install();
+    time.SetCaptureStep(0.02f);
+    time.UpdateTime();
+    time.UpdateTime();
+    ParticleSystem* systems[3] = {&MakeSystem("Paused"), &MakeSystem("Second"), &MakeSystem("Third")};
+    for (ParticleSystem* system : systems)
+    {
+        RendererOf(*system);
+        Lifetime(*system, 5.0f);
+        system->GetModules().emission.GetEmissionData().rateOverTime.Reset(kMinMaxStateScalar, 50.0f);
+        system->GetReadOnlyState().cullingMode = kParticleCullingAlwaysSimulate;
+        system->Play(false);
+    }
+    // The first pauses when unseen, and no renderer is seen: the end pass culls it, and the
+    // system that takes its place in the list must still be synced.
+    systems[0]->GetReadOnlyState().cullingMode = kParticleCullingPause;
+    {
+        ScopedTestJobWorkers workers(2);
+        Frame(0.02f);
+        EXPECT_TRUE(systems[0]->GetRuntimeState().culled);
+        for (ParticleSystem* system : systems)
+            EXPECT_FALSE(system->jobPending) << system->GetGameObject().GetName();
+        EXPECT_FALSE(systems[1]->GetRuntimeState().culled);
+        EXPECT_FALSE(systems[2]->GetRuntimeState().culled);
+    }
+    slot.Remove();
 }

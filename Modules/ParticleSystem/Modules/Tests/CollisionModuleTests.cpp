@@ -46,6 +46,14 @@ protected:
             module.planes[i++] = PPtr<Transform>(plane);
         return module;
     }
+    static CollisionModule& WorldCollision(ParticleSystem& system, int32_t quality)
+    {
+        CollisionModule& module = system.GetModules().collision;
+        module.enabled = true;
+        module.type = kParticleCollisionWorld;
+        module.quality = quality;
+        return module;
+    }
     static void Collide(ParticleSystem& system, float dt)
     {
         ScopedJob job(system, dt);
@@ -250,10 +258,7 @@ TEST_F(CollisionModuleTest, MediumQualityQueriesABudgetWindowThatMovesOnAndWraps
     for (const int32_t quality : {kParticleCollisionHigh, kParticleCollisionMedium})
     {
         ParticleSystem& system = MakeSystem();
-        CollisionModule& module = system.GetModules().collision;
-        module.enabled = true;
-        module.type = kParticleCollisionWorld;
-        module.quality = quality;
+        CollisionModule& module = WorldCollision(system, quality);
         std::vector<TestParticle> particles;
         for (int i = 0; i < 20; ++i)
             particles.push_back({Vector3f(float(i), 3.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f)});
@@ -293,13 +298,45 @@ TEST_F(CollisionModuleTest, MediumQualityQueriesABudgetWindowThatMovesOnAndWraps
     }
 }
 
+TEST_F(CollisionModuleTest, ALocalSpaceSystemQueriesTheWorldAndGetsItsContactsBackInLocalSpace)
+{
+    ParticleSystem& system = MakeSystem();
+    WorldCollision(system, kParticleCollisionHigh);
+    system.GetReadOnlyState().moveWithTransform = kParticleSystemSimulationSpaceLocal;
+    SetParticles(system, {{Vector3f(1.0f, 2.0f, 3.0f), Vector3f(-1.0f, 0.0f, 0.0f)}});
+    RecordingRaycast raycast;
+    ScopedJob job(system);
+    // The system 5 up, turned 90 degrees about z: local x lies along world y, local y along -x.
+    ParticleRuntimeState& state = system.GetRuntimeState();
+    state.simulationToWorld.SetTR(Vector3f(0, 5, 0), Quaternionf(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
+    InvertAffineMatrix(state.simulationToWorld, state.worldToSimulation);
+    CollisionStepParams params;
+    params.raycast = &raycast;
+    params.budget = 4;
+    params.query.includeDynamicColliders = true;
+    CollisionCandidates candidates(kMemTempAlloc);
+    const float steps[4] = {0.1f, 0.1f, 0.1f, 0.1f};
+    QueryWorldCollisions(candidates, *job.job, system.GetParticleBuffer(), params, 0, 1, steps);
+    ASSERT_EQ(candidates.size(), 1u);
+    // The query went out in world space: local (1, 2, 3) is world (-2, 6, 3), and the path
+    // starts where the particle was a step back, moving along world -y.
+    ASSERT_EQ(raycast.calls.size(), 1u);
+    EXPECT_NEAR(candidates[0].start.x, -2.0f, 1e-5f);
+    EXPECT_NEAR(candidates[0].start.y, 6.1f, 1e-5f);
+    // The world floor's contact (-2, 0, 3) and up normal, back in the system's space.
+    const Vector3f expected = state.worldToSimulation.MultiplyPoint3(Vector3f(-2.0f, 0.0f, 3.0f));
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR((&candidates[0].position.x)[axis], (&expected.x)[axis], 1e-5f) << axis;
+    EXPECT_NEAR(candidates[0].position.x, -5.0f, 1e-5f);
+    EXPECT_NEAR(candidates[0].normal.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(candidates[0].normal.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(candidates[0].normal.z, 0.0f, 1e-5f);
+}
+
 TEST_F(CollisionModuleTest, TheCacheAnswersOnlySurfacesThePathCrossesThisStep)
 {
     ParticleSystem& system = MakeSystem();
-    CollisionModule& module = system.GetModules().collision;
-    module.enabled = true;
-    module.type = kParticleCollisionWorld;
-    module.quality = kParticleCollisionMedium;
+    CollisionModule& module = WorldCollision(system, kParticleCollisionMedium);
     ScopedJob job(system);
     ASSERT_TRUE(module.HasCache());
     // A floor at y = 0 under every cell the particles start in, for paths going down.

@@ -376,6 +376,51 @@ TEST(VelocityLimit, TheLimitAndTheDragFollowTheirRules)
     EXPECT_NEAR(p.buffer.velocity[0][0], 1.5f, 1e-6f);
 }
 
+TEST(VelocityLimit, DragGrowsWithTheParticlesAreaAndTheSquareOfItsSpeed)
+{
+    struct Case
+    {
+        bool bySize, byVelocity;
+        float startSize, size; // size < 0: no size array
+        float speed;
+        float expected; // speed after 0.5 s of drag 0.1
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {false, false, 2.0f, -1.0f, 2.0f, 2.0f - 0.05f},
+        // The drag acts on the disc of the particle's size: pi (size / 2)^2.
+        {true, false, 2.0f, -1.0f, 2.0f, 2.0f - 0.05f * pi},
+        {true, false, 1.0f, 2.0f, 2.0f, 2.0f - 0.05f * pi},
+        // Times the square of the speed.
+        {false, true, 2.0f, -1.0f, 2.0f, 2.0f - 0.05f * 4.0f},
+        {false, true, 2.0f, -1.0f, 3.0f, 3.0f - 0.05f * 9.0f},
+        {true, true, 2.0f, -1.0f, 3.0f, 3.0f - 0.05f * pi * 9.0f},
+        {true, true, 4.0f, -1.0f, 3.0f, 0.0f},
+    };
+    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    for (const Case& c : cases)
+    {
+        ClampVelocityModule module;
+        module.drag.Reset(kMinMaxStateScalar, 0.1f);
+        module.multiplyDragByParticleSize = c.bySize;
+        module.multiplyDragByParticleVelocity = c.byVelocity;
+        LifetimeParticles p(1);
+        p.buffer.startSize[0][0] = c.startSize;
+        if (c.size >= 0.0f)
+        {
+            p.buffer.EnableSize();
+            p.buffer.size[0][0] = c.size;
+        }
+        p.Velocity(0, 0.0f, c.speed * 0.6f, c.speed * 0.8f);
+        ClampVelocityKernel(module, p.settings, p.state, p.buffer, 0, 1, half);
+        EXPECT_NEAR(p.Speed(0), c.expected, 1e-5f) << c.bySize << c.byVelocity << " " << c.size << " " << c.speed;
+        if (c.expected > 0.0f)
+        {
+            EXPECT_NEAR(p.buffer.velocity[2][0] / p.buffer.velocity[1][0], 0.8f / 0.6f, 1e-5f) << "same direction";
+        }
+    }
+}
+
 TEST(VelocityLimit, AWorldSpaceAxisLimitActsOnTheWorldComponent)
 {
     ClampVelocityModule module;

@@ -1,0 +1,1 @@
+tevra_benchmark(ParticleModuleKernelBenchmarks)

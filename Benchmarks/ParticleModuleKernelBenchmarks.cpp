@@ -1,0 +1,265 @@
+// The velocity-limit module's four-lane kernel over 100,000 particles against the same rules
+// computed particle by particle (the peer), for the magnitude limit, the limit per axis in world
+// space and drag by size and speed. Before anything is timed, both run once over the same
+// particles and must give the same velocities to the bit; the ratios follow the timings.
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+#include "Modules/ParticleSystem/Modules/ClampVelocitySetup.h"
+#include "Modules/ParticleSystem/Modules/ParticleModuleKernels.h"
+#include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleModuleTransfer.h"
+#include "Modules/ParticleSystem/ParticleRuntimeState.h"
+#include "Modules/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Random.h"
+
+namespace
+{
+constexpr size_t kParticleCount = 100000;
+
+// s moved towards the limit by the share f when above it.
+inline float ClampTowardsLimit(float s, float limit, float f)
+{
+    if (!(s > limit))
+        return s;
+    return f >= 1.0f ? limit : s + f * (limit - s);
+}
+
+void SetTotalVelocity(ParticleBuffer& buffer, size_t p, const Vector3f& total)
+{
+    buffer.velocity[0][p] = total.x - buffer.animatedVelocity[0][p];
+    buffer.velocity[1][p] = total.y - buffer.animatedVelocity[1][p];
+    buffer.velocity[2][p] = total.z - buffer.animatedVelocity[2][p];
+}
+
+Vector3f TotalVelocity(const ParticleBuffer& buffer, size_t p)
+{
+    return Vector3f(buffer.velocity[0][p] + buffer.animatedVelocity[0][p],
+                    buffer.velocity[1][p] + buffer.animatedVelocity[1][p],
+                    buffer.velocity[2][p] + buffer.animatedVelocity[2][p]);
+}
+
+// The peer: the velocity limit and drag particle by particle, with the same arithmetic.
+void ScalarClampVelocity(const ClampVelocityModule& module, const ParticleSystemReadOnlyState& settings,
+                         const ParticleRuntimeState& state, ParticleBuffer& buffer, size_t first, size_t end,
+                         const float dt[4])
+{
+    const ClampVelocitySetup setup(module, settings, state, dt);
+    if (!setup.limit && !setup.dragOn)
+        return;
+    ForEachParticleChunk(buffer, first, end, [&](const ParticleChunk& chunk) {
+        alignas(16) float limits[3][kParticleChunk];
+        if (setup.limit)
+        {
+            EvaluateClampVelocityLimits(module, chunk, limits);
+            for (size_t i = 0; i < chunk.count; ++i)
+            {
+                const size_t p = chunk.first + i;
+                const float f = setup.share[(p - first) & 3];
+                Vector3f v = TotalVelocity(buffer, p);
+                if (module.separateAxis)
+                {
+                    if (setup.turn)
+                        v = MultiplyColumns(setup.toLimit, v.x, v.y, v.z);
+                    for (int a = 0; a < 3; ++a)
+                    {
+                        float& c = (&v.x)[a];
+                        const float s = ClampTowardsLimit(std::fabs(c), limits[a][i], f);
+                        c = c > 0.0f ? s : (c < 0.0f ? -s : 0.0f);
+                    }
+                    if (setup.turn)
+                        v = MultiplyColumns(setup.toSimulation, v.x, v.y, v.z);
+                }
+                else
+                {
+                    const float lengthSquared = Dot(v, v);
+                    const float s = std::sqrt(lengthSquared);
+                    const Vector3f direction = lengthSquared > 1e-30f ? v / s : Vector3f(0.0f, 0.0f, 0.0f);
+                    v = direction * ClampTowardsLimit(s, limits[0][i], f);
+                }
+                SetTotalVelocity(buffer, p, v);
+            }
+        }
+        if (setup.dragOn)
+        {
+            alignas(16) float d[kParticleChunk];
+            chunk.Evaluate(module.drag, kParticleKeyDrag, d);
+            const ParticleFloatArray& sizes = buffer.hasSize ? buffer.size[0] : buffer.startSize[0];
+            for (size_t i = 0; i < chunk.count; ++i)
+            {
+                const size_t p = chunk.first + i;
+                const Vector3f v = TotalVelocity(buffer, p);
+                const float s = std::sqrt(Dot(v, v));
+                float amount = d[i];
+                if (module.multiplyDragByParticleSize)
+                {
+                    const float half = sizes[p] * 0.5f;
+                    amount *= 3.14159265f * half * half;
+                }
+                if (module.multiplyDragByParticleVelocity)
+                    amount *= s * s;
+                const float speed = std::max(s - dt[(p - first) & 3] * amount, 0.0f);
+                SetTotalVelocity(buffer, p, s > 1e-15f ? v / s * speed : Vector3f(0.0f, 0.0f, 0.0f));
+            }
+        }
+    });
+}
+
+enum Case
+{
+    kMagnitude,
+    kPerAxisInWorld,
+    kDrag,
+    kCaseCount
+};
+const char* const kCaseNames[kCaseCount] = {"Magnitude", "PerAxisInWorld", "Drag"};
+
+ClampVelocityModule MakeModule(int c)
+{
+    ClampVelocityModule module;
+    module.enabled = true;
+    if (c == kDrag)
+    {
+        module.drag.Reset(kMinMaxStateTwoScalars, 0.4f);
+        module.drag.minScalar = 0.1f;
+        return module;
+    }
+    module.dampen = 0.6f;
+    module.magnitude.Reset(kMinMaxStateTwoScalars, 3.0f);
+    module.magnitude.minScalar = 1.0f;
+    if (c == kPerAxisInWorld)
+    {
+        module.separateAxis = module.inWorldSpace = true;
+        module.x.Reset(kMinMaxStateScalar, 1.0f);
+        module.y.Reset(kMinMaxStateScalar, 2.0f);
+        module.z.Reset(kMinMaxStateScalar, 3.0f);
+    }
+    return module;
+}
+
+// One system's particles with random velocities, ages and sizes, simulated in local space and
+// turned, so that the per-axis limit in world space turns every velocity there and back.
+struct System
+{
+    ParticleBuffer buffer;
+    ParticleSystemReadOnlyState settings;
+    ParticleRuntimeState state{kMemParticles};
+
+    System()
+    {
+        buffer.Reserve((kParticleCount + 31) & ~size_t(31));
+        buffer.Resize(kParticleCount);
+        buffer.EnableSize();
+        Rand rand(4321);
+        for (size_t i = 0; i < kParticleCount; ++i)
+        {
+            for (int a = 0; a < 3; ++a)
+            {
+                buffer.velocity[a][i] = rand.GetFloat() * 12.0f - 6.0f;
+                buffer.animatedVelocity[a][i] = rand.GetFloat() - 0.5f;
+            }
+            buffer.agePercent[i] = rand.GetFloat() * 100.0f;
+            buffer.invStartLifetime[i] = 0.5f;
+            buffer.randomSeed[i] = rand.Get();
+            buffer.size[0][i] = buffer.startSize[0][i] = 0.2f + rand.GetFloat();
+        }
+        settings.moveWithTransform = kParticleSystemSimulationSpaceLocal;
+        state.simulationToWorld.SetTR(Vector3f(1, 2, 3), Quaternionf(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)));
+        InvertAffineMatrix(state.simulationToWorld, state.worldToSimulation);
+    }
+};
+
+const float kSteps[4] = {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 45.0f, 1.0f / 30.0f};
+
+// Both sides over fresh copies of the same particles: the velocities must agree to the bit.
+bool SameVelocities(int c)
+{
+    const ClampVelocityModule module = MakeModule(c);
+    System kernel, peer;
+    ClampVelocityKernel(module, kernel.settings, kernel.state, kernel.buffer, 0, kParticleCount, kSteps);
+    ScalarClampVelocity(module, peer.settings, peer.state, peer.buffer, 0, kParticleCount, kSteps);
+    for (int a = 0; a < 3; ++a)
+        if (std::memcmp(kernel.buffer.velocity[a].data(), peer.buffer.velocity[a].data(),
+                        kParticleCount * sizeof(float)) != 0)
+            return false;
+    return true;
+}
+
+void BM_ClampVelocityKernel(benchmark::State& run, int c)
+{
+    System system;
+    const ClampVelocityModule module = MakeModule(c);
+    for (auto _ : run)
+    {
+        ClampVelocityKernel(module, system.settings, system.state, system.buffer, 0, kParticleCount, kSteps);
+        benchmark::ClobberMemory();
+    }
+    run.SetItemsProcessed(run.iterations() * kParticleCount);
+}
+
+void BM_ClampVelocityScalarLoop(benchmark::State& run, int c)
+{
+    System system;
+    const ClampVelocityModule module = MakeModule(c);
+    for (auto _ : run)
+    {
+        ScalarClampVelocity(module, system.settings, system.state, system.buffer, 0, kParticleCount, kSteps);
+        benchmark::ClobberMemory();
+    }
+    run.SetItemsProcessed(run.iterations() * kParticleCount);
+}
+
+BENCHMARK_CAPTURE(BM_ClampVelocityKernel, Magnitude, kMagnitude);
+BENCHMARK_CAPTURE(BM_ClampVelocityScalarLoop, Magnitude, kMagnitude);
+BENCHMARK_CAPTURE(BM_ClampVelocityKernel, PerAxisInWorld, kPerAxisInWorld);
+BENCHMARK_CAPTURE(BM_ClampVelocityScalarLoop, PerAxisInWorld, kPerAxisInWorld);
+BENCHMARK_CAPTURE(BM_ClampVelocityKernel, Drag, kDrag);
+BENCHMARK_CAPTURE(BM_ClampVelocityScalarLoop, Drag, kDrag);
+
+// Keeps each run's time per iteration for the ratios.
+class TimesReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    for (int c = 0; c < kCaseCount; ++c)
+        if (!SameVelocities(c))
+        {
+            std::fprintf(stderr, "%s: the kernel and the scalar loop give different velocities\n", kCaseNames[c]);
+            return 1;
+        }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int c = 0; c < kCaseCount; ++c)
+    {
+        const std::string name = kCaseNames[c];
+        const auto kernel = reporter.times.find("BM_ClampVelocityKernel/" + name);
+        const auto scalar = reporter.times.find("BM_ClampVelocityScalarLoop/" + name);
+        if (kernel != reporter.times.end() && scalar != reporter.times.end() && kernel->second > 0.0)
+            std::printf("%s: same velocities to the bit; the scalar loop takes %.2f times the kernel's time\n",
+                        name.c_str(), scalar->second / kernel->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
