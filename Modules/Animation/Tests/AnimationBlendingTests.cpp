@@ -14,17 +14,6 @@
 
 namespace
 {
-FloatCurve ConstantCurve(const char* path, const TypeRecord* type, const char* attribute, float value)
-{
-    FloatCurve curve;
-    curve.path = path;
-    curve.type = type;
-    curve.attribute = attribute;
-    curve.curve.AddKey(Keyframe(0.0f, value));
-    curve.curve.AddKey(Keyframe(1.0f, value));
-    return curve;
-}
-
 const float kDegrees = 0.017453292f;
 
 Quaternionf RotationY(float degrees)

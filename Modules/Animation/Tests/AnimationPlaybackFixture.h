@@ -82,19 +82,24 @@ protected:
         return Attach(clip);
     }
 
-    // A looping legacy clip holding one float property (of `type` at `path`) at `value` for one
-    // second.
-    AnimationClip& ConstantClip(const char* name, const char* path, const TypeRecord* type, const char* attribute,
-                                float value)
+    // A float curve holding one property (of `type` at `path`) at `value` for one second.
+    static FloatCurve ConstantCurve(const char* path, const TypeRecord* type, const char* attribute, float value)
     {
-        AnimationClip& clip = NewClip(name, kWrapLoop);
         FloatCurve curve;
         curve.path = path;
         curve.type = type;
         curve.attribute = attribute;
         curve.curve.AddKey(Keyframe(0.0f, value));
         curve.curve.AddKey(Keyframe(1.0f, value));
-        clip.GetFloatCurves().push_back(curve);
+        return curve;
+    }
+
+    // A looping legacy clip of that one constant curve.
+    AnimationClip& ConstantClip(const char* name, const char* path, const TypeRecord* type, const char* attribute,
+                                float value)
+    {
+        AnimationClip& clip = NewClip(name, kWrapLoop);
+        clip.GetFloatCurves().push_back(ConstantCurve(path, type, attribute, value));
         return Attach(clip);
     }
 

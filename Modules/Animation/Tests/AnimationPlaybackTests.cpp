@@ -122,42 +122,30 @@ TEST_F(AnimationPlaybackTest, OnceWithoutFadeStopsInTheUpdateThatPassesTheEndAnd
     ExpectNear(Vector3f(5, 5, 5), m_Transform->GetLocalPosition());
 }
 
+// The automatic fade-out of a once state starts its fade length before the state's end: the
+// clip's end played forwards, its start played backwards.
 TEST_F(AnimationPlaybackTest, ACrossFadeOfOnceStartsFadingOutThatLongBeforeTheEnd)
 {
     PositionClip("Shot", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, kWrapOnce);
-    AnimationState& shot = State("Shot");
-    m_Animation->CrossFade(shot, 0.3f, Animation::kPlaySameLayer, true);
-    shot.SetLastGlobalTime(0.0);
-    m_Animation->UpdateAnimation(0.5);
-    EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "faded in after 0.3 s";
-    m_Animation->UpdateAnimation(0.65);
-    EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "not yet 0.3 s before the end";
-    m_Animation->UpdateAnimation(0.8);
-    EXPECT_LT(shot.GetWeight(), 1.0f) << "fading out from 0.7 s";
-    EXPECT_TRUE(shot.IsEnabled());
-    m_Animation->UpdateAnimation(1.1);
-    EXPECT_FALSE(shot.IsEnabled());
-}
-
-// Played backwards, the state ends at the clip's start: its fade-out begins that long before it
-// reaches the start, not before it has come that close.
-TEST_F(AnimationPlaybackTest, ABackwardOnceStateStartsFadingOutThatLongBeforeTheStart)
-{
-    PositionClip("Rewind", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, kWrapOnce);
-    AnimationState& rewind = State("Rewind");
-    rewind.SetSpeed(-1.0f);
-    rewind.SetTime(1.0);
-    m_Animation->CrossFade(rewind, 0.3f, Animation::kPlaySameLayer, true);
-    rewind.SetLastGlobalTime(0.0);
-    m_Animation->UpdateAnimation(0.5);
-    EXPECT_FLOAT_EQ(1.0f, rewind.GetWeight()) << "faded in, 0.5 s from the start";
-    m_Animation->UpdateAnimation(0.65);
-    EXPECT_FLOAT_EQ(1.0f, rewind.GetWeight()) << "not yet 0.3 s before the start";
-    m_Animation->UpdateAnimation(0.8);
-    EXPECT_LT(rewind.GetWeight(), 1.0f) << "fading out from 0.3 s before the start";
-    EXPECT_TRUE(rewind.IsEnabled());
-    m_Animation->UpdateAnimation(1.1);
-    EXPECT_FALSE(rewind.IsEnabled());
+    for (const bool backward : {false, true})
+    {
+        SCOPED_TRACE(backward ? "backward, ending at the start" : "forward, ending at the end");
+        AnimationState& shot = State("Shot");
+        shot.Stop();
+        shot.SetSpeed(backward ? -1.0f : 1.0f);
+        shot.SetTime(backward ? 1.0 : 0.0);
+        m_Animation->CrossFade(shot, 0.3f, Animation::kPlaySameLayer, true);
+        shot.SetLastGlobalTime(0.0);
+        m_Animation->UpdateAnimation(0.5);
+        EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "faded in after 0.3 s";
+        m_Animation->UpdateAnimation(0.65);
+        EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "not yet 0.3 s before the end";
+        m_Animation->UpdateAnimation(0.8);
+        EXPECT_LT(shot.GetWeight(), 1.0f) << "fading out from 0.3 s before the end";
+        EXPECT_TRUE(shot.IsEnabled());
+        m_Animation->UpdateAnimation(1.1);
+        EXPECT_FALSE(shot.IsEnabled());
+    }
 }
 
 TEST_F(AnimationPlaybackTest, UnknownWrapModeIsLoggedAndTheTimeRunsOnUnwrapped)
