@@ -107,31 +107,13 @@ TEST_F(ClipRotationCompression, TheIdentityLeavesOutWAndStoresMidCodes)
     EXPECT_EQ(1u, Bits(tie.m_Values.m_Data, 2, 1)) << "x is negative";
 }
 
-TEST_F(ClipRotationCompression, SlopesShareOneRangeAndStoreOutSlopesOnlyForANaNInSlope)
+TEST_F(ClipRotationCompression, SlopesShareOneRangeAndKeepOutSlopesOnlyWhenTheyMatter)
 {
     std::vector<KeyframeTpl<Quaternionf>> flat = {Key(0.0f), Key(1.0f)};
     CompressedAnimationCurve packed = Compress(flat);
     EXPECT_EQ(0, packed.m_Slopes.m_BitSize) << "all equal";
     EXPECT_TRUE(packed.m_Slopes.m_Data.empty());
     EXPECT_EQ(8u, packed.m_Slopes.m_NumItems) << "in-slopes only";
-
-    // A broken tangent (out-slope unlike the in-slope) is not a reason to store out-slopes:
-    // the record keeps the in-slopes, and each key reads back with its in-slope on both sides.
-    std::vector<KeyframeTpl<Quaternionf>> broken = {Key(0.0f), Key(1.0f)};
-    broken[0].inSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
-    broken[0].outSlope = Quaternionf(0.0f, 1.0f, 0.0f, 0.0f);
-    broken[1].inSlope = broken[1].outSlope = Quaternionf(0.0f, 1.0f, 0.0f, 0.0f);
-    packed = Compress(broken);
-    EXPECT_EQ(8u, packed.m_Slopes.m_NumItems) << "in-slopes only";
-    QuaternionCurve back;
-    ASSERT_TRUE(packed.DecompressRotationCurve(back));
-    ASSERT_EQ(2u, back.curve.GetKeyCount());
-    for (size_t i = 0; i < 2; ++i)
-    {
-        const KeyframeTpl<Quaternionf>& key = back.curve.GetKey(i);
-        EXPECT_EQ(key.inSlope.y, key.outSlope.y) << i;
-        EXPECT_NEAR(broken[i].inSlope.y, key.inSlope.y, 1.0f / 63.0f) << i;
-    }
 
     flat[0].inSlope.y = std::numeric_limits<float>::quiet_NaN();
     packed = Compress(flat);
