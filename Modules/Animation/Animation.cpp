@@ -283,7 +283,8 @@ bool Animation::PlayDefaultAnimation(int mode)
             return true;
         }
     }
-    TEVRA_LOG_MODE(kLogModeLog, "Default clip could not be found in attached animations list.");
+    DebugStringToFile("Default clip could not be found in attached animations list.", __FILE__, __LINE__, kLogModeLog,
+                      GetInstanceID());
     return false;
 }
 

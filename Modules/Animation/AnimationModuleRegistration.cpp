@@ -1,7 +1,8 @@
 // The animation module joins the engine at the static start-up walk: it registers its script
-// calls and its phases. Initialisation ties clips to the states playing them, creates the
-// animation and constraint managers and installs their steps in their player-loop systems, and
-// installs the network state provider; cleanup undoes it.
+// calls and its phases. Initialisation installs the skin-matrix hook, ties clips to the states
+// playing them, creates the animation and constraint managers and installs their steps in their
+// player-loop systems, installs the network state provider and marks the script caches of
+// state-machine classes; cleanup undoes it.
 #include "Modules/Animation/AnimationModuleRegistration.h"
 #include "Modules/Animation/AnimationBinder.h"
 #include "Modules/Animation/AnimationClip.h"
@@ -13,6 +14,7 @@
 #include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Modules/Animation/ScriptBindings/AnimationBindings.h"
 #include "Modules/Animation/SkelvorAnimation.h"
+#include "Modules/Animation/StateMachineScriptCache.h"
 #include "Modules/Animation/human/HumanModelInfo.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
@@ -50,8 +52,6 @@ void RegisterModule_Animation()
     registry.GetSecondPhase().Register(&AnimationSecondPhase);
     registry.GetCleanupPhase().Register(&CleanupAnimationModule);
     RegisterAnimationBindings();
-    // Skinned meshes bound to an animated avatar skeleton take their bone matrices from it.
-    SetSkinMatrixHook(&CalculateAnimatorSkinMatrices);
 }
 
 void InitializeAnimationModule()
@@ -59,6 +59,8 @@ void InitializeAnimationModule()
     if (s_Initialized)
         return;
     s_Initialized = true;
+    // Skinned meshes bound to an animated avatar skeleton take their bone matrices from it.
+    SetSkinMatrixHook(&CalculateAnimatorSkinMatrices);
     AnimationClip::SetClipChangedCallback(&AnimationState::OnClipChanged);
     // Classes with animatable properties register their bindings through the interface at their
     // own initialisation, which follows this one.
@@ -71,6 +73,7 @@ void InitializeAnimationModule()
     SetAnimationStateNetworkProvider(s_NetworkProvider);
     CreateConstraintManager();
     SetPlayerLoopSystemFunction(kConstraintSystem, &ConstraintManager::UpdateSystem);
+    StartMarkingStateMachineScriptCaches();
 }
 
 void CleanupAnimationModule()
@@ -78,6 +81,8 @@ void CleanupAnimationModule()
     if (!s_Initialized)
         return;
     s_Initialized = false;
+    StopMarkingStateMachineScriptCaches();
+    SetSkinMatrixHook(nullptr);
     AnimationClip::SetClipChangedCallback(nullptr);
     SetPlayerLoopSystemFunction(kFixedSystem, nullptr);
     SetPlayerLoopSystemFunction(kFrameSystem, nullptr);

@@ -84,6 +84,45 @@ void ComputeLayeredWeights(AnimationState* const* states, size_t count, const bo
         weights[i] *= normalise;
 }
 
+// Kinds written straight into an object's stored fields, which the object learns of through
+// its AwakeFromLoad.
+bool IsStoredFieldKind(int32_t kind)
+{
+    return kind == kBindFloat || kind == kBindBool || kind == kBindInt || kind == kBindDiscrete;
+}
+
+// Tells each object whose stored fields a pass wrote, once per run of consecutive records on it,
+// so that it brings what it derives from them up to date (a light joins or leaves the lights
+// when its enabled flag is keyed, a renderer the scene).
+class WrittenObjectNotifier
+{
+public:
+    WrittenObjectNotifier() = default;
+    WrittenObjectNotifier(const WrittenObjectNotifier&) = delete;
+    WrittenObjectNotifier& operator=(const WrittenObjectNotifier&) = delete;
+
+    void Wrote(const BoundCurve& record)
+    {
+        if (!IsStoredFieldKind(PlainKind(record.kind)))
+            return;
+        if (m_Pending != nullptr && m_Pending != record.targetObject)
+            Finish();
+        m_Pending = record.targetObject;
+    }
+
+    // Tells the last object written.
+    void Finish()
+    {
+        Object* pending = m_Pending;
+        m_Pending = nullptr;
+        if (pending != nullptr)
+            pending->AwakeFromLoad(kAwakeFromLoadAnimationApplied);
+    }
+
+private:
+    Object* m_Pending = nullptr;
+};
+
 Quaternionf SampleRotation(int32_t kind, const void* curve, float time)
 {
     if (kind == kBindTransformEuler)
@@ -177,7 +216,8 @@ bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* 
                 if (weights[s] <= kParticipationWeight || curve == nullptr)
                     continue;
                 const float sample = static_cast<const AnimationCurve*>(curve)->Evaluate(states[s]->GetWrappedTime());
-                if (kind == kBindDiscrete || kind == kBindGameObjectActive)
+                // A discrete value cannot be blended: the heaviest state's value is taken.
+                if (kind == kBindDiscrete)
                 {
                     if (weights[s] > heaviest)
                     {
@@ -194,15 +234,7 @@ bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* 
             }
             if (!any)
                 return false;
-            if (kind == kBindGameObjectActive)
-            {
-                GameObject& gameObject = *static_cast<GameObject*>(record.targetObject);
-                const bool active = value > 0.5f;
-                if (gameObject.IsSelfActive() != active)
-                    gameObject.SetActive(active);
-                return true;
-            }
-            if (kind == kBindFloat || kind == kBindBool || kind == kBindInt || kind == kBindDiscrete)
+            if (kind == kBindGameObjectActive || IsStoredFieldKind(kind))
                 GenericAnimationBindingCache::SetValue(record, value);
             else
                 AnimationBinder::ApplyMaterialValue(record, value);
@@ -390,6 +422,7 @@ void Animation::SampleFast()
     bool takesPart[kMaxActiveStates];
     uint32_t previousMask = 0;
     const uint64_t extraMask = ExtraChangeMask();
+    WrittenObjectNotifier notifier;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         const BoundCurve& record = m_BoundCurves[j];
@@ -405,8 +438,10 @@ void Animation::SampleFast()
             ComputeLayeredWeights(m_ActiveStates, count, takesPart, weights);
             previousMask = record.activeStateMask;
         }
-        BlendRecord(record, j, m_ActiveStates, count, weights, extraMask);
+        if (BlendRecord(record, j, m_ActiveStates, count, weights, extraMask))
+            notifier.Wrote(record);
     }
+    notifier.Finish();
 }
 
 void Animation::SampleGeneral()
@@ -416,6 +451,7 @@ void Animation::SampleGeneral()
     weights.resize_initialized(count, 0.0f);
     bool* takesPart = static_cast<bool*>(TEVRA_MALLOC(kMemTempAlloc, count > 0 ? count : 1));
     const uint64_t extraMask = ExtraChangeMask();
+    WrittenObjectNotifier notifier;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         const BoundCurve& record = m_BoundCurves[j];
@@ -427,8 +463,10 @@ void Animation::SampleGeneral()
             weights[s] = takesPart[s] ? m_AnimationStates[s]->GetWeight() : 0.0f;
         }
         ComputeLayeredWeights(m_AnimationStates.data(), count, takesPart, weights.data());
-        BlendRecord(record, j, m_AnimationStates.data(), count, weights.data(), extraMask);
+        if (BlendRecord(record, j, m_AnimationStates.data(), count, weights.data(), extraMask))
+            notifier.Wrote(record);
     }
+    notifier.Finish();
     TEVRA_FREE(kMemTempAlloc, takesPart);
 }
 

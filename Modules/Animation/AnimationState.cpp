@@ -412,7 +412,7 @@ bool AnimationState::UpdateAnimationState(Animation& component, double globalTim
                 break;
             }
             default:
-                TEVRA_LOG_ERROR("Unknown wrapMode");
+                TEVRA_LOG_ERROR_OBJECT(component.GetInstanceID(), "Unknown wrapMode");
                 w = advanced;
                 break;
         }

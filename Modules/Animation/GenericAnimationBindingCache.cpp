@@ -475,7 +475,12 @@ bool GenericAnimationBindingCache::SetValue(const BoundCurve& bound, float value
         }
         case kBindGameObjectActive:
             if (GameObject* gameObject = static_cast<GameObject*>(bound.targetAddress))
-                gameObject->SetActive(std::fabs(value) > kBoolThreshold);
+            {
+                // Only a change (de)activates: the same value every step wakes nothing again.
+                const bool active = std::fabs(value) > kBoolThreshold;
+                if (gameObject->IsSelfActive() != active)
+                    gameObject->SetActive(active);
+            }
             return false;
         default:
             if (bound.customBinding != nullptr)

@@ -32,6 +32,7 @@ enum AwakeFromLoadMode : int32_t
     kAwakeFromLoadFromFile = 3,   // objects read from serialized files
     kAwakeFromLoadFromCode = 4,   // created or added from code, and clones
     kAwakeFromLoadActivation = 8, // components woken by their game object's activation
+    kAwakeFromLoadAnimationApplied = 16, // an animation wrote the object's stored fields
 };
 
 // Codes passed to the per-object event callbacks.

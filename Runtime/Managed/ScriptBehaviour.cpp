@@ -80,9 +80,6 @@ namespace
 constexpr int32_t kDelayedStartMode = DelayedCallManager::kRunFixedFrameRate |
                                       DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kRunStartupFrame;
 constexpr float kDelayedStartDelay = -10.0f;
-// Awake mode bit telling that animation values were just applied.
-constexpr int32_t kAwakeFromAnimationApplied = 0x10;
-
 constexpr const char* kCoreModuleImage = "TevraEngine.CoreModule.dll";
 
 List<ScriptBehaviour> s_RenderObjectList;
@@ -332,7 +329,7 @@ void ScriptBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     }
     const bool stateMachine = m_ScriptRef.IsStateMachineScript();
-    if ((mode & kAwakeFromAnimationApplied) != 0 && IsActive() && !stateMachine)
+    if ((mode & kAwakeFromLoadAnimationApplied) != 0 && IsActive() && !stateMachine)
     {
         if (ScriptingMethodPtr applied = Method(kScriptMessageOnDidApplyAnimationProperties))
         {

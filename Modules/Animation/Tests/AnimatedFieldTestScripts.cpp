@@ -21,6 +21,16 @@ void DefineAnimationModuleParts(osk::Image& image)
         osk::ClassBuilder(image, "TevraEngine.Animations", "NotKeyableAttribute", kHeader)
             .Parent(osk::Corlib().attribute)
             .Done();
+    // The animator's script classes, which the module's cache mark looks for; state-machine
+    // behaviours are scriptable objects.
+    if (osk::FindClass(&image, "TevraEngine", "StateMachineBehaviour") == nullptr)
+        osk::ClassBuilder(image, "TevraEngine", "StateMachineBehaviour", sizeof(managertests::EngineObject))
+            .Parent(managertests::FindTestClass(managertests::kCoreModuleImage, "TevraEngine", "ScriptableObject"))
+            .Done();
+    if (osk::FindClass(&image, "TevraEngine", "SharedBetweenAnimatorsAttribute") == nullptr)
+        osk::ClassBuilder(image, "TevraEngine", "SharedBetweenAnimatorsAttribute", kHeader)
+            .Parent(osk::Corlib().attribute)
+            .Done();
 }
 
 osk::ImageRegistration s_AnimationModuleParts("TevraEngine.AnimationModule.dll", &DefineAnimationModuleParts, 525);
@@ -63,6 +73,15 @@ void DefineAnimatedFieldTestClasses(osk::Image& image)
                              .Field("on", osk::ByVal(c.boolean), osk::OffsetOf(&TuningObject::on))
                              .Field("wide", osk::ByVal(c.doubleClass), osk::OffsetOf(&TuningObject::wide))
                              .Done();
+    if (animationImage != nullptr)
+    {
+        osk::Class* machine = osk::FindClass(animationImage, "TevraEngine", "StateMachineBehaviour");
+        osk::Class* shared = osk::FindClass(animationImage, "TevraEngine", "SharedBetweenAnimatorsAttribute");
+        const int32_t size = sizeof(managertests::EngineObject);
+        osk::ClassBuilder(image, kNamespace, "PlainMachine", size).Parent(machine).Done();
+        osk::ClassBuilder(image, kNamespace, "SharedMachine", size).Parent(machine).Attribute(shared).Done();
+    }
+
     osk::ClassBuilder(image, kNamespace, "FineTuning", sizeof(FineTuningObject))
         .Parent(tuning)
         .Field("gain", osk::ByVal(c.single), osk::OffsetOf(&FineTuningObject::fineGain))

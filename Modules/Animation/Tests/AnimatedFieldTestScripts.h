@@ -8,6 +8,8 @@
 //               int count, Trim trim
 //   Tuning      a plain class: float gain, int steps, bool on, double wide
 //   FineTuning  derives from Tuning: its own float gain, Trim trim, Tuning link (a reference)
+//   PlainMachine, SharedMachine  derive from TevraEngine.StateMachineBehaviour (added to the
+//               animation image when missing); the second carries its SharedBetweenAnimatorsAttribute
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Scripting/Tests/ManagerTestImages.h"

@@ -4,7 +4,12 @@
 // evaluator that writes a clip's float curves into a script object.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 #include "Modules/Animation/AnimatedPropertyEvaluator.h"
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationState.h"
 #include "Modules/Animation/AnimationBinder.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationModuleRegistration.h"
@@ -19,8 +24,12 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptAssetCache.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Logging/VerboseConsole.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/AnimationScriptingClasses.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
@@ -94,6 +103,139 @@ TEST_F(ScriptFieldAnimationTest, AnEnumerationFieldBindsAsADiscreteValueWrittenR
 
     ASSERT_EQ(kGenericHandlerInt, Cache().BindGeneric(Field("count"), Knob(), bound));
     EXPECT_EQ(kBindInt, bound.kind);
+}
+
+// A discrete value cannot be blended: the heaviest state's value is written, wherever it stands
+// in the list, in the fast path and in the general one (more than 32 states taking part).
+TEST_F(ScriptFieldAnimationTest, ADiscreteFieldTakesTheHeaviestStatesValueInBothPaths)
+{
+    Animation& animation = *static_cast<Animation*>(AddComponent(*m_Root, TypeOf<Animation>()));
+    std::vector<AnimationClip*> clips;
+    auto addClip = [&](const char* name, const char* path, const TypeRecord* type, const char* attribute,
+                       int32_t script, float value) {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        clip->SetWrapMode(kWrapLoop);
+        FloatCurve curve;
+        curve.path = path;
+        curve.type = type;
+        curve.attribute = attribute;
+        curve.script.SetInstanceID(script);
+        curve.curve.AddKey(Keyframe(0.0f, value));
+        curve.curve.AddKey(Keyframe(1.0f, value));
+        clip->GetFloatCurves().push_back(curve);
+        clip->AwakeFromLoad(kAwakeFromLoadFromFile);
+        animation.AddClip(clip);
+        clips.push_back(clip);
+    };
+    addClip("One", "Knob", TypeOf<ScriptBehaviour>(), "mode", m_Script->GetInstanceID(), 1.0f);
+    addClip("Two", "Knob", TypeOf<ScriptBehaviour>(), "mode", m_Script->GetInstanceID(), 2.0f);
+    auto step = [&](float one, float two) {
+        for (const auto& [name, weight] : {std::pair<const char*, float>{"One", one}, {"Two", two}})
+        {
+            AnimationState* state = animation.GetState(name);
+            ASSERT_NE(nullptr, state);
+            state->SetEnabledFlag(true);
+            state->SetWeight(weight);
+        }
+        for (size_t i = 0; i < animation.GetAnimationStateCount(); ++i)
+            animation.GetAnimationStateAtIndex(i)->SetLastGlobalTime(0.0);
+        animation.UpdateAnimation(0.0);
+    };
+    for (const bool general : {false, true})
+    {
+        if (general)
+        {
+            // Fillers driving a gain nothing reads back here.
+            for (int i = 0; i < Animation::kMaxActiveStates; ++i)
+                addClip(("Filler" + std::to_string(100 + i)).c_str(), "Knob", TypeOf<ScriptBehaviour>(), "count",
+                        m_Script->GetInstanceID(), 0.0f);
+            animation.BuildAnimationStates();
+            for (size_t i = 0; i < animation.GetAnimationStateCount(); ++i)
+            {
+                animation.GetAnimationStateAtIndex(i)->SetEnabledFlag(true);
+                animation.GetAnimationStateAtIndex(i)->SetWeight(0.01f);
+            }
+        }
+        SCOPED_TRACE(general ? "general path" : "fast path");
+        const struct
+        {
+            float one, two;
+            int32_t mode;
+        } cases[] = {{0.4f, 0.6f, 2}, {0.6f, 0.4f, 1}, {0.5f, 0.0f, 1}};
+        for (const auto& c : cases)
+        {
+            Fields().mode = 7;
+            step(c.one, c.two);
+            EXPECT_EQ(c.mode, Fields().mode) << c.one << " against " << c.two;
+        }
+    }
+    DestroyObjectHighLevel(&animation);
+    for (AnimationClip* clip : clips)
+        DestroySingleObject(clip);
+}
+
+// The module marks the cache of every script class built while it runs: derived from the
+// state-machine behaviour, and carrying the attribute of classes shared between animators.
+TEST_F(ScriptFieldAnimationTest, ScriptCachesOfStateMachineClassesAreMarked)
+{
+    const struct
+    {
+        const char* className;
+        bool machine;
+        bool shared;
+    } cases[] = {{"SharedMachine", true, true}, {"PlainMachine", true, false}, {"Dial", false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.className);
+        ASSERT_NE(nullptr, TestClass(c.className));
+        ScriptAssetCache* cache = ScriptAssetCache::Build(TestClass(c.className), nullptr, 0);
+        ASSERT_NE(nullptr, cache);
+        EXPECT_EQ(c.machine, cache->isStateMachineBehaviour);
+        EXPECT_EQ(c.shared, cache->isSharedBetweenAnimators);
+        ScriptAssetCache::Release(cache);
+    }
+}
+
+// The animator and the human stream are not built, so the script assembly lacks their classes:
+// a build of the module's table names them only on the verbose console, never as errors, while
+// a missing class of what is built (the clip playable here) stays an error either way.
+TEST_F(ScriptFieldAnimationTest, TheAnimatorsMissingClassesAreNamedOnlyOnTheVerboseConsole)
+{
+    (void)GetAnimationScriptingClasses(); // built, so that the rebuild below builds it again
+    const char* absent[] = {"TevraEngine.AnimatorStateInfo", "TevraEngine.AnimatorTransitionInfo",
+                            "TevraEngine.Experimental.Animations.AnimationHumanStream",
+                            "TevraEngine.Experimental.Animations.AnimationStream", "TevraEngine.HumanBone",
+                            "TevraEngine.SkeletonBone", "OnInvalidateOverrideController"};
+    for (const bool verbose : {false, true})
+    {
+        SCOPED_TRACE(verbose ? "verbose" : "not verbose");
+        SetVerboseConsole(verbose);
+        LogCapture capture;
+        m_Manager->GetCommonClasses().Cleanup();
+        m_Manager->GetCommonClasses().Init();
+        (void)GetAnimationScriptingClasses();
+        SetVerboseConsole(false);
+        for (const char* name : absent)
+        {
+            int lines = 0;
+            for (const LogCapture::Print& print : capture.Prints())
+            {
+                if (print.text.find(name) == std::string::npos)
+                    continue;
+                ++lines;
+                EXPECT_EQ(kConsoleOutputPlain, print.outputType) << print.text;
+                EXPECT_NE(std::string::npos, print.text.find("Unable to find")) << print.text;
+            }
+            EXPECT_EQ(verbose ? 1 : 0, lines) << name << "\n" << capture.Text();
+        }
+        EXPECT_TRUE(capture.Contains(
+            "Unable to find type [TevraEngine.AnimationModule.dll]TevraEngine.Animations.AnimationClipPlayable"))
+            << capture.Text();
+        EXPECT_EQ(nullptr, GetAnimationScriptingClasses().animatorStateInfo);
+        EXPECT_NE(nullptr, GetAnimationScriptingClasses().stateMachineBehaviour) << "the test image has it";
+    }
 }
 
 TEST_F(ScriptFieldAnimationTest, BoolAndFloatFieldsOfTheInstanceAreWrittenInPlace)

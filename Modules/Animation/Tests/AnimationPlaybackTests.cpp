@@ -3,7 +3,9 @@
 // general path, the binder's material attribute table, and zero-length clips.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationBinder.h"
@@ -26,89 +28,38 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Transform/Transform.h"
+#include "Modules/Animation/Tests/AnimationPlaybackFixture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
-class AnimationPlaybackTest : public testing::Test
+// The object each log entry names as its context, while it lives.
+class LoggedObjects
 {
-protected:
-    void SetUp() override
+public:
+    LoggedObjects() { GlobalCallbacks::Get().logMessage.Register(&Record, this); }
+    ~LoggedObjects() { GlobalCallbacks::Get().logMessage.Unregister(&Record, this); }
+    LoggedObjects(const LoggedObjects&) = delete;
+    LoggedObjects& operator=(const LoggedObjects&) = delete;
+
+    // The context of the first entry holding that text; -1 when none does.
+    int32_t ObjectOf(const char* text) const
     {
-        StartObjectModelForTests();
-        InitializeAnimationModule();
-        m_WasPlaying = IsPlaying();
-        SetIsPlaying(true);
-        m_Root = CreateGameObject("Root", "Transform", "Animation", nullptr);
-        m_Animation = m_Root->QueryComponent<Animation>();
-        m_Transform = m_Root->QueryComponent<Transform>();
-    }
-    void TearDown() override
-    {
-        DestroyObjectHighLevel(m_Root);
-        for (AnimationClip* clip : m_Clips)
-            DestroySingleObject(clip);
-        SetIsPlaying(m_WasPlaying);
+        for (const auto& [message, instanceID] : m_Entries)
+        {
+            if (message.find(text) != std::string::npos)
+                return instanceID;
+        }
+        return -1;
     }
 
-    // A legacy clip moving the root's position from `from` (time 0) to `to` (time length), with
-    // linear tangents.
-    AnimationClip& PositionClip(const char* name, Vector3f from, Vector3f to, float length = 1.0f, int wrapMode = 0)
+private:
+    static void Record(void* self, const LogEntryData& entry, LogType, bool)
     {
-        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
-        clip->SetName(name);
-        clip->SetLegacy(true);
-        clip->SetWrapMode(wrapMode);
-        Vector3Curve curve;
-        KeyframeTpl<Vector3f> first(0.0f, from);
-        KeyframeTpl<Vector3f> last(length, to);
-        const Vector3f slope = length > 0.0f ? (to - from) * (1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
-        first.outSlope = last.inSlope = slope;
-        curve.curve.AddKey(first);
-        if (length > 0.0f)
-            curve.curve.AddKey(last);
-        clip->GetPositionCurves().push_back(curve);
-        clip->AwakeFromLoad(kAwakeFromLoadFromFile);
-        m_Clips.push_back(clip);
-        m_Animation->AddClip(clip);
-        return *clip;
+        static_cast<LoggedObjects*>(self)->m_Entries.emplace_back(entry.message, entry.instanceID);
     }
-
-    AnimationClip& RotationClip(const char* name, const Quaternionf& q)
-    {
-        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
-        clip->SetName(name);
-        clip->SetLegacy(true);
-        clip->SetWrapMode(kWrapLoop);
-        QuaternionCurve curve;
-        curve.curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, q));
-        curve.curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, q));
-        clip->GetRotationCurves().push_back(curve);
-        clip->AwakeFromLoad(kAwakeFromLoadFromFile);
-        m_Clips.push_back(clip);
-        m_Animation->AddClip(clip);
-        return *clip;
-    }
-
-    AnimationState& State(const char* name)
-    {
-        AnimationState* state = m_Animation->GetState(name);
-        EXPECT_NE(state, nullptr) << name;
-        return *state;
-    }
-
-    GameObject* m_Root = nullptr;
-    Animation* m_Animation = nullptr;
-    Transform* m_Transform = nullptr;
-    std::vector<AnimationClip*> m_Clips;
-    bool m_WasPlaying = false;
+    std::vector<std::pair<std::string, int32_t>> m_Entries;
 };
-
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float epsilon = 1e-4f)
-{
-    EXPECT_NEAR(expected.x, actual.x, epsilon);
-    EXPECT_NEAR(expected.y, actual.y, epsilon);
-    EXPECT_NEAR(expected.z, actual.z, epsilon);
-}
 } // namespace
 
 TEST(WrapTimeTest, MapsTimesByMode)
@@ -171,21 +122,30 @@ TEST_F(AnimationPlaybackTest, OnceWithoutFadeStopsInTheUpdateThatPassesTheEndAnd
     ExpectNear(Vector3f(5, 5, 5), m_Transform->GetLocalPosition());
 }
 
+// The automatic fade-out of a once state starts its fade length before the state's end: the
+// clip's end played forwards, its start played backwards.
 TEST_F(AnimationPlaybackTest, ACrossFadeOfOnceStartsFadingOutThatLongBeforeTheEnd)
 {
     PositionClip("Shot", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, kWrapOnce);
-    AnimationState& shot = State("Shot");
-    m_Animation->CrossFade(shot, 0.3f, Animation::kPlaySameLayer, true);
-    shot.SetLastGlobalTime(0.0);
-    m_Animation->UpdateAnimation(0.5);
-    EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "faded in after 0.3 s";
-    m_Animation->UpdateAnimation(0.65);
-    EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "not yet 0.3 s before the end";
-    m_Animation->UpdateAnimation(0.8);
-    EXPECT_LT(shot.GetWeight(), 1.0f) << "fading out from 0.7 s";
-    EXPECT_TRUE(shot.IsEnabled());
-    m_Animation->UpdateAnimation(1.1);
-    EXPECT_FALSE(shot.IsEnabled());
+    for (const bool backward : {false, true})
+    {
+        SCOPED_TRACE(backward ? "backward, ending at the start" : "forward, ending at the end");
+        AnimationState& shot = State("Shot");
+        shot.Stop();
+        shot.SetSpeed(backward ? -1.0f : 1.0f);
+        shot.SetTime(backward ? 1.0 : 0.0);
+        m_Animation->CrossFade(shot, 0.3f, Animation::kPlaySameLayer, true);
+        shot.SetLastGlobalTime(0.0);
+        m_Animation->UpdateAnimation(0.5);
+        EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "faded in after 0.3 s";
+        m_Animation->UpdateAnimation(0.65);
+        EXPECT_FLOAT_EQ(1.0f, shot.GetWeight()) << "not yet 0.3 s before the end";
+        m_Animation->UpdateAnimation(0.8);
+        EXPECT_LT(shot.GetWeight(), 1.0f) << "fading out from 0.3 s before the end";
+        EXPECT_TRUE(shot.IsEnabled());
+        m_Animation->UpdateAnimation(1.1);
+        EXPECT_FALSE(shot.IsEnabled());
+    }
 }
 
 TEST_F(AnimationPlaybackTest, UnknownWrapModeIsLoggedAndTheTimeRunsOnUnwrapped)
@@ -195,8 +155,10 @@ TEST_F(AnimationPlaybackTest, UnknownWrapModeIsLoggedAndTheTimeRunsOnUnwrapped)
     ASSERT_TRUE(m_Animation->Play("Odd", Animation::kPlaySameLayer));
     odd.SetLastGlobalTime(0.0);
     LogCapture capture;
+    LoggedObjects logged;
     m_Animation->UpdateAnimation(2.5);
     EXPECT_TRUE(capture.Contains("Unknown wrapMode")) << capture.Text();
+    EXPECT_EQ(m_Animation->GetInstanceID(), logged.ObjectOf("Unknown wrapMode")) << "names the component";
     EXPECT_FLOAT_EQ(2.5f, odd.GetWrappedTime());
     EXPECT_TRUE(odd.IsEnabled());
 }
@@ -276,8 +238,11 @@ TEST_F(AnimationPlaybackTest, ADefaultClipOutsideTheListLogsAndAnswersFalse)
     m_Clips.push_back(other);
     m_Animation->SetDefaultClip(other);
     LogCapture capture;
+    LoggedObjects logged;
     EXPECT_FALSE(m_Animation->PlayDefaultAnimation(Animation::kPlaySameLayer));
     EXPECT_TRUE(capture.Contains("Default clip could not be found in attached animations list.")) << capture.Text();
+    EXPECT_EQ(m_Animation->GetInstanceID(), logged.ObjectOf("Default clip could not be found"))
+        << "names the component";
 }
 
 // The player runs its world with the simulation active and the playing flag down: a component

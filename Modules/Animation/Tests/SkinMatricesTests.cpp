@@ -70,13 +70,24 @@ using skin_matrices_tests::PathCrc;
 using skin_matrices_tests::ExpectMatrixNear;
 using skin_matrices_tests::SkinMatricesTest;
 
-TEST(SkinMatrixHookTests, PathHashesJoinNamesWithSlashesAndTheModuleInstallsTheHook)
+TEST(SkinMatrixHookTests, PathHashesJoinNamesWithSlashes)
 {
     EXPECT_EQ(PathCrc("Hips"), AppendPathHash(0, true, "Hips"));
     EXPECT_EQ(PathCrc("Hips/Spine"), AppendPathHash(AppendPathHash(0, true, "Hips"), false, "Spine"));
     EXPECT_EQ(PathCrc("Hips/Spine/Chest"),
               AppendPathHash(AppendPathHash(AppendPathHash(0, true, "Hips"), false, "Spine"), false, "Chest"));
-    RegisterModule_Animation();
+}
+
+// The hook lives as long as the module: no skinned mesh calls into animation code once the
+// module has gone.
+TEST(SkinMatrixHookTests, TheModuleInstallsTheHookAtInitialisationAndClearsItAtCleanup)
+{
+    StartObjectModelForTests();
+    InitializeAnimationModule();
+    EXPECT_EQ(&CalculateAnimatorSkinMatrices, GetSkinMatrixHook());
+    CleanupAnimationModule();
+    EXPECT_EQ(nullptr, GetSkinMatrixHook());
+    InitializeAnimationModule();
     EXPECT_EQ(&CalculateAnimatorSkinMatrices, GetSkinMatrixHook());
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
+#include <cmath>
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -17,10 +18,9 @@ uint32_t QuantiseTime(float time, float base)
     return static_cast<uint32_t>(v);
 }
 
-bool SlopesDiffer(const Quaternionf& in, const Quaternionf& out)
+bool HasNaN(const Quaternionf& q)
 {
-    // NaN never equals itself, so a NaN in-slope keeps its out-slope too.
-    return in.x != out.x || in.y != out.y || in.z != out.z || in.w != out.w;
+    return std::isnan(q.x) || std::isnan(q.y) || std::isnan(q.z) || std::isnan(q.w);
 }
 
 void CopySlope(const float* source, Quaternionf& slope)
@@ -57,10 +57,11 @@ void CompressedAnimationCurve::CompressRotationCurve(const QuaternionCurve& sour
     }
     PackedBitVector::PackQuaternions(m_Values, values.data(), n);
 
-    // Out-slopes are kept whenever one differs from its in-slope: broken tangents survive.
+    // The stored form carries out-slopes only when some in-slope holds a NaN; otherwise readers
+    // take each key's in-slope for both sides.
     bool separate = false;
     for (const auto& key : keys)
-        separate = separate || SlopesDiffer(key.inSlope, key.outSlope);
+        separate = separate || HasNaN(key.inSlope);
     dynamic_array<float> slopes(size_t(n) * (separate ? 8 : 4), kMemTempAlloc);
     for (uint32_t i = 0; i < n; ++i)
     {

@@ -120,12 +120,14 @@ struct SlopeCase
     uint32_t floatsPerKey;
 };
 
-TEST(CompressedRotationCurve, OutSlopesAreKeptWheneverOneDiffersFromItsInSlope)
+// Out-slopes are stored only when some in-slope holds a NaN; a broken tangent is stored by its
+// in-slopes and reads back with the in-slope on both sides.
+TEST(CompressedRotationCurve, OutSlopesAreKeptOnlyForANaNInSlope)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const SlopeCase cases[] = {
         {"smooth tangents", {1, 0, 0, 0}, {1, 0, 0, 0}, {0, -1, 0, 0.5f}, {0, -1, 0, 0.5f}, 4},
-        {"a broken tangent", {1, 0, 0, 0}, {1, 0, 0, 0}, {0, -1, 0, 0.5f}, {0, 1, 0, -0.5f}, 8},
+        {"a broken tangent", {1, 0, 0, 0}, {1, 0, 0, 0}, {0, -1, 0, 0.5f}, {0, 1, 0, -0.5f}, 4},
         {"a NaN in-slope", {nan, 0, 0, 0}, {1, 0, 0, 0}, {0, -1, 0, 0.5f}, {0, -1, 0, 0.5f}, 8},
     };
     for (const SlopeCase& c : cases)
@@ -141,9 +143,10 @@ TEST(CompressedRotationCurve, OutSlopesAreKeptWheneverOneDiffersFromItsInSlope)
         // Six bits over the range of all slopes (2, or more with the NaN) are close to the source.
         const float tolerance = 2.0f / 63.0f + 1e-6f;
         const auto& k1 = back.curve.GetKey(1);
+        const Quaternionf& out1 = c.floatsPerKey == 8 ? c.out1 : c.in1;
         EXPECT_NEAR(k1.inSlope.y, c.in1.y, tolerance);
-        EXPECT_NEAR(k1.outSlope.y, c.out1.y, tolerance);
-        EXPECT_NEAR(k1.outSlope.w, c.out1.w, tolerance);
+        EXPECT_NEAR(k1.outSlope.y, out1.y, tolerance);
+        EXPECT_NEAR(k1.outSlope.w, out1.w, tolerance);
         if (c.floatsPerKey == 4)
         {
             EXPECT_EQ(back.curve.GetKey(0).outSlope.x, back.curve.GetKey(0).inSlope.x);
