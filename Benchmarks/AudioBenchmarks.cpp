@@ -130,7 +130,7 @@ struct PlainMix
 // once: an empty string when every sample agrees within kSampleTolerance (the two sum the voices
 // in their own orders), else the first sample that does not. Each timed run checks before it
 // starts, so neither figure stands for a mix the other did not make.
-constexpr unsigned int kCheckedBlocks = 80;
+constexpr unsigned int kCheckedBlocks = 112;
 constexpr float kSampleTolerance = 1.0e-5f;
 
 std::string MixesDisagree()
