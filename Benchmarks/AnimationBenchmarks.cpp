@@ -218,6 +218,22 @@ double ThreadSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
+// The benchmark's iterations, each a frame later: the processor time of one frame, 0 for none.
+template <class Frame>
+double TimeFrames(benchmark::State& state, Scene& scene, Frame&& frame)
+{
+    const double begin = ThreadSeconds();
+    for (auto _ : state)
+    {
+        scene.time += kFrame;
+        frame();
+        benchmark::ClobberMemory();
+    }
+    const double seconds = ThreadSeconds() - begin;
+    state.SetItemsProcessed(state.iterations() * kComponentCount);
+    return state.iterations() > 0 ? seconds / double(state.iterations()) : 0.0;
+}
+
 void BM_LegacyAnimationFrame(benchmark::State& state)
 {
     Scene& scene = SharedScene();
@@ -232,18 +248,10 @@ void BM_LegacyAnimationFrame(benchmark::State& state)
         state.SkipWithError(disagreement.c_str());
         return;
     }
-    const double begin = ThreadSeconds();
-    for (auto _ : state)
+    const double seconds = TimeFrames(state, scene, [&] { manager->UpdateList(false, scene.time); });
+    if (seconds > 0.0 && s_PlainSeconds > 0.0)
     {
-        scene.time += kFrame;
-        manager->UpdateList(false, scene.time);
-        benchmark::ClobberMemory();
-    }
-    const double seconds = ThreadSeconds() - begin;
-    state.SetItemsProcessed(state.iterations() * kComponentCount);
-    if (state.iterations() > 0 && s_PlainSeconds > 0.0)
-    {
-        state.counters["vs_plain"] = seconds / double(state.iterations()) / s_PlainSeconds;
+        state.counters["vs_plain"] = seconds / s_PlainSeconds;
         state.counters["goal"] = kGoal;
     }
 }
@@ -262,17 +270,7 @@ void BM_PlainCurveLoopFrame(benchmark::State& state)
         state.SkipWithError(disagreement.c_str());
         return;
     }
-    const double begin = ThreadSeconds();
-    for (auto _ : state)
-    {
-        scene.time += kFrame;
-        PlainCurveLoopFrame(scene, scene.time);
-        benchmark::ClobberMemory();
-    }
-    const double seconds = ThreadSeconds() - begin;
-    state.SetItemsProcessed(state.iterations() * kComponentCount);
-    if (state.iterations() > 0)
-        s_PlainSeconds = seconds / double(state.iterations());
+    s_PlainSeconds = TimeFrames(state, scene, [&] { PlainCurveLoopFrame(scene, scene.time); });
 }
 
 // The plain loop first, so that the component's run can report its ratio to it.

@@ -154,39 +154,34 @@ std::string MixesDisagree()
     return energy > 0.0 ? std::string() : std::string("both mixes are silent");
 }
 
-void BM_KitMixesResampledVoices(benchmark::State& state)
+// One block a run from a fresh mixer, after the check.
+template <class Mixer>
+void MixResampledVoices(benchmark::State& state)
 {
     if (const std::string disagreement = MixesDisagree(); !disagreement.empty())
     {
         state.SkipWithError(disagreement.c_str());
         return;
     }
-    KitMix kit;
+    Mixer mixer;
     std::vector<float> out(kBlock * 2);
     for (auto _ : state)
     {
-        kit.Mix(out.data());
+        mixer.Mix(out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBlock);
+}
+
+void BM_KitMixesResampledVoices(benchmark::State& state)
+{
+    MixResampledVoices<KitMix>(state);
 }
 BENCHMARK(BM_KitMixesResampledVoices);
 
 void BM_PlainLoopMixesResampledVoices(benchmark::State& state)
 {
-    if (const std::string disagreement = MixesDisagree(); !disagreement.empty())
-    {
-        state.SkipWithError(disagreement.c_str());
-        return;
-    }
-    PlainMix plain;
-    std::vector<float> out(kBlock * 2);
-    for (auto _ : state)
-    {
-        plain.Mix(out.data());
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBlock);
+    MixResampledVoices<PlainMix>(state);
 }
 BENCHMARK(BM_PlainLoopMixesResampledVoices);
 } // namespace

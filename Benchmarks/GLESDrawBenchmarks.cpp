@@ -147,6 +147,23 @@ std::string CheckPicture(DrawBench& b, Draws&& draws)
     return differs ? "the device's draws and the bare calls' make different pictures" : std::string();
 }
 
+// The benchmark's iterations of the draws, each until glFinish: the wall time of one, 0 for none.
+template <class Draws>
+double TimeDraws(benchmark::State& state, GLEntryPointsGLES& gl, Draws&& draws)
+{
+    double seconds = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        draws();
+        gl.glFinish();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++runs;
+    }
+    return runs > 0 ? seconds / double(runs) : 0.0;
+}
+
 void BareGLDraws(benchmark::State& state)
 {
     DrawBench& b = *s_Bench;
@@ -177,17 +194,7 @@ void BareGLDraws(benchmark::State& state)
         b.device->InvalidateState();
         return;
     }
-    double seconds = 0.0;
-    int64_t runs = 0;
-    for (auto _ : state)
-    {
-        const auto begin = std::chrono::steady_clock::now();
-        draws();
-        gl.glFinish();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        ++runs;
-    }
-    b.bareSeconds = runs > 0 ? seconds / double(runs) : 0.0;
+    b.bareSeconds = TimeDraws(state, gl, draws);
     // GL state changed behind the device.
     b.device->InvalidateContextState(kCurrentContextGLES);
     b.device->InvalidateState();
@@ -221,18 +228,9 @@ void DeviceDraws(benchmark::State& state)
         state.SkipWithError(disagreement.c_str());
         return;
     }
-    double seconds = 0.0;
-    int64_t runs = 0;
-    for (auto _ : state)
-    {
-        const auto begin = std::chrono::steady_clock::now();
-        draws();
-        gl.glFinish();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        ++runs;
-    }
-    if (runs > 0 && b.bareSeconds > 0.0)
-        state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
+    const double seconds = TimeDraws(state, gl, draws);
+    if (seconds > 0.0 && b.bareSeconds > 0.0)
+        state.counters["vs_bare"] = seconds / b.bareSeconds;
 }
 } // namespace
 
