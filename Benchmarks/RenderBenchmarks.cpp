@@ -334,12 +334,34 @@ struct BattleCoverage
     std::vector<uint8_t> pixels; // empty when they could not be read
 };
 
+BattleCoverage CoverageOf(std::vector<uint8_t> pixels);
+
+// The engine's frame, read through the device from its target.
 BattleCoverage CoveredPixels(GfxDeviceGLES& device)
 {
     std::vector<uint8_t> pixels(size_t(kBattleWidth) * kBattleHeight * 4);
-    BattleCoverage coverage;
     if (!device.ReadPixelsRect(0, 0, kBattleWidth, kBattleHeight, pixels.data()))
-        return coverage;
+        return BattleCoverage();
+    return CoverageOf(std::move(pixels));
+}
+
+// The bare frame, read straight from the framebuffer it drew into (the device reads the target it
+// tracks, which is not what bare calls drew), the read binding put back after.
+BattleCoverage CoveredPixels(GLEntryPointsGLES& gl, GLuint framebuffer)
+{
+    GLint read = 0;
+    gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    std::vector<uint8_t> pixels(size_t(kBattleWidth) * kBattleHeight * 4);
+    gl.glReadPixels(0, 0, kBattleWidth, kBattleHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const bool failed = gl.glGetError() != GL_NO_ERROR;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    return failed ? BattleCoverage() : CoverageOf(std::move(pixels));
+}
+
+BattleCoverage CoverageOf(std::vector<uint8_t> pixels)
+{
+    BattleCoverage coverage;
     double covered = 0, brightness = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
     {
@@ -923,7 +945,7 @@ void BareBattleFrame(benchmark::State& state)
     // Every object into each cascade and the depth texture (the peer culls no caster), the mask's
     // quad and every object lit.
     state.counters["draws"] = double(draws.size() * (s_BareCascades.size() + 2) + 1);
-    BattleCoverage coverage = CoveredPixels(device);
+    BattleCoverage coverage = CoveredPixels(gl, GLuint(deviceTarget));
     state.counters["covered"] = coverage.covered;
     state.counters["brightness"] = coverage.brightness;
     if (runs > 0)
