@@ -1,8 +1,12 @@
-// The module curve kernels over 100,000 particles against a plain scalar loop computing the same
-// values (the one-particle evaluation with its random value, particle by particle), for each kind
-// of curve: constant, two constants, one and two polynomials, and the general curve (four keys).
+// The module curve kernels over 100,000 particles against the plain loop a person would write for
+// each kind of curve, computing the same values: the constant stored, two constants blended by the
+// particle's random value inline, and the curve kinds (one and two polynomials, the general curve
+// of four keys) through the one-particle evaluation, drawing a random value only where two curves
+// need one. Before either side is timed both fill their outputs and the two must be the same to
+// the bit, else the run is skipped.
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 #include "Modules/ParticleSystem/Modules/ParticleCurveKernels.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -69,14 +73,62 @@ MinMaxCurve MakeCurve(int kind)
     return curve;
 }
 
+void RunKernel(const MinMaxCurve& curve, const Particles& p, float* out)
+{
+    EvaluateCurveKernel(curve, p.Inputs(), 0, kParticleCount, kParticleKeySize, out);
+}
+
+// The plain loop for the curve's kind.
+void RunPlainLoop(int kind, const MinMaxCurve& curve, const Particles& p, float* out)
+{
+    switch (kind)
+    {
+    case kParticleCurveConstant:
+    {
+        const float value = curve.scalar;
+        for (size_t i = 0; i < kParticleCount; ++i)
+            out[i] = value;
+        break;
+    }
+    case kParticleCurveTwoConstants:
+    {
+        const float lo = curve.minScalar, range = curve.scalar - curve.minScalar;
+        for (size_t i = 0; i < kParticleCount; ++i)
+            out[i] = lo + ParticleRandom01(p.seed[i] + kParticleKeySize) * range;
+        break;
+    }
+    case kParticleCurveOnePolynomial:
+        for (size_t i = 0; i < kParticleCount; ++i)
+            out[i] = curve.Evaluate(p.age[i] * 0.01f, 0.0f);
+        break;
+    default:
+        for (size_t i = 0; i < kParticleCount; ++i)
+            out[i] = curve.Evaluate(p.age[i] * 0.01f, ParticleRandom01(p.seed[i] + kParticleKeySize));
+        break;
+    }
+}
+
+// Whether the kernel and the plain loop give the same bits for every particle.
+bool SidesAgree(int kind, const MinMaxCurve& curve, const Particles& p)
+{
+    std::vector<float> kernel(kParticleCount + 4), plain(kParticleCount + 4);
+    RunKernel(curve, p, kernel.data());
+    RunPlainLoop(kind, curve, p, plain.data());
+    return std::memcmp(kernel.data(), plain.data(), kParticleCount * sizeof(float)) == 0;
+}
+
 void BM_CurveKernel(benchmark::State& state, int kind)
 {
     Particles& p = SharedParticles();
     const MinMaxCurve curve = MakeCurve(kind);
-    const ParticleCurveInputs inputs = p.Inputs();
+    if (!SidesAgree(kind, curve, p))
+    {
+        state.SkipWithError("the kernel and the plain loop compute different values");
+        return;
+    }
     for (auto _ : state)
     {
-        EvaluateCurveKernel(curve, inputs, 0, kParticleCount, kParticleKeySize, p.out.data());
+        RunKernel(curve, p, p.out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kParticleCount);
@@ -86,10 +138,14 @@ void BM_ScalarLoop(benchmark::State& state, int kind)
 {
     Particles& p = SharedParticles();
     const MinMaxCurve curve = MakeCurve(kind);
+    if (!SidesAgree(kind, curve, p))
+    {
+        state.SkipWithError("the kernel and the plain loop compute different values");
+        return;
+    }
     for (auto _ : state)
     {
-        for (size_t i = 0; i < kParticleCount; ++i)
-            p.out[i] = curve.Evaluate(p.age[i] * 0.01f, ParticleRandom01(p.seed[i] + kParticleKeySize));
+        RunPlainLoop(kind, curve, p, p.out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kParticleCount);

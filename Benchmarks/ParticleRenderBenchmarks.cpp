@@ -3,11 +3,16 @@
 // quad indices, the node's draw callback drawing them through the device), against a plain loop
 // writing the same 36-byte vertices into one buffer, uploaded with the quad indices and drawn with
 // bare GL calls on the same context. Both end with glFinish; the renderer's run reports its ratio
-// to the plain one as "vs_plain".
+// to the plain one as "vs_plain". Before the plain loop is timed, each side draws one frame onto a
+// cleared target and the two pictures are read back and compared: they must cover the same
+// pixels in the same colours (within kPixelTolerance a channel), else both runs are skipped with
+// the difference, since a figure of a draw that drew something else means nothing.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +33,7 @@
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -36,6 +42,11 @@ namespace
 {
 constexpr size_t kBillboards = 100000;
 constexpr int kSize = 256;
+// Two pictures of the same quads may differ by rounding at the quads' edges: a channel by this
+// much, and this share of the pixels by more.
+constexpr int kPixelTolerance = 2;
+constexpr double kStrayPixelShare = 0.001;
+const ColorRGBAf kParticleClear(0.1f, 0.1f, 0.2f, 1.0f);
 
 struct ParticleDrawBench
 {
@@ -48,6 +59,10 @@ struct ParticleDrawBench
     Matrix4x4f projection;
     double plainSeconds = 0.0;
     bool ok = false;
+    // Empty until the plain run has compared the two pictures; then empty when they agreed, or
+    // what differed.
+    bool picturesCompared = false;
+    std::string pictureDisagreement;
 };
 ParticleDrawBench* s_Bench = nullptr;
 
@@ -146,11 +161,56 @@ void BindParticleProgram(ParticleDrawBench& b)
     b.device->SetWorldMatrix(Matrix4x4f::identity);
 }
 
+// The device's target cleared to kParticleClear.
+void ClearTarget(ParticleDrawBench& b)
+{
+    b.device->Clear(kGfxClearAll, &kParticleClear, 1.0f, 0);
+}
+
+std::vector<uint8_t> ReadTarget(ParticleDrawBench& b)
+{
+    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+    if (!b.device->ReadPixelsRect(0, 0, kSize, kSize, pixels.data()))
+        pixels.clear();
+    return pixels;
+}
+
+// Empty when the two pictures agree; else what differs. A picture with nothing drawn over the
+// clear colour agrees with nothing.
+std::string ComparePictures(const std::vector<uint8_t>& renderer, const std::vector<uint8_t>& plain)
+{
+    if (renderer.empty() || renderer.size() != plain.size())
+        return "the pictures could not be read back";
+    size_t stray = 0, covered = 0;
+    const uint8_t clear[3] = {uint8_t(kParticleClear.r * 255.0f + 0.5f), uint8_t(kParticleClear.g * 255.0f + 0.5f),
+                              uint8_t(kParticleClear.b * 255.0f + 0.5f)};
+    for (size_t i = 0; i < renderer.size(); i += 4)
+    {
+        int largest = 0;
+        bool drawn = false;
+        for (size_t c = 0; c < 3; ++c)
+        {
+            largest = std::max(largest, std::abs(int(renderer[i + c]) - int(plain[i + c])));
+            drawn = drawn || std::abs(int(renderer[i + c]) - int(clear[c])) > kPixelTolerance;
+        }
+        stray += largest > kPixelTolerance ? 1 : 0;
+        covered += drawn ? 1 : 0;
+    }
+    const size_t pixels = renderer.size() / 4;
+    if (covered == 0)
+        return "the renderer drew nothing over the clear colour";
+    if (double(stray) > kStrayPixelShare * double(pixels))
+        return "the renderer's picture and the plain loop's differ in " + std::to_string(stray) + " of " +
+               std::to_string(pixels) + " pixels";
+    return std::string();
+}
+
 // One frame of the renderer's path, timed: the geometry job scheduled and ended (the build),
 // the node's draw and glFinish; then, untimed, the frame's end: the slots and job buffers of the
 // frame are given back and the device ends its frame (its buffer pool takes back the storage the
 // finished frames drew from), as every player frame does.
-void RunRendererFrame(ParticleDrawBench& b, RenderNodeQueue& queue, double& built, double& seconds)
+void RunRendererFrame(ParticleDrawBench& b, RenderNodeQueue& queue, double& built, double& seconds,
+                      std::vector<uint8_t>* picture = nullptr)
 {
     GLEntryPointsGLES& gl = b.device->GetApi().gl;
     const auto begin = std::chrono::steady_clock::now();
@@ -165,6 +225,8 @@ void RunRendererFrame(ParticleDrawBench& b, RenderNodeQueue& queue, double& buil
     queue.GetNode(0).customData = nullptr;
     gl.glFinish();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (picture != nullptr)
+        *picture = ReadTarget(b);
     EndFrameGeometryJobs(*b.device);
     b.device->GetDynamicVBO().EndFrame();
     b.device->EndFrame();
@@ -183,12 +245,15 @@ void PlainLoopAndBareGL(benchmark::State& state)
     }
     BindParticleProgram(b);
     // One frame through the renderer first: the device applies the program's matrices, its
-    // target and its states only when it draws, and the bare draw uses what it left.
+    // target and its states only when it draws, and the bare draw uses what it left. Its picture
+    // is read before the frame ends.
+    std::vector<uint8_t> rendererPicture;
     {
         RenderNodeQueue queue(kMemRenderer);
         queue.GetNodeArray().resize_initialized(1, RenderNode{});
         double built = 0.0, whole = 0.0;
-        RunRendererFrame(b, queue, built, whole);
+        ClearTarget(b);
+        RunRendererFrame(b, queue, built, whole, &rendererPicture);
         queue.Clear(false);
     }
     GLEntryPointsGLES& gl = b.device->GetApi().gl;
@@ -229,13 +294,9 @@ void PlainLoopAndBareGL(benchmark::State& state)
     for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i)
     {
     }
-    double seconds = 0.0;
-    int64_t runs = 0;
     const float corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    for (auto _ : state)
-    {
-        const auto begin = std::chrono::steady_clock::now();
+    const auto plainFrame = [&] {
         for (size_t k = 0; k < kBillboards; ++k)
         {
             const float h = p.startSize[0][k] * 0.5f;
@@ -275,6 +336,24 @@ void PlainLoopAndBareGL(benchmark::State& state)
         }
         gl.glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
         gl.glFinish();
+    };
+    // The plain picture on a cleared target, against the renderer's.
+    gl.glClearColor(kParticleClear.r, kParticleClear.g, kParticleClear.b, kParticleClear.a);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    plainFrame();
+    b.pictureDisagreement = ComparePictures(rendererPicture, ReadTarget(b));
+    b.picturesCompared = true;
+    double seconds = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        if (!b.pictureDisagreement.empty())
+        {
+            state.SkipWithError(b.pictureDisagreement.c_str());
+            break;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        plainFrame();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         ++runs;
         if (const GLenum error = gl.glGetError(); error != GL_NO_ERROR)
@@ -300,6 +379,11 @@ void ParticleRendererFrame(benchmark::State& state)
     if (!b.ok)
     {
         state.SkipWithError("the OpenGL ES device or its program could not be made");
+        return;
+    }
+    if (b.picturesCompared && !b.pictureDisagreement.empty())
+    {
+        state.SkipWithError(b.pictureDisagreement.c_str());
         return;
     }
     BindParticleProgram(b);

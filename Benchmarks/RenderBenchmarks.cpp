@@ -27,9 +27,12 @@
 //   clock, OpenGL ES at 568x320@2 = 1136 x 640 pixels, the default seed 55, every frame drawn, no
 //   PNG written), each on a home folder of its own made anew: --shell-frames 60 and 360. The
 //   difference over 300 is the manual time and "ms_per_frame": start-up and loading cancel out,
-//   frames 61 to 360 of the match remain. "vs_bare" divides it by BareBattleFrame's figure of the
-//   same run, so run both together: the player lets llvmpipe use the cores it may, and so must
-//   the peer for the ratio to mean anything, hence this one is run without LP_NUM_THREADS=0:
+//   frames 61 to 360 of the match remain. This is no pair: the match draws far more than the
+//   static battle frame (particles, trails, the interface, the sky), so "static_frames" (how many
+//   of BareBattleFrame's frames of the same run one match frame costs) is a yardstick of how the
+//   match compares with a frame of known work, not a ratio against a peer. Run both together:
+//   the player lets llvmpipe use the cores it may, and so must the static frame for the yardstick
+//   to mean anything, hence this one is run without LP_NUM_THREADS=0:
 //     taskset -c 8-11 build/rel/Benchmarks/RenderBenchmarks --benchmark_filter='DrawnMatch|BareBattleFrame'
 //   Three iterations, about a minute on four cores; no ctest runs the benchmark programs, so it is
 //   registered like the others and a filter that does not name it leaves it out. The children's
@@ -152,6 +155,8 @@ struct RenderBench
     GraphicsSettings* graphics = nullptr;
     bool ownPassContext = false;
     double bareSeconds = 0.0;
+    // The last picture each side drew, read back; the other side's run compares its own with it.
+    std::vector<uint8_t> barePicture, enginePicture;
     bool ok = false;
 };
 RenderBench* s_RenderBench = nullptr;
@@ -326,14 +331,37 @@ void StopRenderBench()
 struct BattleCoverage
 {
     double covered = -1.0, brightness = -1.0;
+    std::vector<uint8_t> pixels; // empty when they could not be read
 };
 
+BattleCoverage CoverageOf(std::vector<uint8_t> pixels);
+
+// The engine's frame, read through the device from its target.
 BattleCoverage CoveredPixels(GfxDeviceGLES& device)
 {
     std::vector<uint8_t> pixels(size_t(kBattleWidth) * kBattleHeight * 4);
-    BattleCoverage coverage;
     if (!device.ReadPixelsRect(0, 0, kBattleWidth, kBattleHeight, pixels.data()))
-        return coverage;
+        return BattleCoverage();
+    return CoverageOf(std::move(pixels));
+}
+
+// The bare frame, read straight from the framebuffer it drew into (the device reads the target it
+// tracks, which is not what bare calls drew), the read binding put back after.
+BattleCoverage CoveredPixels(GLEntryPointsGLES& gl, GLuint framebuffer)
+{
+    GLint read = 0;
+    gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    std::vector<uint8_t> pixels(size_t(kBattleWidth) * kBattleHeight * 4);
+    gl.glReadPixels(0, 0, kBattleWidth, kBattleHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const bool failed = gl.glGetError() != GL_NO_ERROR;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    return failed ? BattleCoverage() : CoverageOf(std::move(pixels));
+}
+
+BattleCoverage CoverageOf(std::vector<uint8_t> pixels)
+{
+    BattleCoverage coverage;
     double covered = 0, brightness = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
     {
@@ -346,8 +374,141 @@ BattleCoverage CoveredPixels(GfxDeviceGLES& device)
     }
     coverage.covered = covered;
     coverage.brightness = covered > 0 ? brightness / (3.0 * covered) : 0.0;
+    coverage.pixels = std::move(pixels);
     return coverage;
 }
+
+// Empty when the two frames are the same picture (a channel may differ by one level, from the
+// two sides' rounding), else how they differ; a side that has not drawn yet agrees.
+std::string BattlePicturesDisagree(const std::vector<uint8_t>& mine, const std::vector<uint8_t>& other)
+{
+    if (other.empty())
+        return std::string();
+    if (mine.size() != other.size())
+        return "the frame could not be read back";
+    size_t differing = 0;
+    for (size_t i = 0; i < mine.size(); i += 4)
+    {
+        for (size_t c = 0; c < 3; ++c)
+        {
+            if (std::abs(int(mine[i + c]) - int(other[i + c])) > 1)
+            {
+                ++differing;
+                break;
+            }
+        }
+    }
+    if (differing == 0)
+        return std::string();
+    return "the engine's frame and the bare renderer's differ in " + std::to_string(differing) + " of " +
+           std::to_string(mine.size() / 4) + " pixels";
+}
+
+// Every plain uniform of a program (not those in blocks) as it stands, so that a bare renderer
+// that sets uniforms of the engine's programs can give them back: the device uploads only the
+// values it changed since a program's last draw, so a value changed behind it would stay.
+class ProgramUniforms
+{
+public:
+    void Take(GLEntryPointsGLES& gl, PFNGLGETUNIFORMFVPROC getUniformfv, GLuint program)
+    {
+        m_Program = program;
+        m_Values.clear();
+        GLint count = 0;
+        gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint index = 0; index < count; ++index)
+        {
+            char name[256];
+            GLsizei length = 0;
+            GLint size = 0;
+            GLenum type = 0;
+            gl.glGetActiveUniform(program, GLuint(index), sizeof(name), &length, &size, &type, name);
+            std::string base(name, size_t(length));
+            if (const size_t bracket = base.find('['); bracket != std::string::npos)
+                base.resize(bracket);
+            for (GLint element = 0; element < size; ++element)
+            {
+                const std::string elementName = size > 1 ? base + "[" + std::to_string(element) + "]" : base;
+                Value value;
+                value.location = gl.glGetUniformLocation(program, elementName.c_str());
+                value.type = type;
+                if (value.location < 0)
+                    continue;
+                if (IsFloat(type))
+                    getUniformfv(program, value.location, value.floats);
+                else
+                    gl.glGetUniformiv(program, value.location, value.ints);
+                m_Values.push_back(value);
+            }
+        }
+    }
+
+    // Sets them again (the program becomes the current one).
+    void Give(GLEntryPointsGLES& gl) const
+    {
+        if (m_Program == 0)
+            return;
+        gl.glUseProgram(m_Program);
+        for (const Value& value : m_Values)
+        {
+            const GLint at = value.location;
+            const GLuint* bits = reinterpret_cast<const GLuint*>(value.ints);
+            switch (value.type)
+            {
+            case GL_FLOAT: gl.glUniform1fv(at, 1, value.floats); break;
+            case GL_FLOAT_VEC2: gl.glUniform2fv(at, 1, value.floats); break;
+            case GL_FLOAT_VEC3: gl.glUniform3fv(at, 1, value.floats); break;
+            case GL_FLOAT_VEC4: gl.glUniform4fv(at, 1, value.floats); break;
+            case GL_FLOAT_MAT3: gl.glUniformMatrix3fv(at, 1, GL_FALSE, value.floats); break;
+            case GL_FLOAT_MAT4: gl.glUniformMatrix4fv(at, 1, GL_FALSE, value.floats); break;
+            case GL_UNSIGNED_INT: gl.glUniform1uiv(at, 1, bits); break;
+            case GL_UNSIGNED_INT_VEC2: gl.glUniform2uiv(at, 1, bits); break;
+            case GL_UNSIGNED_INT_VEC3: gl.glUniform3uiv(at, 1, bits); break;
+            case GL_UNSIGNED_INT_VEC4: gl.glUniform4uiv(at, 1, bits); break;
+            case GL_INT_VEC2:
+            case GL_BOOL_VEC2: gl.glUniform2iv(at, 1, value.ints); break;
+            case GL_INT_VEC3:
+            case GL_BOOL_VEC3: gl.glUniform3iv(at, 1, value.ints); break;
+            case GL_INT_VEC4:
+            case GL_BOOL_VEC4: gl.glUniform4iv(at, 1, value.ints); break;
+            case GL_FLOAT_MAT2: // the content's programs have none; left as they are
+                break;
+            default: gl.glUniform1iv(at, 1, value.ints); break; // int, bool and the samplers
+            }
+        }
+    }
+
+    // The value of one uniform as taken (vec4 and smaller), or false when the program has none.
+    bool Find(GLEntryPointsGLES& gl, const char* name, float out[4]) const
+    {
+        const GLint location = gl.glGetUniformLocation(m_Program, name);
+        for (const Value& value : m_Values)
+        {
+            if (value.location == location && location >= 0 && IsFloat(value.type))
+            {
+                std::memcpy(out, value.floats, 4 * sizeof(float));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Value
+    {
+        GLint location = -1;
+        GLenum type = 0;
+        GLfloat floats[16] = {};
+        GLint ints[4] = {};
+    };
+    static bool IsFloat(GLenum type)
+    {
+        return type == GL_FLOAT || type == GL_FLOAT_VEC2 || type == GL_FLOAT_VEC3 || type == GL_FLOAT_VEC4 ||
+               type == GL_FLOAT_MAT2 || type == GL_FLOAT_MAT3 || type == GL_FLOAT_MAT4;
+    }
+    GLuint m_Program = 0;
+    std::vector<Value> m_Values;
+};
 
 // A model's corners, normals and texture coordinates interleaved, and its indices, as the bare
 // renderer binds them.
@@ -630,14 +791,29 @@ void BareBattleFrame(benchmark::State& state)
     const float sunColor[4] = {kBattleSunColor[0] * kBattleSunIntensity, kBattleSunColor[1] * kBattleSunIntensity,
                                kBattleSunColor[2] * kBattleSunIntensity, 1.0f};
     const float textureST[4] = {1, 1, 0, 0};
-    const float ambient[4] = {0, 0, 0, 0.2f};
+    // The engine's programs as its frame left them, given back at the end; the ambient light is
+    // the engine's (the scene's ambient probe as the device set it).
+    ProgramUniforms engineUniforms[3];
+    engineUniforms[0].Take(gl, s_BareGetUniformfv, program);
+    engineUniforms[1].Take(gl, s_BareGetUniformfv, casterProgram);
+    engineUniforms[2].Take(gl, s_BareGetUniformfv, collectorProgram);
+    float ambient[3][4] = {};
+    const char* ambientNames[3] = {"tevra_SHAr", "tevra_SHAg", "tevra_SHAb"};
+    for (int k = 0; k < 3; ++k)
+    {
+        if (!engineUniforms[0].Find(gl, ambientNames[k], ambient[k]))
+        {
+            state.SkipWithError("the lit program has no ambient probe values");
+            return;
+        }
+    }
     gl.glUseProgram(program);
     gl.glUniformMatrix4fv(gl.glGetUniformLocation(program, "tevra_MatrixVP"), 1, GL_FALSE, viewProjection.GetPtr());
     gl.glUniform4fv(gl.glGetUniformLocation(program, "_MainTex_ST"), 1, textureST);
     gl.glUniform4fv(gl.glGetUniformLocation(program, "_WorldSpaceLightPos0"), 1, sunPosition);
     gl.glUniform4fv(gl.glGetUniformLocation(program, "_LightColor0"), 1, sunColor);
-    for (const char* sh : {"tevra_SHAr", "tevra_SHAg", "tevra_SHAb"})
-        gl.glUniform4fv(gl.glGetUniformLocation(program, sh), 1, ambient);
+    for (int k = 0; k < 3; ++k)
+        gl.glUniform4fv(gl.glGetUniformLocation(program, ambientNames[k]), 1, ambient[k]);
     // Each sampler its own unit (two types on one unit fail the draw); the content's materials
     // reflect no probe, so their variant has no probe samplers.
     gl.glUniform1i(gl.glGetUniformLocation(program, "_MainTex"), 0);
@@ -645,14 +821,10 @@ void BareBattleFrame(benchmark::State& state)
     const GLint world = gl.glGetUniformLocation(program, "tevra_ObjectToWorld");
     const GLint color = gl.glGetUniformLocation(program, "_Color");
     // The lit pass reads the mask from its own unit; the collector the two depth textures from
-    // theirs. The engine's units of these samplers are put back at the end.
+    // theirs (the engine's are given back at the end with its other values).
     const GLint litMask = gl.glGetUniformLocation(program, "_ShadowMapTexture");
     const GLint collectorDepth = gl.glGetUniformLocation(collectorProgram, "_CameraDepthTexture");
     const GLint collectorMap = gl.glGetUniformLocation(collectorProgram, "_ShadowMapTexture");
-    GLint engineUnits[3] = {0, 0, 0};
-    gl.glGetUniformiv(program, litMask, &engineUnits[0]);
-    gl.glGetUniformiv(collectorProgram, collectorDepth, &engineUnits[1]);
-    gl.glGetUniformiv(collectorProgram, collectorMap, &engineUnits[2]);
     gl.glUniform1i(litMask, 3);
     gl.glUseProgram(collectorProgram);
     gl.glUniform1i(collectorDepth, 4);
@@ -773,16 +945,19 @@ void BareBattleFrame(benchmark::State& state)
     // Every object into each cascade and the depth texture (the peer culls no caster), the mask's
     // quad and every object lit.
     state.counters["draws"] = double(draws.size() * (s_BareCascades.size() + 2) + 1);
-    const BattleCoverage coverage = CoveredPixels(device);
+    BattleCoverage coverage = CoveredPixels(gl, GLuint(deviceTarget));
     state.counters["covered"] = coverage.covered;
     state.counters["brightness"] = coverage.brightness;
+    if (runs > 0)
+    {
+        if (const std::string disagreement = BattlePicturesDisagree(coverage.pixels, b.enginePicture); !disagreement.empty())
+            state.SkipWithError(disagreement.c_str());
+        b.barePicture = std::move(coverage.pixels);
+    }
     device.EndFrame();
     gl.glBindVertexArray(0);
-    gl.glUseProgram(program);
-    gl.glUniform1i(litMask, engineUnits[0]);
-    gl.glUseProgram(collectorProgram);
-    gl.glUniform1i(collectorDepth, engineUnits[1]);
-    gl.glUniform1i(collectorMap, engineUnits[2]);
+    for (const ProgramUniforms& uniforms : engineUniforms)
+        uniforms.Give(gl);
     gl.glDeleteTextures(1, &whiteTexture);
     for (auto* set : {&models, &casterModels})
     {
@@ -829,10 +1004,13 @@ void BattleFrame(benchmark::State& state)
     device.BeginFrame();
     b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
     state.counters["draws"] = double(device.GetFrameStats().draws.drawCalls - before);
-    const BattleCoverage coverage = CoveredPixels(device);
+    BattleCoverage coverage = CoveredPixels(device);
     state.counters["covered"] = coverage.covered;
     state.counters["brightness"] = coverage.brightness;
     device.EndFrame();
+    if (const std::string disagreement = BattlePicturesDisagree(coverage.pixels, b.barePicture); !disagreement.empty())
+        state.SkipWithError(disagreement.c_str());
+    b.enginePicture = std::move(coverage.pixels);
     if (runs > 0 && b.bareSeconds > 0.0)
         state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
 }
@@ -1008,7 +1186,7 @@ void DrawnMatch300Frames(benchmark::State& state)
         return;
     state.counters["ms_per_frame"] = seconds / double(runs) * 1000.0;
     if (s_RenderBench != nullptr && s_RenderBench->bareSeconds > 0.0)
-        state.counters["vs_bare"] = seconds / double(runs) / s_RenderBench->bareSeconds;
+        state.counters["static_frames"] = seconds / double(runs) / s_RenderBench->bareSeconds;
 }
 } // namespace
 

@@ -473,6 +473,8 @@ void BareGLDraws(benchmark::State& state)
     state.counters["differing_px"] = double(CountBenchCoveredPixels(barePixels, bare.enginePixels));
     if (engineCovered == 0)
         state.SkipWithError("the engine's frame covers no pixels");
+    else if (state.counters["differing_px"] > 0.0)
+        state.SkipWithError("the engine's frame and the bare frame differ in some pixels");
     ReleaseBareBoxFrame(device, bare);
 }
 
