@@ -343,6 +343,55 @@ TEST_F(ComputeShaderTest, AParameterOutsideItsBufferIsRefusedAtCreation)
     EXPECT_EQ(16u, shader->GetStagingBuffer().size());
 }
 
+// Stored counts whose product would not fit even in 64 bits: the parameter is refused as lying
+// outside its buffer, without the size wrapping around to a small or negative one.
+TEST_F(ComputeShaderTest, ParameterCountsWhoseSizeOverflowsAreRefusedAtCreation)
+{
+    struct Case
+    {
+        const char* name;
+        int rows, columns, arraySize;
+    };
+    const Case cases[] = {
+        {"_HugeMatrixArray", 4, INT32_MAX, INT32_MAX},
+        {"_NegativeColumns", 4, INT32_MIN, INT32_MAX},
+        {"_NegativeVector", 1, INT32_MIN, 0},
+        {"_WideMatrix", 4, INT32_MAX, 1},
+    };
+    ComputeShader* shader = NewShader("Overflow");
+    ComputeShaderVariant& v = shader->GetVariant(kGfxRendererNull, 0);
+    ComputeShaderCB cb;
+    cb.name = FastPropertyName::FromName("Small");
+    cb.byteSize = 64;
+    cb.params.push_back(CsParam("_Inside", 0, 0, 4, 4));
+    for (const Case& c : cases)
+        cb.params.push_back(CsParam(c.name, 0, 0, c.rows, c.columns, c.arraySize));
+    v.constantBuffers.push_back(cb);
+    ComputeShaderKernel k;
+    k.name = FastPropertyName::FromName("Main");
+    k.cbs.push_back(CsResource("Small", 0));
+    k.code.push_back(1);
+    v.kernels.push_back(k);
+    LogCapture capture;
+    shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+    const float values[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(capture.Contains((std::string("ComputeShader 'Overflow': parameter '") + c.name).c_str()));
+        EXPECT_FALSE(shader->IsValueUnset(CsName(c.name)));
+        EXPECT_TRUE(shader->SetValueParam(CsName(c.name), sizeof(values), values));
+    }
+    EXPECT_FALSE(capture.Contains("_Inside"));
+    EXPECT_TRUE(shader->IsValueUnset(CsName("_Inside")));
+    ASSERT_EQ(64u, shader->GetStagingBuffer().size());
+    // The refused parameters wrote nothing; the one inside takes its 64 bytes.
+    for (uint8_t byte : shader->GetStagingBuffer())
+        EXPECT_EQ(0, byte);
+    EXPECT_TRUE(shader->SetValueParam(CsName("_Inside"), sizeof(values), values));
+    EXPECT_EQ(0, memcmp(values, shader->GetStagingBuffer().data(), sizeof(values)));
+}
+
 TEST_F(ComputeShaderTest, TheStoredFormMatchesItsLayout)
 {
     ComputeShader* empty = NewShader("E");
