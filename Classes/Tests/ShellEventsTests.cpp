@@ -153,7 +153,9 @@ TEST(ShellEvents, WholeNumbersReadByTheirValueWhateverTheirLength)
         int64_t value = -1;
         EXPECT_EQ(c.read, ParseWholeNumber(c.text, c.minimum, c.maximum, value));
         if (c.read)
+        {
             EXPECT_EQ(c.value, value);
+        }
     }
     std::vector<ShellEvent> events;
     ShellEventsError error;
