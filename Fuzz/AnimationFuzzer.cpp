@@ -43,10 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = FuzzStoredFormOptions(data[0], kOwnFields);
-    Animation* animation = FuzzNewObjectFromStoredForm<Animation>(*s_Tree, data, size, options);
-    animation->CheckConsistency();
-    animation->AwakeFromLoad(kAwakeFromLoadFromFile);
+    Animation* animation = FuzzLoadStoredForm<Animation>(*s_Tree, data, size, kOwnFields);
     const int culling = animation->GetCullingType();
     if (culling == 2 || culling == 3)
         std::abort(); // older culling by bounds reads as culling by renderers

@@ -46,11 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = FuzzStoredFormOptions(data[0]);
-    AnimatorOverrideController* controller =
-        FuzzNewObjectFromStoredForm<AnimatorOverrideController>(*s_Tree, data, size, options);
-    controller->CheckConsistency();
-    controller->AwakeFromLoad(kAwakeFromLoadFromFile);
+    AnimatorOverrideController* controller = FuzzLoadStoredForm<AnimatorOverrideController>(*s_Tree, data, size);
     (void)controller->GetOriginalClips();
     (void)controller->GetEffectiveClips();
     if (controller->GetDependencyClips().size() != controller->GetOriginalClips().size())

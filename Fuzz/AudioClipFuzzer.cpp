@@ -107,10 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = FuzzStoredFormOptions(data[0]);
-    AudioClip* clip = FuzzNewObjectFromStoredForm<AudioClip>(*s_Tree, data, size, options);
-    clip->CheckConsistency();
-    clip->AwakeFromLoad(kAwakeFromLoadFromFile);
+    AudioClip* clip = FuzzLoadStoredForm<AudioClip>(*s_Tree, data, size);
     clip->LoadAudioData();
     SoundChannel channel = clip->CreateChannel(true);
     GetAudioManagerPtr()->Update();

@@ -48,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = FuzzStoredFormOptions(data[0], kOwnFields);
-    AudioSource* source = FuzzNewObjectFromStoredForm<AudioSource>(*s_Tree, data, size, options);
-    source->CheckConsistency();
-    source->AwakeFromLoad(kAwakeFromLoadFromFile);
+    AudioSource* source = FuzzLoadStoredForm<AudioSource>(*s_Tree, data, size, kOwnFields);
     for (const float distance : {0.0f, source->GetMinDistance(), source->GetMaxDistance() * 0.5f, 1e30f})
         (void)source->GetRolloffCustomCurve().Evaluate(distance);
     if (!FuzzWritesBackUnchanged(*source, kOwnFields))

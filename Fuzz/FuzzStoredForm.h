@@ -95,6 +95,17 @@ T* FuzzNewObjectFromStoredForm(const TypeTree& ownTree, const uint8_t* data, siz
     return object;
 }
 
+// A fresh T read from the input as FuzzReadStoredForm does, under the mode byte's options and the
+// target's own, then checked and woken as a loaded object is; the caller destroys it.
+template <class T>
+T* FuzzLoadStoredForm(const TypeTree& ownTree, const uint8_t* data, size_t size, uint32_t ownOptions = 0)
+{
+    T* object = FuzzNewObjectFromStoredForm<T>(ownTree, data, size, FuzzStoredFormOptions(data[0], ownOptions));
+    object->CheckConsistency();
+    object->AwakeFromLoad(kAwakeFromLoadFromFile);
+    return object;
+}
+
 // Writes the object's stored form under the given options as two seeds: folder/<name>-own-tree
 // (read through the class's own tree) and folder/<name>-plain (the plain reader). extraModeBits
 // go into both mode bytes, for targets whose mode byte also picks something of their own.

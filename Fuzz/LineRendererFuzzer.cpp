@@ -53,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = FuzzStoredFormOptions(data[0], kOwnFields);
-    LineRenderer* line = FuzzNewObjectFromStoredForm<LineRenderer>(*s_Tree, data, size, options);
-    line->CheckConsistency();
-    line->AwakeFromLoad(kAwakeFromLoadFromFile);
+    LineRenderer* line = FuzzLoadStoredForm<LineRenderer>(*s_Tree, data, size, kOwnFields);
     const LineParameters& params = *line->GetParameters();
     if (params.numCornerVertices < 0 || params.numCornerVertices > 90 || params.numCapVertices < 0 ||
         params.numCapVertices > 90 || !(params.widthMultiplier >= 0.0f))

@@ -67,10 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = FuzzStoredFormOptions(data[0]);
-    Sprite* sprite = FuzzNewObjectFromStoredForm<Sprite>(*s_Tree, data, size, options);
-    sprite->CheckConsistency();
-    sprite->AwakeFromLoad(kAwakeFromLoadFromFile);
+    Sprite* sprite = FuzzLoadStoredForm<Sprite>(*s_Tree, data, size);
     for (int flips = 0; flips < 8; ++flips)
         (void)sprite->GetBounds((flips & 1) != 0, (flips & 2) != 0, (flips & 4) != 0);
     sprite->PrepareRenderData(true);

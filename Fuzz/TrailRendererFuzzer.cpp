@@ -48,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = FuzzStoredFormOptions(data[0], kOwnFields);
-    TrailRenderer* trail = FuzzNewObjectFromStoredForm<TrailRenderer>(*s_Tree, data, size, options);
-    trail->CheckConsistency();
-    trail->AwakeFromLoad(kAwakeFromLoadFromFile);
+    TrailRenderer* trail = FuzzLoadStoredForm<TrailRenderer>(*s_Tree, data, size, kOwnFields);
     const LineParameters& params = *trail->GetParameters();
     if (params.numCornerVertices < 0 || params.numCornerVertices > 90 || params.numCapVertices < 0 ||
         params.numCapVertices > 90 || !(params.widthMultiplier >= 0.0f))
