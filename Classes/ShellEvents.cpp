@@ -1,6 +1,7 @@
 #include "Classes/ShellEvents.h"
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,13 +255,24 @@ std::string RestAfterEventName(const std::vector<std::string>& words, const std:
 
 bool ParseWholeNumber(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value)
 {
-    if (text.empty() || text.size() > 18)
+    if (text.empty())
         return false;
+    // Leading zeros do not count toward the length; 19 significant digits always fit 64 bits
+    // unsigned, and more are beyond any maximum.
+    uint64_t number = 0;
+    int significant = 0;
     for (char c : text)
     {
         if (c < '0' || c > '9')
             return false;
+        if (significant == 0 && c == '0')
+            continue;
+        if (++significant > 19)
+            return false;
+        number = number * 10 + uint64_t(c - '0');
     }
-    value = strtoll(text.c_str(), nullptr, 10);
+    if (number > uint64_t(INT64_MAX))
+        return false;
+    value = int64_t(number);
     return value >= minimum && value <= maximum;
 }

@@ -2,9 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include "DataBuilder/JsonFieldReader.h"
+#include "Platform/Foundation/RapidJson.h"
 
 namespace
 {

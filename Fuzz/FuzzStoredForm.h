@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include "Fuzz/FuzzSetup.h"
@@ -94,6 +95,17 @@ T* FuzzNewObjectFromStoredForm(const TypeTree& ownTree, const uint8_t* data, siz
     return object;
 }
 
+// A fresh T read from the input as FuzzReadStoredForm does, under the mode byte's options and the
+// target's own, then checked and woken as a loaded object is; the caller destroys it.
+template <class T>
+T* FuzzLoadStoredForm(const TypeTree& ownTree, const uint8_t* data, size_t size, uint32_t ownOptions = 0)
+{
+    T* object = FuzzNewObjectFromStoredForm<T>(ownTree, data, size, FuzzStoredFormOptions(data[0], ownOptions));
+    object->CheckConsistency();
+    object->AwakeFromLoad(kAwakeFromLoadFromFile);
+    return object;
+}
+
 // Writes the object's stored form under the given options as two seeds: folder/<name>-own-tree
 // (read through the class's own tree) and folder/<name>-plain (the plain reader). extraModeBits
 // go into both mode bytes, for targets whose mode byte also picks something of their own.
@@ -108,16 +120,45 @@ void FuzzWriteStoredFormSeedPair(const char* folder, const char* name, T& object
     FuzzWriteStoredFormSeed(folder, (base + "-plain").c_str(), uint8_t(extraModeBits | 4), writer);
 }
 
-// The start-up of a stored-form target (its LLVMFuzzerInitialize): the engine, the class's own
-// tree under the options into `tree`, and with TEVRA_FUZZ_SEED_DIR set the target's seeds written
-// there. Returns what LLVMFuzzerInitialize returns.
+// The start-up of a stored-form target (its LLVMFuzzerInitialize): the engine, what `prepare`
+// (when given) sets up beside it, the class's own tree under the options into `tree`, and with
+// TEVRA_FUZZ_SEED_DIR set the target's seeds written there. Returns what LLVMFuzzerInitialize
+// returns.
 template <class T>
-int FuzzStartStoredFormTarget(TypeTree*& tree, uint32_t options, void (*writeSeeds)(const char* folder))
+int FuzzStartStoredFormTarget(TypeTree*& tree, uint32_t options, void (*writeSeeds)(const char* folder),
+                              bool (*prepare)() = nullptr)
 {
-    if (!FuzzStartEngine())
+    if (!FuzzStartEngine() || (prepare != nullptr && !prepare()))
         return 1;
     tree = FuzzGenerateOwnTree<T>(options);
     if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
         writeSeeds(folder);
     return 0;
+}
+
+// Writes the object's stored form as FuzzWriteStoredFormSeedPair does, once in each byte order:
+// <name>-own-tree and <name>-plain, then <name>-swapped-own-tree and <name>-swapped-plain.
+template <class T>
+void FuzzWriteStoredFormSeedsInBothOrders(const char* folder, const char* name, T& object, uint32_t options)
+{
+    FuzzWriteStoredFormSeedPair(folder, name, object, options);
+    FuzzWriteStoredFormSeedPair(folder, (std::string(name) + "-swapped").c_str(), object,
+                                options | uint32_t(kTransferSwapEndian), 1);
+}
+
+// Whether what the object writes reads back into a fresh T that writes the same bytes again: what
+// a load let through is a form the class keeps. The options are the writer's (the target's own).
+template <class T>
+bool FuzzWritesBackUnchanged(T& object, uint32_t options)
+{
+    BinaryWrite first(options);
+    object.VirtualTransfer(first);
+    T* again = FuzzNewResetObject<T>();
+    BinaryRead reader(first.GetData(), first.GetSize(), options);
+    again->VirtualTransfer(reader);
+    BinaryWrite second(options);
+    again->VirtualTransfer(second);
+    DestroySingleObject(again);
+    return first.GetSize() == second.GetSize() &&
+           (first.GetSize() == 0 || std::memcmp(first.GetData(), second.GetData(), first.GetSize()) == 0);
 }

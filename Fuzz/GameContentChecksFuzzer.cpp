@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (document.HasParseError() || !document.IsObject())
         return 0;
     ContentToCheck content;
-    content.project = {"Project.json", &document, std::string()};
-    content.maps.push_back({"Maps/Map.json", &document, std::string()});
-    content.prefabs.push_back({"Units/Unit.json", &document, "Unit"});
-    content.prefabs.push_back({"Units/Other.json", &document, "Other"});
+    content.project = {"Project.json", &document, std::string(), std::string()};
+    content.maps.push_back({"Maps/Map.json", &document, std::string(), std::string()});
+    content.prefabs.push_back({"Units/Unit.json", &document, "Unit", "units/unit"});
+    content.prefabs.push_back({"Units/Other.json", &document, "Other", std::string()});
     content.sceneNames = {"Arena", "Menu"};
     std::string error;
     if (!CheckGameContent(content, error) && error.empty())

@@ -1,8 +1,10 @@
 // The player connection's frame reader on any bytes, as a host may send them: every frame it
-// takes lies inside the bytes, and a message's payload inside its frame.
+// takes lies inside the bytes, and a message's payload inside its frame (Fuzz/FuzzPlayerConnection.h);
+// each message's identifier reads back from its text form.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include "Fuzz/FuzzPlayerConnection.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/Network/PlayerConnection/PlayerConnectionFrame.h"
 
@@ -14,27 +16,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    size_t used = 0;
-    while (used < size)
+    for (const FuzzConnectionMessage& message : FuzzReadConnectionMessages(data, size))
     {
-        PlayerConnectionFrame frame;
-        const PlayerConnectionFrameResult result = ReadPlayerConnectionFrame(data + used, size - used, frame);
-        if (result == PlayerConnectionFrameResult::kNeedMore || result == PlayerConnectionFrameResult::kBroken)
-            break;
-        if (frame.frameSize < kPlayerConnectionHeaderSize || frame.frameSize > size - used)
+        const core::string text = FormatPlayerConnectionMessageId(message.id);
+        PlayerConnectionMessageId again;
+        if (!ParsePlayerConnectionMessageId(text.c_str(), text.size(), again) || !(again == message.id))
             abort();
-        if (result == PlayerConnectionFrameResult::kMessage)
-        {
-            const uint8_t* end = data + used + frame.frameSize;
-            if (frame.payload < data + used || frame.payload + frame.payloadSize > end)
-                abort();
-            // The identifier's text form reads back to the same identifier.
-            const core::string text = FormatPlayerConnectionMessageId(frame.id);
-            PlayerConnectionMessageId again;
-            if (!ParsePlayerConnectionMessageId(text.c_str(), text.size(), again) || !(again == frame.id))
-                abort();
-        }
-        used += frame.frameSize;
     }
     return 0;
 }

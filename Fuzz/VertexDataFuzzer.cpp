@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         format = ChannelFormat{kVertexFormatFloat, 4};
     VertexData converted;
     VertexData::ConvertFrom(converted, kMemVertexData, read, read.GetChannelMask(), order, floats);
-    read.Resize(read.GetVertexCount() / 2 + 1, 0, 0, order, formats);
+    // A layout stored without its bytes (they lie in a resource file of their own) is numbers only:
+    // what a mesh resizes is vertex data that holds its bytes, not a count nothing has backed yet.
+    if (!read.WasStoredWithoutBytes())
+        read.Resize(read.GetVertexCount() / 2 + 1, 0, 0, order, formats);
     read.SwapEndianess();
     return 0;
 }

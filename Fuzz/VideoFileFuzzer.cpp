@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include "Fuzz/FuzzMovie.h"
 #include "Platform/AVFoundation/AVAsset.h"
-#include "Platform/AVFoundation/AVPlayerItem.h"
-#include "Platform/AVFoundation/MTAudioProcessingTap.h"
 
 namespace
 {
@@ -42,13 +41,6 @@ private:
     const uint8_t* m_Data;
     size_t m_Size;
 };
-
-void Process(MTAudioProcessingTapRef tap, CMItemCount frames, MTAudioProcessingTapFlags, AudioBufferList* list, CMItemCount* framesOut,
-             MTAudioProcessingTapFlags* flagsOut)
-{
-    CMTimeRange range;
-    MTAudioProcessingTapGetSourceAudio(tap, frames, list, flagsOut, &range, framesOut);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -58,47 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryDelegate delegate(data, size);
     std::shared_ptr<AVURLAsset> asset = AVURLAsset::URLAssetWithURL("fuzzvideo://movie.mov");
     asset->resourceLoader().setDelegate(&delegate);
-    asset->loadValuesAsynchronouslyForKeys({"tracks", "playable", "duration"}, nullptr);
-    asset->waitUntilLoaded();
-    if (asset->statusOfValueForKey("tracks", nullptr) == AVKeyValueStatusLoaded)
-    {
-        std::shared_ptr<AVPlayerItem> item = AVPlayerItem::playerItemWithAsset(asset);
-        if (item->status() == AVPlayerItemStatusReadyToPlay)
-        {
-            AVPlayerItemVideoOutput output(kCVPixelFormatType_32BGRA);
-            item->addOutput(&output);
-            MTAudioProcessingTapCallbacks callbacks;
-            callbacks.process = &Process;
-            MTAudioProcessingTapRef tap = nullptr;
-            AVMutableAudioMix mix;
-            if (MTAudioProcessingTapCreate(nullptr, &callbacks, 0, &tap) == 0)
-            {
-                for (const AVAssetTrack* track : asset->tracksWithMediaType(AVMediaTypeAudio))
-                {
-                    AVMutableAudioMixInputParameters parameters;
-                    parameters.trackID = track->trackID;
-                    parameters.setAudioTapProcessor(tap);
-                    mix.inputParameters.push_back(parameters);
-                }
-                tap->release();
-            }
-            item->setAudioMix(&mix);
-            const double end = std::min(item->GetDurationSeconds(), 2.0);
-            std::string error;
-            for (int step = 0; step <= 64; ++step)
-            {
-                const double seconds = std::min(end, step / 30.0);
-                CMTime now = CMTimeMakeWithSeconds(seconds, 600);
-                if (output.hasNewPixelBufferForItemTime(now))
-                    CVPixelBufferRelease(output.copyPixelBufferForItemTime(now, nullptr));
-                if (!item->FeedAudio(seconds, error))
-                    break;
-            }
-            item->Seek(0.0);
-            item->DecodeVideoTo(0.0, error);
-            item->removeOutput(&output);
-        }
-    }
+    FuzzPlayMovieAsset(asset);
     asset->resourceLoader().setDelegate(nullptr);
     return 0;
 }

@@ -87,9 +87,11 @@ if(TEVRA_LINKER)
 endif()
 
 # Fuzz builds: every object carries libFuzzer's coverage instrumentation; the fuzz targets
-# link the fuzzer's own main (Fuzz/CMakeLists.txt).
+# link the fuzzer's own main (Fuzz/CMakeLists.txt). Every object is position independent (one
+# flag for libraries and executables alike, so the precompiled headers serve both): the targets
+# share one library of the engine instead of a static copy each.
 if(TEVRA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=fuzzer-no-link -fPIC)
 endif()
 
 # The layer table (cmake/Layers.txt): layers in order, the layer of each area folder, and the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tests tools/check-layers.sh on small trees of its own: a tree that keeps to its layers passes;
-# a planted upward include, an include of a folder without a layer and a game file reaching the
-# engine directly each fail and are named.
+# a planted upward include, an include of a folder without a layer, a game file reaching the
+# engine directly and a direct include of the JSON library each fail and are named.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/self-test-expect.sh"
@@ -69,6 +69,10 @@ make_tree
 printf 'allow Runtime/Core/Low.h Runtime/Serialize/Mid.h\n' >> "$work/tree/cmake/Layers.txt"
 printf '#pragma once\n#include "Runtime/Serialize/Mid.h"\n' > "$work/tree/Runtime/Core/Low.h"
 expect pass "an allowed remaining edge"
+
+make_tree
+printf '#include <rapidjson/document.h>\n' >> "$work/tree/Runtime/Serialize/Mid.cpp"
+expect fail "the JSON library included directly" "Runtime/Serialize/Mid.cpp:4:#include <rapidjson/document.h>: includes the JSON library directly"
 
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) of check-layers.sh failed"

@@ -3,7 +3,7 @@
 # headers of its own layer and of the layers below, a higher layer only through a listed hook
 # header or a remaining allowed edge, and folders under an "only" rule only what it lists.
 # Test files may also include the shared test support (Runtime/Testing) and their own Tests/
-# helpers. Prints each offending include and exits 1; exits 0 when the tree keeps to its layers.
+# helpers. The JSON library is included only through Platform/Foundation/RapidJson.h. Prints each offending include and exits 1; exits 0 when the tree keeps to its layers.
 #
 #   tools/check-layers.sh [tree]     (default: the repository this script is in)
 set -euo pipefail
@@ -16,6 +16,19 @@ cd "$root"
 files=$(find Platform Runtime External PlatformDependent Modules ScriptApi Game Classes DataBuilder Benchmarks Fuzz \
           \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.inl' \) -type f 2>/dev/null | sort || true)
 [ -n "$files" ] || { echo "check-layers: no sources under $root" >&2; exit 2; }
+
+# The JSON library is reached only through Platform/Foundation/RapidJson.h: its settings must reach
+# the library's functions, and a direct include that comes first in a batch would define them
+# without.
+# shellcheck disable=SC2086
+direct_json=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]rapidjson/' $files |
+              grep -v '^Platform/Foundation/RapidJson\.h:' || true)
+if [ -n "$direct_json" ]; then
+    while IFS= read -r line; do
+        printf '%s: includes the JSON library directly; include "Platform/Foundation/RapidJson.h"\n' "$line"
+    done <<<"$direct_json"
+    exit 1
+fi
 
 # shellcheck disable=SC2086
 awk -v table="$table" '

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +121,49 @@ TEST(ShellEvents, ABadLineIsRefusedWithItsNumber)
     EXPECT_FALSE(ParseShellEvents(std::string("1 resign\n2 act\0ivate\n", 21), events, error));
     EXPECT_EQ(2, error.line);
     EXPECT_NE(std::string::npos, error.message.find("NUL"));
+}
+
+// Any number of digits only is read by its value: leading zeros do not make it too long, and a
+// value beyond the range is refused however it is written.
+TEST(ShellEvents, WholeNumbersReadByTheirValueWhateverTheirLength)
+{
+    struct Case
+    {
+        const char* text;
+        int64_t minimum, maximum;
+        bool read;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"0000000000000000000000000007", 1, 100, true, 7},
+        {"000000000000000000000000000000", 0, 4, true, 0},
+        {"000000000000000000000000000000", 1, 4, false, 0},
+        {"9223372036854775807", 0, INT64_MAX, true, INT64_MAX},
+        {"0009223372036854775807", 0, INT64_MAX, true, INT64_MAX},
+        {"9223372036854775808", 0, INT64_MAX, false, 0},
+        {"18446744073709551616", 0, INT64_MAX, false, 0},
+        {"99999999999999999999999", 0, INT64_MAX, false, 0},
+        {"", 0, 10, false, 0},
+        {"+5", 0, 10, false, 0},
+        {"0x5", 0, 10, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        int64_t value = -1;
+        EXPECT_EQ(c.read, ParseWholeNumber(c.text, c.minimum, c.maximum, value));
+        if (c.read)
+        {
+            EXPECT_EQ(c.value, value);
+        }
+    }
+    std::vector<ShellEvent> events;
+    ShellEventsError error;
+    ASSERT_TRUE(ParseShellEvents("00000000000000000000012 rotate 0000000000000000000003\n", events, error))
+        << error.line << ": " << error.message;
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(12, events[0].tick);
+    EXPECT_EQ(3, events[0].orientation);
 }
 
 TEST(ShellEvents, SystemEventsReadWithTheirArguments)

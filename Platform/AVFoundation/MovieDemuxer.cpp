@@ -123,9 +123,13 @@ struct MovieDemuxer::Impl
 
 MovieDemuxer::MovieDemuxer() : m_Impl(new Impl())
 {
-    // FFmpeg's own console lines stay quiet: what goes wrong is reported by the callers, once.
+    // FFmpeg's own console lines stay quiet: what goes wrong is reported by the callers, once. No
+    // single allocation of the library may pass kMovieLargestAllocation: a damaged header's counts
+    // (a sample table of hundreds of MB in a file of a few KB) are refused as out of memory instead
+    // of taken.
     static const bool s_Quiet = [] {
         av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kMovieLargestAllocation);
         return true;
     }();
     (void)s_Quiet;

@@ -8,12 +8,17 @@
 //   if (!movie.OpenFile("/data/intro.mov", error)) ... refused, error says why
 //   MovieVideoFrame frame;
 //   while (movie.NextVideoFrame(frame)) ... frame.bgra, frame.seconds
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The largest single allocation the movie library may make (a picture of 8192 x 8192 BGRA): more,
+// asked for by a damaged file's counts, is refused.
+inline constexpr size_t kMovieLargestAllocation = size_t(256) << 20;
 
 struct MovieVideoFrame
 {

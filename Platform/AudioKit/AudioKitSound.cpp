@@ -40,7 +40,9 @@ FMOD_RESULT MemoryRead(void* handle, void* buffer, unsigned int size, unsigned i
     MemoryFile& file = *static_cast<MemoryFile*>(handle);
     const unsigned int available = file.size - file.position;
     const unsigned int count = std::min(size, available);
-    std::memcpy(buffer, file.data + file.position, count);
+    // An empty file has no bytes at all (its data may be null): nothing is copied from it.
+    if (count != 0)
+        std::memcpy(buffer, file.data + file.position, count);
     file.position += count;
     if (read != nullptr)
         *read = count;

@@ -372,9 +372,12 @@ bool SerializedFile::ReadStoredType(StoredType& type, MetadataReader& reader, bo
             *rawClassID = classID;
         type.stripped = 0;
         type.scriptTypeIndex = -1;
+        // Older files mark a script class by a negative ID of its own, which stays the key objects
+        // name the record by; the record's class is none. Later files store -1 for none and keep
+        // any other negative ID as it is (whether a script ID follows depends on the stored value).
+        if (classID < 0)
+            classID = -1;
     }
-    if (classID < 0)
-        classID = -1;
     type.type = TypeForClassID(classID);
     if (m_Version >= 17 && !reader.Read(type.scriptTypeIndex))
         return false;

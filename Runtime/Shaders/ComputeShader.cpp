@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -26,11 +27,23 @@ bool IsOpenGLFamily(int renderer)
            renderer == kGfxRendererOpenGLCore;
 }
 
-// Bytes a constant-buffer parameter occupies as a value is written into it.
+// More than any constant buffer holds (their sizes are 32-bit): what a parameter whose stored
+// counts are negative or whose product would not fit is taken to occupy, so that it lies outside.
+constexpr int64_t kBeyondAnyBuffer = int64_t(INT32_MAX) + 1;
+
+// Bytes a constant-buffer parameter occupies as a value is written into it. The stored counts are
+// bounded before they are multiplied: a column count and an array size near the 32-bit limit would
+// overflow even a 64-bit product.
 int64_t ParamByteSize(const ComputeShaderParam& p)
 {
+    if (p.colCount < 0)
+        return kBeyondAnyBuffer;
     if (p.rowCount >= 2)
-        return int64_t(p.colCount) * 16 * std::max(p.arraySize, 1);
+    {
+        const int64_t rowBytes = int64_t(p.colCount) * 16;
+        const int64_t count = std::max(p.arraySize, 1);
+        return rowBytes != 0 && count > kBeyondAnyBuffer / rowBytes ? kBeyondAnyBuffer : rowBytes * count;
+    }
     if (p.arraySize > 0)
         return int64_t(p.arraySize) * 16;
     return int64_t(p.colCount) * 4;

@@ -5,12 +5,15 @@
 #include <lame/lame.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include "DataBuilder/GameContent.h"
 #include "DataBuilder/SampleBankInspector.h"
 #include "DataBuilder/SampleBankVorbisEncoder.h"
@@ -819,6 +822,25 @@ TEST(SampleBankReader, TheKitOpensBanksAndReportsTheReadersRefusal)
     EXPECT_EQ(FMOD_ERR_FILE_BAD, SampleBankTestCreateSound(kit, bytes, FMOD_OPENMEMORY, &sound));
     SampleBankPatch32(bytes, 0, 0x12345678u);
     EXPECT_EQ(FMOD_ERR_FORMAT, SampleBankTestCreateSound(kit, bytes, FMOD_OPENMEMORY, &sound));
+}
+
+// A resource file with no bytes at all is refused in every mode without a read from nothing.
+TEST(SampleBankReader, AnEmptyFileIsRefusedInEveryMode)
+{
+    audiokit_test::ManualKit kit;
+    ASSERT_EQ(FMOD_OK, kit.system->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("empty-bank-" + std::to_string(::getpid()) + ".resource")).string();
+    std::ofstream(path, std::ios::binary).close();
+    for (const FMOD_MODE mode : {FMOD_MODE(FMOD_DEFAULT), FMOD_MODE(FMOD_CREATESTREAM),
+                                 FMOD_MODE(FMOD_CREATECOMPRESSEDSAMPLE), FMOD_MODE(FMOD_CREATESAMPLE)})
+    {
+        SCOPED_TRACE(mode);
+        FMOD::Sound* sound = nullptr;
+        EXPECT_NE(FMOD_OK, kit.system->createSound(path.c_str(), mode, nullptr, &sound));
+        EXPECT_EQ(nullptr, sound);
+    }
+    std::remove(path.c_str());
 }
 
 TEST(SampleBankReader, ABankSampleTwiceTheMinimumDistanceAwayMixesAtHalfAmplitude)

@@ -13,6 +13,7 @@
 #include "Modules/Audio/Public/Tests/AudioTestFixture.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Runtime/Testing/AllocationPeakProbe.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -217,6 +218,43 @@ TEST_F(SoundManagerTest, AFailedBankLoadIsReportedAndNeverPlays)
     outside.m_Offset = 1u << 20;
     EXPECT_FALSE(Sounds().GetHandle(outside, 0, FMOD_CREATECOMPRESSEDSAMPLE, 0, 11).IsValid());
     EXPECT_TRUE(capture.Contains("Failed reading FSB data for for AudioClip."));
+}
+
+// A bank held in memory is read whole first: a stored size past the end of its file is refused
+// before that many bytes are taken.
+TEST_F(SoundManagerTest, ABankRangePastItsFileIsRefusedBeforeItsSizeIsAllocated)
+{
+    const struct
+    {
+        uint64_t offset, size;
+    } cases[] = {
+        {100, uint64_t(3) << 30},
+        {100, 0xFFFFFFFFu},
+        {0, m_Resource.m_Size + 151},
+        {uint64_t(1) << 40, 16},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        StreamedResource outside = m_Resource;
+        outside.m_Offset = c.offset;
+        outside.m_Size = c.size;
+        LogCapture capture;
+        bool valid = true;
+        const size_t grown = PeakAllocationGrowth([&] {
+            valid = Sounds().GetHandle(outside, 0, FMOD_CREATECOMPRESSEDSAMPLE, 0, 11).IsValid();
+        });
+        EXPECT_FALSE(valid);
+        EXPECT_TRUE(capture.Contains("Failed reading FSB data for for AudioClip."));
+        EXPECT_LT(grown, size_t(16) << 20);
+    }
+    // The whole file from its start is still read (the bank lies 100 bytes in: the kit refuses it).
+    StreamedResource whole = m_Resource;
+    whole.m_Offset = 0;
+    whole.m_Size = m_Resource.m_Size + 150;
+    LogCapture capture;
+    Sounds().GetHandle(whole, 0, FMOD_CREATECOMPRESSEDSAMPLE, 0, 11);
+    EXPECT_FALSE(capture.Contains("Failed reading FSB data"));
 }
 
 TEST_F(SoundManagerTest, AnOpenRefusedAsAnUnknownFormatIsRetriedOnceWithoutTheBankSuggestion)

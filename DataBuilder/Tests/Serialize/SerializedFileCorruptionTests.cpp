@@ -303,6 +303,36 @@ TEST_F(SerializedFileTest, FilesWithoutTypesNeedVersion16)
     }
 }
 
+// From version 16 a stored type's class ID is kept as stored: only -1 (no class) is followed by a
+// script ID. Another negative ID names no class, and the record holds no script ID to read.
+TEST_F(SerializedFileTest, LaterFilesKeepANegativeClassIDWithoutAScriptID)
+{
+    SmallFile file = WriteSmallFile(false);
+    const size_t classID = 41; // the first type record's class ID
+    ASSERT_EQ(kSerializedFileTestObjectClassID, Get<int32_t>(file.bytes, classID));
+    for (const int32_t stored : {-5, INT32_MIN})
+    {
+        SCOPED_TRACE(stored);
+        std::vector<uint8_t> bytes = file.bytes;
+        Put<int32_t>(bytes, classID, stored);
+        LogCapture capture;
+        ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes)) << capture.Text();
+        ASSERT_EQ(2u, m_File->GetObjects().size());
+        const TypeRecord* type = nullptr;
+        LocalSerializedObjectIdentifier script;
+        MemLabelId label = kMemDefault;
+        ASSERT_NE(nullptr, m_File->GetProduceData(2, type, script, label));
+        EXPECT_EQ(nullptr, type) << "a negative class ID names no class";
+        CloseFile();
+    }
+    // -1 is followed by a script ID: this record holds none, so its old type hash is read as one and
+    // the metadata runs short.
+    std::vector<uint8_t> bytes = file.bytes;
+    Put<int32_t>(bytes, classID, -1);
+    LogCapture capture;
+    EXPECT_EQ(SerializedFile::kOpenFailed, OpenBytes(bytes));
+}
+
 TEST_F(SerializedFileTest, EngineVersionIsCheckedOnlyForFilesWithoutTrees)
 {
     struct Case

@@ -8,6 +8,9 @@
 #include "Platform/AVFoundation/MediaClock.h"
 #include "Platform/AVFoundation/MovieDemuxer.h"
 #include "Runtime/Testing/TestMovies.h"
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 namespace
 {
@@ -137,6 +140,19 @@ TEST(MovieDemuxerTest, RefusesWhatIsNotAMovie)
         EXPECT_FALSE(error.empty()) << c.name;
         EXPECT_FALSE(movie.IsOpen()) << c.name;
     }
+}
+
+// A damaged header may ask the library for a table of hundreds of MB: no single allocation of it
+// passes the bound once a movie is opened, while pictures of the largest size still fit.
+TEST(MovieDemuxerTest, TheLibrarysAllocationsAreBounded)
+{
+    MovieDemuxer movie;
+    void* within = av_malloc(size_t(8192) * 8192 * 4);
+    EXPECT_NE(nullptr, within);
+    av_free(within);
+    void* beyond = av_malloc(kMovieLargestAllocation + 1);
+    EXPECT_EQ(nullptr, beyond);
+    av_free(beyond);
 }
 
 TEST(MovieDemuxerTest, AnUnknownCodecOpensButIsNotDecodable)

@@ -95,6 +95,26 @@ protected:
         shader->AwakeFromLoad(kAwakeFromLoadFromFile);
         return shader;
     }
+    // A null-device variant with one kernel "Main" reading the one buffer "Small" of the given size
+    // and parameters, awakened as loaded.
+    ComputeShader* OneBufferShader(const char* name, int byteSize, const std::vector<ComputeShaderParam>& params)
+    {
+        ComputeShader* shader = NewShader(name);
+        ComputeShaderVariant& v = shader->GetVariant(kGfxRendererNull, 0);
+        ComputeShaderCB cb;
+        cb.name = FastPropertyName::FromName("Small");
+        cb.byteSize = byteSize;
+        for (const ComputeShaderParam& p : params)
+            cb.params.push_back(p);
+        v.constantBuffers.push_back(cb);
+        ComputeShaderKernel k;
+        k.name = FastPropertyName::FromName("Main");
+        k.cbs.push_back(CsResource("Small", 0));
+        k.code.push_back(1);
+        v.kernels.push_back(k);
+        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+        return shader;
+    }
     static ComputeBytes Write(ComputeShader& shader)
     {
         BinaryWrite writer;
@@ -315,23 +335,10 @@ TEST_F(ComputeShaderTest, EqualBytesDoNotMarkTheBufferDirtyAgain)
 
 TEST_F(ComputeShaderTest, AParameterOutsideItsBufferIsRefusedAtCreation)
 {
-    ComputeShader* shader = NewShader("Broken");
-    ComputeShaderVariant& v = shader->GetVariant(kGfxRendererNull, 0);
-    ComputeShaderCB cb;
-    cb.name = FastPropertyName::FromName("Small");
-    cb.byteSize = 16;
-    cb.params.push_back(CsParam("_Inside", 0, 12, 1, 1));
-    cb.params.push_back(CsParam("_Past", 0, 8, 1, 4));
-    cb.params.push_back(CsParam("_Far", 0, 1 << 30, 4, 4, 4));
-    cb.params.push_back(CsParam("_Negative", 0, -4, 1, 1));
-    v.constantBuffers.push_back(cb);
-    ComputeShaderKernel k;
-    k.name = FastPropertyName::FromName("Main");
-    k.cbs.push_back(CsResource("Small", 0));
-    k.code.push_back(1);
-    v.kernels.push_back(k);
     LogCapture capture;
-    shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+    ComputeShader* shader = OneBufferShader("Broken", 16,
+                                            {CsParam("_Inside", 0, 12, 1, 1), CsParam("_Past", 0, 8, 1, 4),
+                                             CsParam("_Far", 0, 1 << 30, 4, 4, 4), CsParam("_Negative", 0, -4, 1, 1)});
     for (const char* name : {"_Past", "_Far", "_Negative"})
         EXPECT_TRUE(capture.Contains((std::string("ComputeShader 'Broken': parameter '") + name).c_str())) << name;
     EXPECT_FALSE(capture.Contains("_Inside"));
@@ -341,6 +348,44 @@ TEST_F(ComputeShaderTest, AParameterOutsideItsBufferIsRefusedAtCreation)
     for (const char* name : {"_Past", "_Far", "_Negative", "_Inside"})
         EXPECT_TRUE(shader->SetValueParam(CsName(name), sizeof(big), big));
     EXPECT_EQ(16u, shader->GetStagingBuffer().size());
+}
+
+// Stored counts whose product would not fit even in 64 bits: the parameter is refused as lying
+// outside its buffer, without the size wrapping around to a small or negative one.
+TEST_F(ComputeShaderTest, ParameterCountsWhoseSizeOverflowsAreRefusedAtCreation)
+{
+    struct Case
+    {
+        const char* name;
+        int rows, columns, arraySize;
+    };
+    const Case cases[] = {
+        {"_HugeMatrixArray", 4, INT32_MAX, INT32_MAX},
+        {"_NegativeColumns", 4, INT32_MIN, INT32_MAX},
+        {"_NegativeVector", 1, INT32_MIN, 0},
+        {"_WideMatrix", 4, INT32_MAX, 1},
+    };
+    std::vector<ComputeShaderParam> params = {CsParam("_Inside", 0, 0, 4, 4)};
+    for (const Case& c : cases)
+        params.push_back(CsParam(c.name, 0, 0, c.rows, c.columns, c.arraySize));
+    LogCapture capture;
+    ComputeShader* shader = OneBufferShader("Overflow", 64, params);
+    const float values[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(capture.Contains((std::string("ComputeShader 'Overflow': parameter '") + c.name).c_str()));
+        EXPECT_FALSE(shader->IsValueUnset(CsName(c.name)));
+        EXPECT_TRUE(shader->SetValueParam(CsName(c.name), sizeof(values), values));
+    }
+    EXPECT_FALSE(capture.Contains("_Inside"));
+    EXPECT_TRUE(shader->IsValueUnset(CsName("_Inside")));
+    ASSERT_EQ(64u, shader->GetStagingBuffer().size());
+    // The refused parameters wrote nothing; the one inside takes its 64 bytes.
+    for (uint8_t byte : shader->GetStagingBuffer())
+        EXPECT_EQ(0, byte);
+    EXPECT_TRUE(shader->SetValueParam(CsName("_Inside"), sizeof(values), values));
+    EXPECT_EQ(0, memcmp(values, shader->GetStagingBuffer().data(), sizeof(values)));
 }
 
 TEST_F(ComputeShaderTest, TheStoredFormMatchesItsLayout)

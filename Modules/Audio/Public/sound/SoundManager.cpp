@@ -129,7 +129,10 @@ FMOD_RESULT SoundManager::LoadSound(SoundHandleInstance** out, const char* name,
     {
         // The bank's bytes are read here and the kit plays them in place. (A non-blocking sound
         // reads them at once too; its load state still turns to loaded only in the next update.)
-        const bool readable = size > 0 && size <= 0xFFFFFFFFu;
+        // The stored range must lie inside the file before its size is allocated: a reference to a
+        // bank of gigabytes in a small resource file is refused without taking the memory first.
+        const uint64_t fileLength = GetFileLength(core::string(name));
+        const bool readable = size > 0 && size <= 0xFFFFFFFFu && offset <= fileLength && size <= fileLength - offset;
         instance->m_FSBDataSize = readable ? static_cast<uint32_t>(size) : 0;
         instance->m_FSBData = readable ? static_cast<uint8_t*>(TEVRA_MALLOC_ALIGNED(kMemAudio, static_cast<size_t>(size), 16)) : nullptr;
         if (instance->m_FSBData == nullptr || !ReadFromFile(core::string(name), instance->m_FSBData, offset, static_cast<size_t>(size)))
