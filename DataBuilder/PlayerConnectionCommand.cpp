@@ -149,5 +149,7 @@ int RunPlayerConnectionCommand(const std::vector<std::string>& arguments, std::o
         out << "reply " << FormatPlayerConnectionMessageId(message.id).c_str() << " " << Printable(message.payload)
             << "\n";
     }
+    if (host.GetRefusedFrameCount() > 0)
+        err << "DataBuilder connect: skipped " << host.GetRefusedFrameCount() << " frames of the player that were refused\n";
     return 0;
 }

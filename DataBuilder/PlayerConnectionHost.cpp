@@ -109,6 +109,13 @@ bool PlayerConnectionHost::Receive(int timeoutMs, PlayerConnectionHostMessage& m
             m_Incoming.erase(m_Incoming.begin(), m_Incoming.begin() + static_cast<ptrdiff_t>(frame.frameSize));
             return true;
         }
+        if (result == PlayerConnectionFrameResult::kRefused)
+        {
+            // A frame refused on its own is skipped: the messages behind it are still wanted.
+            m_Incoming.erase(m_Incoming.begin(), m_Incoming.begin() + static_cast<ptrdiff_t>(frame.frameSize));
+            ++m_RefusedFrames;
+            continue;
+        }
         if (result != PlayerConnectionFrameResult::kNeedMore)
             return false;
         const int left = RemainingMs(deadline);

@@ -36,8 +36,10 @@ public:
     // Bytes as they are, framed or not.
     bool SendRaw(const void* bytes, size_t size);
     // The next message from the player, waiting up to timeoutMs; false on time-out, when the
-    // player closes the connection, or when it sends what cannot be read.
+    // player closes the connection, or when it sends a stream that cannot be read on. A frame
+    // refused on its own (an unknown kind, a payload past its frame) is skipped and counted.
     bool Receive(int timeoutMs, PlayerConnectionHostMessage& message);
+    size_t GetRefusedFrameCount() const { return m_RefusedFrames; }
     // Waits up to timeoutMs for the player to close the connection (messages meanwhile are
     // dropped); true when it did.
     bool WaitForClose(int timeoutMs);
@@ -48,4 +50,5 @@ private:
 
     int m_Socket = -1;
     std::vector<uint8_t> m_Incoming;
+    size_t m_RefusedFrames = 0;
 };

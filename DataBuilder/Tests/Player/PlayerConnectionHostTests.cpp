@@ -12,6 +12,10 @@
 #include "DataBuilder/PlayerConnectionHost.h"
 #include "Runtime/Network/PlayerConnection/PlayerConnection.h"
 #include "Runtime/Testing/LogCapture.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace PlayerConnectionHostTests
 {
@@ -287,5 +291,43 @@ TEST_F(PlayerConnectionTest, TheConnectCommandSendsAndPrintsTheRepliesOrSaysWhyN
     m_Listener.echo = nullptr;
     EXPECT_EQ(1, RunConnect({"--port", port, "--replies", "1", "--timeout-ms", "50"}, out, err));
     EXPECT_NE(std::string::npos, err.find("0 of 1 replies arrived")) << err;
+}
+
+// The host reads what a player sends the way the player reads a host: a frame refused on its own
+// is skipped, and the message behind it still arrives; a stream that cannot be read on ends it.
+TEST(PlayerConnectionHost, SkipsARefusedFrameAndReadsTheMessageBehindIt)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 1));
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    PlayerConnectionHost host;
+    std::string error;
+    ASSERT_TRUE(host.Connect(ntohs(address.sin_port), error)) << error;
+    const int player = accept(listener, nullptr, nullptr);
+    ASSERT_GE(player, 0);
+    std::vector<uint8_t> bytes = Raw({5, 4, 0});
+    const std::vector<uint8_t> pastFrame = Raw({1, 20, 0, 0, 0, 0, 9});
+    bytes.insert(bytes.end(), pastFrame.begin(), pastFrame.end());
+    dynamic_array<uint8_t> message;
+    const uint8_t payload[] = {'o', 'k'};
+    ASSERT_TRUE(WritePlayerConnectionMessage(message, Id(), payload, sizeof(payload)));
+    bytes.insert(bytes.end(), message.begin(), message.end());
+    const std::vector<uint8_t> badLength = Raw({1, 0x7FFFFFFF});
+    bytes.insert(bytes.end(), badLength.begin(), badLength.end());
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(player, bytes.data(), bytes.size()));
+    PlayerConnectionHostMessage received;
+    ASSERT_TRUE(host.Receive(5000, received));
+    EXPECT_TRUE(received.id == Id());
+    EXPECT_EQ(std::string("ok"), std::string(received.payload.begin(), received.payload.end()));
+    EXPECT_EQ(2u, host.GetRefusedFrameCount());
+    EXPECT_FALSE(host.Receive(1000, received));
+    close(player);
+    close(listener);
 }
 } // namespace PlayerConnectionHostTests
