@@ -255,21 +255,29 @@ TEST(GeometryJobTasks, GroupsOnCallerMappedChunksFillTheirSlotsWhileTheDeviceThr
     std::vector<uint8_t> mapped(kCallerSlots * kChunkBytes, 0);
     std::vector<DynamicVBOGeometryJob> callerJobs(kCallerSlots, DynamicVBOGeometryJob{nullptr, nullptr, 4, 0, 12, 2});
     std::vector<DynamicVBOGeometryJobSet> callerSets(kCallerSlots);
+    // Many rounds on both threads, so that the two hold the table at once and the sanitizer sees
+    // the fills and the scans side by side.
+    constexpr uint32_t kRounds = 40;
+    std::atomic<bool> go{false};
     std::thread caller([&] {
-        for (uint32_t i = 0; i < kCallerSlots; ++i)
+        while (!go.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        for (uint32_t i = 0; i < kCallerSlots * kRounds; ++i)
         {
+            const uint32_t index = i % kCallerSlots;
             DynamicVBOBufferDesc chunk;
             chunk.buffer = callers;
-            chunk.offset = i * kChunkBytes;
+            chunk.offset = index * kChunkBytes;
             chunk.count = kChunkBytes;
             chunk.elementSize = 1;
-            chunk.writePointer = mapped.data() + i * kChunkBytes;
-            callerSets[i] = DynamicVBOGeometryJobSet{&callerJobs[i], nullptr};
-            tasks.ScheduleDynamicVBOGeometryJobs(device, 1 + i, &NoteJob, nullptr, nullptr, &callerSets[i], 1, &chunk,
-                                                 nullptr);
+            chunk.writePointer = mapped.data() + index * kChunkBytes;
+            callerSets[index] = DynamicVBOGeometryJobSet{&callerJobs[index], nullptr};
+            tasks.ScheduleDynamicVBOGeometryJobs(device, 1 + index, &NoteJob, nullptr, nullptr, &callerSets[index], 1,
+                                                 &chunk, nullptr);
         }
     });
-    for (int round = 0; round < 100; ++round)
+    go.store(true, std::memory_order_release);
+    for (uint32_t round = 0; round < kCallerSlots * kRounds / 4; ++round)
     {
         const DynamicVBOBufferDesc chunk = device.GetDynamicVBO().AllocateBufferChunk(kDynamicVBOVertices, 2, 12);
         DynamicVBOGeometryJob job{nullptr, nullptr, 2, 0, 12, 2};
