@@ -253,11 +253,13 @@ TEST(GeometryJobTasks, GroupsOnCallerMappedChunksFillTheirSlotsWhileTheDeviceThr
     constexpr uint32_t kChunkBytes = 48;
     GfxBuffer* callers = MakeBuffer(device, kCallerSlots * kChunkBytes);
     std::vector<uint8_t> mapped(kCallerSlots * kChunkBytes, 0);
-    std::vector<DynamicVBOGeometryJob> callerJobs(kCallerSlots, DynamicVBOGeometryJob{nullptr, nullptr, 4, 0, 12, 2});
-    std::vector<DynamicVBOGeometryJobSet> callerSets(kCallerSlots);
     // Many rounds on both threads, so that the two hold the table at once and the sanitizer sees
-    // the fills and the scans side by side.
+    // the fills and the scans side by side. Each fill has its own job records: a job of an earlier
+    // round may still be reading its own.
     constexpr uint32_t kRounds = 40;
+    std::vector<DynamicVBOGeometryJob> callerJobs(kCallerSlots * kRounds,
+                                                  DynamicVBOGeometryJob{nullptr, nullptr, 4, 0, 12, 2});
+    std::vector<DynamicVBOGeometryJobSet> callerSets(kCallerSlots * kRounds);
     std::atomic<bool> go{false};
     std::thread caller([&] {
         while (!go.load(std::memory_order_acquire))
@@ -271,8 +273,8 @@ TEST(GeometryJobTasks, GroupsOnCallerMappedChunksFillTheirSlotsWhileTheDeviceThr
             chunk.count = kChunkBytes;
             chunk.elementSize = 1;
             chunk.writePointer = mapped.data() + index * kChunkBytes;
-            callerSets[index] = DynamicVBOGeometryJobSet{&callerJobs[index], nullptr};
-            tasks.ScheduleDynamicVBOGeometryJobs(device, 1 + index, &NoteJob, nullptr, nullptr, &callerSets[index], 1,
+            callerSets[i] = DynamicVBOGeometryJobSet{&callerJobs[i], nullptr};
+            tasks.ScheduleDynamicVBOGeometryJobs(device, 1 + index, &NoteJob, nullptr, nullptr, &callerSets[i], 1,
                                                  &chunk, nullptr);
         }
     });
