@@ -37,9 +37,8 @@ if(TEVRA_SANITIZE)
     endif()
   endif()
   if("thread" IN_LIST _tevra_sanitizers AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC warns at every standalone fence that ThreadSanitizer does not model fences; the
-    # lock-free code uses a few on purpose, and the warning would stop a -Werror build.
-    list(APPEND _tevra_san_flags -Wno-tsan)
+    # GCC's warning at a standalone fence (which ThreadSanitizer does not model) stays on: the
+    # engine's fences are Runtime/Threads/AtomicOps.h's, operations the sanitizer does model here.
     # With ThreadSanitizer's instrumentation GCC 12 reports out-of-bounds copies inside the
     # standard string's own code that the other builds do not see; they stay warnings here and
     # errors in the address-sanitizer build, which checks the same code.

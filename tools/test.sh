@@ -2,7 +2,8 @@
 # Installs what the build needs, builds everything with sanitizers (address,undefined unless
 # TEVRA_SANITIZE says otherwise; "thread" gives a ThreadSanitizer build) and runs the tests, then
 # the release stage: the optimised tree's link checks and the game's long bot-versus-bot runs
-# (tools/release-checks.sh). Extra arguments go to both trees' ctest (for example: -L core).
+# (tools/release-checks.sh; TEVRA_RELEASE_STAGE=OFF leaves it out). Extra arguments go to both
+# trees' ctest (for example: -L core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,5 +41,8 @@ export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tools/tsan-mesa.supp${TSA
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-mesa.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 (cd "$builddir" && ctest --output-on-failure -j "$jobs" "$@")
 
-# The release tree's link checks and the game's long runs (tools/release-checks.sh).
-bash tools/release-checks.sh "$@"
+# The release tree's link checks and the game's long runs (tools/release-checks.sh); with
+# TEVRA_RELEASE_STAGE=OFF (.ci/run's second sanitizer configuration, after the first ran it) not.
+if [ "${TEVRA_RELEASE_STAGE:-ON}" != OFF ]; then
+  bash tools/release-checks.sh "$@"
+fi

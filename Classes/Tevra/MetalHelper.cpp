@@ -6,6 +6,7 @@
 #include "Classes/Tevra/DisplayManager.h"
 #include "Classes/TevraAppController.h"
 #include "Platform/Foundation/NSAutoreleasePool.h"
+#include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLFrameworkBundle.h"
@@ -73,6 +74,9 @@ void EnsureLayer(TevraDisplaySurfaceMTL* surface)
         return;
     CAMetalLayer* layer = new CAMetalLayer();
     layer->setDevice(device);
+    // On the virtual clock a run is the same frame for frame however fast the machine is: a frame
+    // waits for its drawable instead of being dropped because an earlier present finished late.
+    layer->setAllowsNextDrawableTimeout(!NSRunLoop::mainRunLoop()->usesVirtualClock());
     surface->layer = layer;
     surface->device = device;
     surface->commandQueue = device->newCommandQueue();

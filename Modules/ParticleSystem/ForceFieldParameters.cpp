@@ -36,9 +36,8 @@ void ForceFieldParameters::Release(ForceFieldParameters* record)
 {
     if (record == nullptr)
         return;
-    if (record->refCount.fetch_sub(1, std::memory_order_release) == 1)
+    if (record->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
-        std::atomic_thread_fence(std::memory_order_acquire);
         const MemLabelId label = record->label;
         TEVRA_DELETE(record, label);
     }

@@ -51,6 +51,8 @@ struct DispatchConfig
     core::string urlFormatOne;
     core::string urlOtherFormats;
     std::vector<int32_t> retryDelays = {1, 2, 30, 60, 120, 300};
+
+    bool operator==(const DispatchConfig&) const = default;
 };
 
 class IDataDispatcherListener

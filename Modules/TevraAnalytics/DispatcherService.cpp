@@ -176,7 +176,10 @@ bool DispatcherService::FlushEvents()
 bool DispatcherService::StartDispatcher(const DispatchConfig& config,
                                         const std::vector<std::pair<core::string, core::string>>& headers)
 {
-    m_DispatchConfig = config;
+    // The dispatcher's worker reads this config through its pointer whenever a container is ready,
+    // started or suspended: the same config again (a session resumed) is not written over under it.
+    if (!(m_DispatchConfig == config))
+        m_DispatchConfig = config;
     return m_Dispatcher.Start(&m_DispatchConfig, headers);
 }
 

@@ -13,8 +13,9 @@ CpuSystem::~CpuSystem() = default;
 
 void CpuSystem::OnOutputWritten()
 {
-    m_Written[0] = m_SolutionSpace != nullptr && m_SolutionSpace->m_Irradiance != nullptr;
-    m_Written[1] = m_SolutionSpace != nullptr && m_SolutionSpace->m_Directionality != nullptr;
+    const SystemSolutionSpace* space = GetSolutionSpace();
+    m_Written[0] = space != nullptr && space->m_Irradiance != nullptr;
+    m_Written[1] = space != nullptr && space->m_Directionality != nullptr;
 }
 
 bool CpuSystem::IsOutputWritten(int32_t index, bool directional) const

@@ -65,8 +65,9 @@ public:
     const RadSystemCore* GetCore() const { return m_Core; }
     const InputWorkspace* GetInputWorkspace() const { return m_Workspace; }
     const DataBlock* GetVisibility() const { return m_Visibility; }
-    void SetSolutionSpace(SystemSolutionSpace* space) { m_SolutionSpace = space; }
-    SystemSolutionSpace* GetSolutionSpace() const { return m_SolutionSpace; }
+    // Set on the update manager's worker, read on the main thread too (whether outputs are ready).
+    void SetSolutionSpace(SystemSolutionSpace* space) { m_SolutionSpace.store(space, std::memory_order_release); }
+    SystemSolutionSpace* GetSolutionSpace() const { return m_SolutionSpace.load(std::memory_order_acquire); }
     void SetEnvironment(const Geo::GeoGuid& guid) { m_Environment = guid; }
     Geo::GeoGuid GetEnvironment() const { return m_Environment; }
     void SetAlbedoData(const SystemAlbedoData& data);
@@ -80,7 +81,7 @@ private:
     const InputWorkspace* m_Workspace;
     const DataBlock* m_Visibility;
     const RadSystemCore* m_Core;
-    SystemSolutionSpace* m_SolutionSpace = nullptr;
+    std::atomic<SystemSolutionSpace*> m_SolutionSpace{nullptr};
     Geo::GeoGuid m_Environment = Geo::GeoGuid::Invalid();
     SystemAlbedoData m_Albedo;
     std::atomic<bool> m_Written[2] = {false, false};

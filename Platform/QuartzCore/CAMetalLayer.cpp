@@ -55,7 +55,10 @@ CAMetalDrawable* CAMetalLayer::nextDrawable()
     uint64_t id = 0;
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
-        if (!m_DrawableBack.wait_for(lock, std::chrono::seconds(1), [this] { return m_Outstanding < m_MaximumDrawables; }))
+        const auto oneIsBack = [this] { return m_Outstanding < m_MaximumDrawables; };
+        if (!allowsNextDrawableTimeout())
+            m_DrawableBack.wait(lock, oneIsBack);
+        else if (!m_DrawableBack.wait_for(lock, std::chrono::seconds(1), oneIsBack))
             return nullptr;
         ++m_Outstanding;
         id = ++m_HandedOut;

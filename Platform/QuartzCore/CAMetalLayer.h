@@ -1,9 +1,9 @@
 #pragma once
 // The layer a Metal view shows: it hands out drawables (a texture of its pixel format and
 // drawable size each) and counts the ones presented. At most maximumDrawableCount drawables are
-// out at once; nextDrawable waits up to one second for one to come back (a drawable comes back
-// when its last holder releases it, after its presenting command buffer completed) and answers
-// null when none does.
+// out at once; nextDrawable waits for one to come back (a drawable comes back when its last holder
+// releases it, after its presenting command buffer completed): up to one second, answering null
+// when none does, unless the layer's drawable timeout is turned off, when it waits until one does.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -61,6 +61,8 @@ public:
     const float* backgroundColor() const { return m_Background; }
     uint32_t maximumDrawableCount() const { return m_MaximumDrawables; }
     void setMaximumDrawableCount(uint32_t count) { m_MaximumDrawables = count < 2 ? 2 : count > 3 ? 3 : count; }
+    bool allowsNextDrawableTimeout() const { return m_AllowsTimeout.load(std::memory_order_relaxed); }
+    void setAllowsNextDrawableTimeout(bool allows) { m_AllowsTimeout.store(allows, std::memory_order_relaxed); }
 
     // A new autoreleased drawable, or null (no device, no size, or none came back in time).
     CAMetalDrawable* nextDrawable();
@@ -89,6 +91,7 @@ private:
     bool m_Opaque = true;
     float m_Background[4] = {0, 0, 0, 0};
     uint32_t m_MaximumDrawables = 3;
+    std::atomic<bool> m_AllowsTimeout{true};
 
     mutable std::mutex m_Mutex;
     std::condition_variable m_DrawableBack;

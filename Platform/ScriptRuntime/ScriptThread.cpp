@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 namespace osk
 {
@@ -83,6 +84,11 @@ void DetachCurrentThread()
 uint32_t GetAttachedThreadCount()
 {
     return s_AttachedCount.load();
+}
+
+void MemoryBarrier()
+{
+    AtomicMemoryBarrier();
 }
 
 ThreadAttachGuard::ThreadAttachGuard(Domain* domain) : m_Attached(false)

@@ -28,6 +28,8 @@ Thread* AttachCurrentThread(Domain* domain = nullptr);
 // Detaches the calling thread; the main thread stays attached.
 void DetachCurrentThread();
 uint32_t GetAttachedThreadCount();
+// A full memory barrier, as script code asks for one between its stores.
+void MemoryBarrier();
 
 class ThreadAttachGuard
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 namespace
 {
@@ -540,7 +541,7 @@ void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
     // lock, which this thread holds.
     const uint32_t sequence = Load(stripe.sequence);
     stripe.sequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    AtomicReleaseFence();
     // A stripe whose list could not hold every place walks its subtrees.
     EmptiedPlaces* places = &stripe.emptied;
     if (places->overflowed)

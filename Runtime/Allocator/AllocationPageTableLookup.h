@@ -2,6 +2,7 @@
 // The page table's nodes and its lock-free lookup, inline for the allocators whose free path is
 // an ownership test (AllocationPageTable.h describes the table).
 #include "Runtime/Allocator/AllocationPageTable.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/SpinLock.h"
 
 // Root and level-2 nodes: 128 children and a count; level-3 nodes: 32 children and a count;
@@ -115,7 +116,7 @@ __attribute__((always_inline)) inline int AllocationPageTable::LookUpWithoutLock
     if ((sequence & 1) != 0)
         return -1;
     LeafNode* leaf = FindLeaf(stripe, a);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    AtomicAcquireFence();
     if (stripe.sequence.load(std::memory_order_relaxed) != sequence)
         return -1;
     found = Found{&stripe, leaf, sequence};

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 
@@ -25,7 +26,7 @@ void GPUFence::Release(GfxDevice& device)
     if (remaining != 0)
         return;
     // Whatever other threads wrote to the record before their last release is seen here.
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    AtomicMemoryBarrier();
     GPUFenceManager* manager = __atomic_load_n(&m_Manager, __ATOMIC_ACQUIRE);
     if (manager == nullptr)
     {

@@ -179,7 +179,7 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function
         void* indexWrite = JobWritePointer(mappings, job.indexBuffer, job.indexOffset, job.indexBytes);
         earlier.clear();
         {
-            ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+            ReadWriteSpinLock::AutoWriteLock lock(m_SlotsLock);
             GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
             StartSlot(slot, kGeometryJobMappedBuffers);
             slot.fence = JobFence();
@@ -243,7 +243,7 @@ void GeometryJobTasks::ScheduleGeometryUploadJobs(JobFunc* function, GeometryJob
         if (job.buffer != nullptr && job.bytes > 0)
             memory = TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, job.bytes, 16);
         {
-            ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+            ReadWriteSpinLock::AutoWriteLock lock(m_SlotsLock);
             GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
             StartSlot(slot, kGeometryJobUpload);
             slot.fence = JobFence();
@@ -340,7 +340,7 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, uint32_
     EnsureCapacity(slotNumber + 1);
     WaitForSlotFence(slotNumber);
     {
-        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        ReadWriteSpinLock::AutoWriteLock lock(m_SlotsLock);
         GeometryJobSlot& slot = m_Slots[slotNumber];
         slot.fence = JobFence();
         slot.kind = kGeometryJobMappedBuffers;
@@ -379,7 +379,7 @@ void GeometryJobTasks::WaitForSlotFence(uint32_t slotNumber)
 
 void GeometryJobTasks::SetSlotFence(uint32_t slotNumber, const JobFence& fence)
 {
-    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    ReadWriteSpinLock::AutoWriteLock lock(m_SlotsLock);
     m_Slots[slotNumber].fence = fence;
 }
 
@@ -403,7 +403,7 @@ bool GeometryJobTasks::GetPlacedSlot(uint32_t slotNumber, GeometryJobSlot& out)
 
 void GeometryJobTasks::ForgetPlacements(uint32_t count)
 {
-    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    ReadWriteSpinLock::AutoWriteLock lock(m_SlotsLock);
     for (size_t i = 0; i < std::min<size_t>(count, m_Slots.size()); ++i)
     {
         GeometryJobSlot& slot = m_Slots[i];
@@ -442,12 +442,17 @@ void GeometryJobTasks::EndGeometryJob(GfxDevice& device, uint32_t slotNumber)
     if (fence.HasGroup())
     {
         SyncFence(fence);
-        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
-        m_Slots[slotNumber].fence = fence;
+        SetSlotFence(slotNumber, fence);
     }
+    // The buffers are ended from a copy of the record, without holding the table (a device call
+    // may copy a whole upload); the record stays active until they are, so no schedule maps them
+    // again in between, and ends are one at a time.
     ReadWriteSpinLock::AutoWriteLock endLock(m_EndLock);
-    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
-    GeometryJobSlot& slot = m_Slots[slotNumber];
+    GeometryJobSlot slot;
+    {
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        slot = m_Slots[slotNumber];
+    }
     if (!slot.active)
         return;
     if (slot.kind == kGeometryJobMappedBuffers)
@@ -470,9 +475,11 @@ void GeometryJobTasks::EndGeometryJob(GfxDevice& device, uint32_t slotNumber)
         }
         TEVRA_FREE(kMemTempJobAlloc, slot.second);
     }
-    slot.buffer = nullptr;
-    slot.second = nullptr;
-    slot.active = 0;
+    ReadWriteSpinLock::AutoWriteLock lock(m_SlotsLock);
+    GeometryJobSlot& ended = m_Slots[slotNumber];
+    ended.buffer = nullptr;
+    ended.second = nullptr;
+    ended.active = 0;
 }
 
 GeometryJobTasks& GetGeometryJobTasks()

@@ -6,6 +6,12 @@
 // slot number per job and frame, the device operations fill and end slots, and the frame sync
 // point ends every slot reserved in the frame and restarts the numbering.
 //
+// A slot belongs to whoever schedules into it until it is ended: a schedule fills it on the calling
+// thread (the render thread for what goes through the command stream, the main thread for a group
+// whose chunk the caller already mapped), and the device's thread ends it. Other threads read every
+// record meanwhile (a schedule looks for the slots still mapping its buffer), so a record changes
+// only under the table's exclusive side and is read under its shared side.
+//
 //   uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
 //   device.ScheduleDynamicVBOGeometryJobs(slot, WriteJob, FreeJobs, nullptr, &set, count, &vb, &ib);
 //   device.DrawBuffersWithJobFence(&vb, stride, &ib, 2, slot, &range, 1, declaration);
@@ -157,8 +163,9 @@ private:
     // mapped again (a buffer takes one write mapping at a time).
     void EndSlotsMapping(GfxDevice& device, const GfxBuffer* buffer);
     // Waits, without holding the table, for a job the slot's fence still names (a slot taken
-    // again); then the schedule stores the new job's fence. Slots are filled under the table's
-    // read side only to read and write records: nothing waits or runs jobs while holding it.
+    // again); then the schedule stores the new job's fence. Records are read under the table's
+    // shared side and changed under its exclusive side, held only for that: nothing waits, runs
+    // jobs or calls the device while holding it.
     void WaitForSlotFence(uint32_t slotNumber);
     void SetSlotFence(uint32_t slotNumber, const JobFence& fence);
 

@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/GfxDevice/PluginCustomBlit.h"
@@ -662,7 +663,7 @@ void SharedCallbackData::Release(void* a, void* b, void* c)
 {
     if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     if (callback != nullptr)
         callback(a, b, c);
     TEVRA_DELETE(this, label);
@@ -672,7 +673,7 @@ void GfxDeviceAsyncScratch::Release()
 {
     if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     TEVRA_DELETE(this, label);
 }
 

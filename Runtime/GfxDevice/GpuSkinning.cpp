@@ -10,6 +10,7 @@
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 namespace
 {
@@ -103,7 +104,7 @@ void ReleaseSkinPoseData(SkinPoseData* pose)
 {
     if (pose->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     const MemLabelId label = pose->label;
     if (pose->matrices != nullptr)
         TEVRA_FREE(label, pose->matrices);

@@ -8,6 +8,7 @@
 #include "Runtime/PreloadManager/PreloadManagerOperation.h"
 #include "Runtime/Scripting/Marshalling/ManagedTempMemScope.h"
 #include "Runtime/Scripting/ScriptingThreadAttachScope.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/SystemInfo.h"
@@ -370,7 +371,7 @@ bool PreloadManager::IsLoadingOrQueued()
 void PreloadManager::Stop()
 {
     m_Thread.SignalQuit();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     m_WorkSemaphore.Signal();
     {
         // A thread held at the frame lock's gate passes it once told to quit.

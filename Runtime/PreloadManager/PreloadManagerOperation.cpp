@@ -1,4 +1,5 @@
 #include "Runtime/PreloadManager/PreloadManagerOperation.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include <atomic>
 
 PreloadManagerOperation::PreloadManagerOperation(MemLabelId label) : AsyncOperation(label) {}
@@ -30,7 +31,7 @@ void PreloadManagerOperation::SetPriority(int priority)
 
 void PreloadManagerOperation::SetStatus(int32_t status)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     __atomic_store_n(&m_Status, status, __ATOMIC_RELEASE);
 }
 

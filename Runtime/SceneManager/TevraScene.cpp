@@ -77,9 +77,8 @@ void TevraScene::Retain()
 
 void TevraScene::Release()
 {
-    if (m_ReferenceCount.fetch_sub(1, std::memory_order_release) != 1)
+    if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_acquire);
     const MemLabelId label = m_Label;
     void* memory = this;
     this->~TevraScene();

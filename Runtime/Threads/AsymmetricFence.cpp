@@ -9,7 +9,7 @@ namespace
 {
 bool RegisterSystemWideFence()
 {
-#if defined(__linux__) && defined(SYS_membarrier)
+#if defined(__linux__) && defined(SYS_membarrier) && !defined(TEVRA_FENCES_AS_OPERATIONS)
     const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
     if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
         return false;
@@ -35,5 +35,5 @@ void AsymmetricHeavyFence()
         return;
     }
 #endif
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
 }

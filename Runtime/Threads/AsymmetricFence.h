@@ -4,8 +4,10 @@
 // AsymmetricHeavyFence between its own store and load, and then at least one of them sees the
 // other's store. Where the system can make every running thread of the process pass a full
 // barrier (Linux membarrier), the light fence is only a compiler barrier and the heavy one is
-// a system call; elsewhere both are full fences.
+// a system call; elsewhere both are full fences, and so they are in the ThreadSanitizer build,
+// which cannot see the system-wide barrier but does model the full fences (AtomicMemoryBarrier).
 #include <atomic>
+#include "Runtime/Threads/AtomicOps.h"
 
 namespace asymmetric_fence_detail
 {
@@ -18,7 +20,7 @@ inline void AsymmetricLightFence()
     if (__builtin_expect(asymmetric_fence_detail::g_HeavyFenceIsSystemWide, 1))
         std::atomic_signal_fence(std::memory_order_seq_cst);
     else
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        AtomicMemoryBarrier();
 }
 
 void AsymmetricHeavyFence();

@@ -95,11 +95,43 @@ inline void AtomicStoreRelaxed(volatile T* p, std::type_identity_t<T> value)
     __atomic_store(p, &value, __ATOMIC_RELAXED);
 }
 
-// Full memory barrier.
+// Standalone fences: a full barrier, and the acquire and release halves (ordering the relaxed
+// atomics around them as C++ fences do). ThreadSanitizer does not model standalone fences, and so
+// would report races that the fences prevent and miss those they do not; in its build each fence
+// is a read-modify-write of that order on one process-wide word instead, which it does model (every
+// fence synchronises with the fences before it, and on x86 a locked operation is itself a full
+// barrier).
+#if defined(__SANITIZE_THREAD__)
+#define TEVRA_FENCES_AS_OPERATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TEVRA_FENCES_AS_OPERATIONS 1
+#endif
+#endif
+
+#if defined(TEVRA_FENCES_AS_OPERATIONS)
+namespace atomic_fence_detail
+{
+inline int g_FenceWord = 0;
+}
+#define TEVRA_ATOMIC_FENCE(order) __atomic_fetch_add(&atomic_fence_detail::g_FenceWord, 0, order)
+#else
+#define TEVRA_ATOMIC_FENCE(order) __atomic_thread_fence(order)
+#endif
+
 inline void AtomicMemoryBarrier()
 {
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    TEVRA_ATOMIC_FENCE(__ATOMIC_SEQ_CST);
 }
+inline void AtomicAcquireFence()
+{
+    TEVRA_ATOMIC_FENCE(__ATOMIC_ACQUIRE);
+}
+inline void AtomicReleaseFence()
+{
+    TEVRA_ATOMIC_FENCE(__ATOMIC_RELEASE);
+}
+#undef TEVRA_ATOMIC_FENCE
 
 // A 16-byte word changed as one: typically a pointer in lo and a tag in hi.
 struct alignas(16) AtomicWord2

@@ -1,6 +1,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/SpinWait.h"
 #include <algorithm>
 #include <atomic>
@@ -256,7 +257,7 @@ bool Thread::WaitForExit(bool signalQuit)
 void Thread::SignalQuit()
 {
     __atomic_store_n(&m_QuitSignaled, true, __ATOMIC_SEQ_CST);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    AtomicMemoryBarrier();
 }
 
 void Thread::SetPriority(int priority)
@@ -286,7 +287,7 @@ void* Thread::RunThreadWrapper(void* argument)
 
     thread->m_Thread.ExitingOnThread();
     __atomic_store_n(&thread->m_Running, false, __ATOMIC_SEQ_CST);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    AtomicMemoryBarrier();
     GetMemoryManager().ThreadCleanup();
     return result;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -315,13 +316,13 @@ void TransformChangeDispatch::RecomputeInterests(TransformHierarchy& hierarchy, 
     const uint64_t mask = (hierarchy.interest[slot] & ~m_TypeSystems) |
                           CollectTransformTypeMasks(hierarchy.transforms[slot], m_TypeMasks);
     // Job workers read these masks; the stores are fenced on both sides.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     hierarchy.interest[slot] = mask;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     hierarchy.changed[slot] &= mask;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     hierarchy.interestedSystems |= mask;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
 }
 
 // ---- collecting changes ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -189,9 +190,9 @@ void TransformHierarchyChangeDispatch::RecomputeInterests(TransformHierarchy& hi
     const uint32_t mask = (hierarchy.hierarchyInterest[slot] & ~m_TypeSystems) |
                           CollectTransformTypeMasks(hierarchy.transforms[slot], m_TypeMasks);
     // The stores are fenced on both sides, as for the change dispatch's interests.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     hierarchy.hierarchyInterest[slot] = mask;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
 }
 
 // ---- dispatch ------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #include "ScriptApi/CoreModule/Mathf.h"
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptThread.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
@@ -35,11 +35,11 @@ int32_t ToInt32(double value)
 
 void FloatLimits::StaticConstructor()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    osk::MemoryBarrier();
     s_MinNormal = 1.17549435e-38f;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    osk::MemoryBarrier();
     s_MinDenormal = 1.40129846e-45f;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    osk::MemoryBarrier();
     s_FlushToZero = true;
 }
 

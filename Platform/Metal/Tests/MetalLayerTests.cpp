@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -826,6 +827,44 @@ TEST_F(MetalLayerTest, LayerHandsOutAtMostItsDrawablesAndCountsPresents)
     for (CAMetalDrawable* drawable : drawables)
         drawable->release();
     EXPECT_EQ(layer->outstandingDrawables(), 1u) << "the presenting buffer still holds its drawable";
+    layer->release();
+}
+
+// Without the timeout a slow present delays the next drawable instead of losing it: one given
+// back after longer than the timeout's second is still the one the waiting call gets.
+TEST_F(MetalLayerTest, LayerWithoutDrawableTimeoutWaitsUntilOneComesBack)
+{
+    CAMetalLayer* layer = new CAMetalLayer();
+    layer->setDevice(m_Device);
+    layer->setDrawableSize(4, 4);
+    EXPECT_TRUE(layer->allowsNextDrawableTimeout());
+    layer->setAllowsNextDrawableTimeout(false);
+    std::vector<CAMetalDrawable*> drawables;
+    for (int i = 0; i < 3; ++i)
+    {
+        NSAutoreleasePool pool;
+        CAMetalDrawable* drawable = layer->nextDrawable();
+        ASSERT_NE(drawable, nullptr);
+        drawable->retain();
+        drawables.push_back(drawable);
+    }
+    std::thread late([&drawables] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        drawables[0]->release();
+    });
+    {
+        NSAutoreleasePool pool;
+        CAMetalDrawable* next = layer->nextDrawable();
+        EXPECT_NE(next, nullptr) << "the wait gave up";
+        if (next != nullptr)
+        {
+            EXPECT_EQ(next->drawableID(), 4u);
+        }
+    }
+    late.join();
+    drawables[1]->release();
+    drawables[2]->release();
+    EXPECT_EQ(layer->outstandingDrawables(), 0u);
     layer->release();
 }
 } // namespace

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 namespace
 {
@@ -164,7 +165,7 @@ void RenderLoopContext::Release()
 {
     if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     if (sharedRenderData != nullptr)
         sharedRenderData->Release();
     const MemLabelId label = memoryLabel;

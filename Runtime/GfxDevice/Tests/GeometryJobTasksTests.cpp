@@ -241,6 +241,68 @@ TEST(GeometryJobTasks, TwoGroupsWritingIntoOneSharedBufferBothLandTheirGeometry)
     EXPECT_EQ(bytes[second.offset + 35], 2);
 }
 
+// A group whose chunk its caller already mapped fills its slot on the caller's thread (the main
+// thread, while the render thread schedules and ends groups of its own, each schedule looking
+// through every slot for the ones that still map its buffer): each record is whole, placed at its
+// offset, and holds nothing for the device to end, since the mapping is the caller's.
+TEST(GeometryJobTasks, GroupsOnCallerMappedChunksFillTheirSlotsWhileTheDeviceThreadSchedulesOthers)
+{
+    NullGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    constexpr uint32_t kCallerSlots = 64;
+    constexpr uint32_t kChunkBytes = 48;
+    GfxBuffer* callers = MakeBuffer(device, kCallerSlots * kChunkBytes);
+    std::vector<uint8_t> mapped(kCallerSlots * kChunkBytes, 0);
+    // Many rounds on both threads, so that the two hold the table at once and the sanitizer sees
+    // the fills and the scans side by side. Each fill has its own job records: a job of an earlier
+    // round may still be reading its own.
+    constexpr uint32_t kRounds = 40;
+    std::vector<DynamicVBOGeometryJob> callerJobs(kCallerSlots * kRounds,
+                                                  DynamicVBOGeometryJob{nullptr, nullptr, 4, 0, 12, 2});
+    std::vector<DynamicVBOGeometryJobSet> callerSets(kCallerSlots * kRounds);
+    std::atomic<bool> go{false};
+    std::thread caller([&] {
+        while (!go.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        for (uint32_t i = 0; i < kCallerSlots * kRounds; ++i)
+        {
+            const uint32_t index = i % kCallerSlots;
+            DynamicVBOBufferDesc chunk;
+            chunk.buffer = callers;
+            chunk.offset = index * kChunkBytes;
+            chunk.count = kChunkBytes;
+            chunk.elementSize = 1;
+            chunk.writePointer = mapped.data() + index * kChunkBytes;
+            callerSets[i] = DynamicVBOGeometryJobSet{&callerJobs[i], nullptr};
+            tasks.ScheduleDynamicVBOGeometryJobs(device, 1 + index, &NoteJob, nullptr, nullptr, &callerSets[i], 1,
+                                                 &chunk, nullptr);
+        }
+    });
+    go.store(true, std::memory_order_release);
+    for (uint32_t round = 0; round < kCallerSlots * kRounds / 4; ++round)
+    {
+        const DynamicVBOBufferDesc chunk = device.GetDynamicVBO().AllocateBufferChunk(kDynamicVBOVertices, 2, 12);
+        DynamicVBOGeometryJob job{nullptr, nullptr, 2, 0, 12, 2};
+        DynamicVBOGeometryJobSet set{&job, nullptr};
+        tasks.ScheduleDynamicVBOGeometryJobs(device, 0, &NoteJob, nullptr, nullptr, &set, 1, &chunk, nullptr);
+        tasks.EndGeometryJob(device, 0);
+        EXPECT_NE(job.vertexWrite, nullptr) << "round " << round;
+    }
+    caller.join();
+    for (uint32_t i = 0; i < kCallerSlots; ++i)
+    {
+        tasks.EndGeometryJob(device, 1 + i);
+        GeometryJobSlot slot;
+        ASSERT_TRUE(tasks.GetPlacedSlot(1 + i, slot)) << "slot " << 1 + i;
+        EXPECT_EQ(slot.placedVertices, callers);
+        EXPECT_EQ(slot.vertexOffset, i * kChunkBytes);
+        EXPECT_EQ(slot.buffer, nullptr) << "the caller ends its own mapping";
+        EXPECT_EQ(mapped[i * kChunkBytes], 1);
+        EXPECT_EQ(mapped[i * kChunkBytes + 47], 1);
+    }
+    device.DeleteBuffer(callers);
+}
+
 TEST(GeometryJobTasks, BufferJobsNamingOneBufferMapItOnceAndItsLastSlotEndsItAfterEveryWriter)
 {
     SingleMappingGfxDevice device;

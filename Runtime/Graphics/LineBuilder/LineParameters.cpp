@@ -29,9 +29,8 @@ LineParameters* LineParameters::Unshare(LineParameters* parameters)
         return parameters;
     const MemLabelId label = parameters->label;
     LineParameters* copy = TEVRA_NEW_ALIGNED(LineParameters, label, 8)(*parameters);
-    if (parameters->refCount.fetch_sub(1, std::memory_order_release) == 1)
+    if (parameters->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
-        std::atomic_thread_fence(std::memory_order_acquire);
         Destroy(parameters, label);
     }
     return copy;
@@ -41,9 +40,8 @@ void LineParameters::Release(LineParameters* parameters)
 {
     if (parameters == nullptr)
         return;
-    if (parameters->refCount.fetch_sub(1, std::memory_order_release) == 1)
+    if (parameters->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
-        std::atomic_thread_fence(std::memory_order_acquire);
         Destroy(parameters, parameters->label);
     }
 }

@@ -49,9 +49,8 @@ struct SharedPointArray
     {
         if (holder == nullptr)
             return;
-        if (holder->refCount.fetch_sub(1, std::memory_order_release) == 1)
+        if (holder->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         {
-            std::atomic_thread_fence(std::memory_order_acquire);
             const MemLabelId memLabel = holder->label;
             TEVRA_DELETE(holder, memLabel);
         }

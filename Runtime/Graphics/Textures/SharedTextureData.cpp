@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ void SharedTextureData::Release() const
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    AtomicMemoryBarrier();
     const MemLabelId label = m_Label;
     TEVRA_DELETE(const_cast<SharedTextureData*>(this), label);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 namespace
 {
@@ -90,7 +91,7 @@ void TextureStreamingData::Release(TextureStreamingData* data)
         return;
     if (data->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        AtomicMemoryBarrier();
         TEVRA_DELETE(data, data->m_Label);
     }
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Streaming/Textures/TextureStreamingResults.h"
 #include <algorithm>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 TextureStreamingResults::TextureStreamingResults(MemLabelId label)
     : m_Label(label), m_Slices(label), m_Sorted(label), m_Final(label), m_LoadOrder(label)
@@ -24,7 +25,7 @@ void TextureStreamingResults::Release(TextureStreamingResults* results)
         return;
     if (results->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        AtomicMemoryBarrier();
         TEVRA_DELETE(results, results->m_Label);
     }
 }
