@@ -198,28 +198,32 @@ bool SameVelocities(int c)
     return true;
 }
 
-void BM_ClampVelocityKernel(benchmark::State& run, int c)
+// Times step over all the particles, once per iteration.
+template <class Step>
+void TimeOverParticles(benchmark::State& run, Step&& step)
 {
-    System system;
-    const ClampVelocityModule module = MakeModule(c);
     for (auto _ : run)
     {
-        ClampVelocityKernel(module, system.settings, system.state, system.buffer, 0, kParticleCount, kSteps);
+        step();
         benchmark::ClobberMemory();
     }
     run.SetItemsProcessed(run.iterations() * kParticleCount);
 }
 
+void BM_ClampVelocityKernel(benchmark::State& run, int c)
+{
+    System s;
+    const ClampVelocityModule module = MakeModule(c);
+    TimeOverParticles(run,
+                      [&] { ClampVelocityKernel(module, s.settings, s.state, s.buffer, 0, kParticleCount, kSteps); });
+}
+
 void BM_ClampVelocityScalarLoop(benchmark::State& run, int c)
 {
-    System system;
+    System s;
     const ClampVelocityModule module = MakeModule(c);
-    for (auto _ : run)
-    {
-        ScalarClampVelocity(module, system.settings, system.state, system.buffer, 0, kParticleCount, kSteps);
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * kParticleCount);
+    TimeOverParticles(run,
+                      [&] { ScalarClampVelocity(module, s.settings, s.state, s.buffer, 0, kParticleCount, kSteps); });
 }
 
 BENCHMARK_CAPTURE(BM_ClampVelocityKernel, Magnitude, kMagnitude);
@@ -280,26 +284,17 @@ bool SameNoise(int c)
 
 void BM_NoiseKernel(benchmark::State& run, int c)
 {
-    NoiseSystem system;
+    NoiseSystem s;
     const NoiseModule module = MakeNoiseModule(c);
-    for (auto _ : run)
-    {
-        ScheduleNoiseJobs(module, system.buffer, system.settings, 0, kParticleCount, kSteps);
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * kParticleCount);
+    TimeOverParticles(run, [&] { ScheduleNoiseJobs(module, s.buffer, s.settings, 0, kParticleCount, kSteps); });
 }
 
 void BM_NoiseScalarLoop(benchmark::State& run, int c)
 {
-    NoiseSystem system;
+    NoiseSystem s;
     const NoiseModule module = MakeNoiseModule(c);
-    for (auto _ : run)
-    {
-        noise_reference::ApplyNoise(module, system.buffer, system.settings, 0, kParticleCount, kSteps);
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * kParticleCount);
+    TimeOverParticles(run,
+                      [&] { noise_reference::ApplyNoise(module, s.buffer, s.settings, 0, kParticleCount, kSteps); });
 }
 
 BENCHMARK_CAPTURE(BM_NoiseKernel, NoiseDefault, kNoiseDefault);

@@ -58,10 +58,10 @@ inline void ApplyNoise(const NoiseModule& m, ParticleBuffer& p, const ParticleSy
         const float t = p.agePercent[i] * 0.01f;
         float strength[3];
         for (int axis = 0; axis < 3; ++axis)
-            strength[axis] =
-                damp * EvaluateWithLocalCaches(*strengthCurves[axis], t,
-                                               ParticleSeedRandom(seed, kNoiseStrengthKey, m.separateAxes ? axis + 1 : 1),
-                                               strengthCaches[axis]);
+            strength[axis] = damp * EvaluateWithLocalCaches(
+                                        *strengthCurves[axis], t,
+                                        ParticleSeedRandom(seed, kNoiseStrengthKey, m.separateAxes ? axis + 1 : 1),
+                                        strengthCaches[axis]);
         const float x = p.position[0][i] + offsets[0];
         const float y = p.position[1][i] + offsets[1];
         const float z = p.position[2][i] + offsets[2];
@@ -79,14 +79,14 @@ inline void ApplyNoise(const NoiseModule& m, ParticleBuffer& p, const ParticleSy
                 n[axis] = EvaluateWithLocalCaches(*remapCurves[axis], u, 1.0f, remapCaches[axis]) * (f + f);
             }
         const float noise[3] = {strength[0] * n[0], strength[1] * n[1], strength[2] * n[2]};
-        const float amount = EvaluateWithLocalCaches(m.positionAmount, t, ParticleRandom01(seed + kNoisePositionKey),
-                                                     positionCache);
+        const float amount =
+            EvaluateWithLocalCaches(m.positionAmount, t, ParticleRandom01(seed + kNoisePositionKey), positionCache);
         for (int axis = 0; axis < 3; ++axis)
             p.animatedVelocity[axis][i] += amount * noise[axis];
         if (m.rotationAmount.scalar != 0.0f)
         {
-            const float q = EvaluateWithLocalCaches(m.rotationAmount, t, ParticleRandom01(seed + kNoiseRotationKey),
-                                                    rotationCache);
+            const float q =
+                EvaluateWithLocalCaches(m.rotationAmount, t, ParticleRandom01(seed + kNoiseRotationKey), rotationCache);
             const float k = step * 0.0087266462f * q;
             for (int axis = p.has3DRotation ? 0 : 2; axis < 3; ++axis)
                 p.rotation[axis][i] += k * noise[axis];
@@ -111,7 +111,8 @@ inline void ApplyNoiseSize(const NoiseModule& m, ParticleBuffer& p, bool sizeWri
         for (size_t i = first; i < end; ++i)
         {
             const float base = sizeWritten ? p.size[axis][i] : p.startSize[axis][i];
-            const float a = m.sizeAmount.Evaluate(p.agePercent[i] * 0.01f, ParticleRandom01(p.randomSeed[i] + kNoiseSizeKey));
+            const float a =
+                m.sizeAmount.Evaluate(p.agePercent[i] * 0.01f, ParticleRandom01(p.randomSeed[i] + kNoiseSizeKey));
             p.size[axis][i] = base * std::max(0.5f * a * p.noiseSample[axis][i] + 1.0f, 0.0f);
         }
 }
@@ -129,12 +130,12 @@ inline void SetCurveKind(MinMaxCurve& curve, int kind, float scale)
 {
     switch (kind)
     {
-    case 0: curve.Reset(kMinMaxStateScalar, scale); return;
-    case 1:
-        curve.Reset(kMinMaxStateTwoScalars, scale);
-        curve.minScalar = -0.5f * scale;
-        return;
-    default: break;
+        case 0: curve.Reset(kMinMaxStateScalar, scale); return;
+        case 1:
+            curve.Reset(kMinMaxStateTwoScalars, scale);
+            curve.minScalar = -0.5f * scale;
+            return;
+        default: break;
     }
     const bool two = kind == 3 || kind == 5;
     curve.Reset(two ? kMinMaxStateTwoCurves : kMinMaxStateCurve, scale);
