@@ -1,7 +1,8 @@
 #pragma once
 // The noise module's rules written out particle by particle, with the kernels' arithmetic in its
 // order: the reference the four-lane kernels must match to the bit (tests and the kernel
-// benchmark). Each particle is sampled alone, in lane 0 of the samplers.
+// benchmark). The samplers take four points at once, so each group of four particles shares one
+// call of each; everything else is done one particle at a time.
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
@@ -51,52 +52,63 @@ inline void ApplyNoise(const NoiseModule& m, ParticleBuffer& p, const ParticleSy
                                          m.separateAxes ? &m.remapZ : &m.remap};
     // One cache per curve and axis, as the kernels keep them.
     LocalCurveCaches strengthCaches[3], remapCaches[3], positionCache, rotationCache;
-    for (size_t i = first; i < end; ++i)
+    for (size_t group = first; group < end; group += 4)
     {
-        const uint32_t seed = p.randomSeed[i];
-        const float step = dt[(i - first) & 3];
-        const float t = p.agePercent[i] * 0.01f;
-        float strength[3];
-        for (int axis = 0; axis < 3; ++axis)
-            strength[axis] = damp * EvaluateWithLocalCaches(
-                                        *strengthCurves[axis], t,
-                                        ParticleSeedRandom(seed, kNoiseStrengthKey, m.separateAxes ? axis + 1 : 1),
-                                        strengthCaches[axis]);
-        const float x = p.position[0][i] + offsets[0];
-        const float y = p.position[1][i] + offsets[1];
-        const float z = p.position[2][i] + offsets[2];
-        float coordinates[3][3][4] = {{{z}, {y}, {x}}, {{x + 100.0f}, {z}, {y}}, {{y}, {x + 100.0f}, {z}}};
-        for (int s = 0; s < 3; ++s)
-            coordinates[s][m.quality][0] += m.scrollOffset;
+        const size_t lanes = std::min<size_t>(4, end - group);
+        float coordinates[3][3][4] = {}; // sample A, B, C; coordinate; lane
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            const size_t i = group + lane;
+            const float x = p.position[0][i] + offsets[0];
+            const float y = p.position[1][i] + offsets[1];
+            const float z = p.position[2][i] + offsets[2];
+            const float samples[3][3] = {{z, y, x}, {x + 100.0f, z, y}, {y, x + 100.0f, z}};
+            for (int s = 0; s < 3; ++s)
+                for (int k = 0; k < 3; ++k)
+                    coordinates[s][k][lane] = k == m.quality ? samples[s][k] + m.scrollOffset : samples[s][k];
+        }
         const NoiseDerivatives a = Sample(m, coordinates[0], fLanes);
         const NoiseDerivatives b = Sample(m, coordinates[1], fLanes);
         const NoiseDerivatives c = Sample(m, coordinates[2], fLanes);
-        float n[3] = {c.d0[0] - b.d1[0], a.d0[0] - c.d1[0], b.d0[0] - a.d1[0]};
-        if (m.remapEnabled)
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            const size_t i = group + lane;
+            const uint32_t seed = p.randomSeed[i];
+            const float step = dt[lane];
+            const float t = p.agePercent[i] * 0.01f;
+            float strength[3];
+            for (int axis = 0; axis < 3; ++axis)
+                strength[axis] = damp * EvaluateWithLocalCaches(
+                                            *strengthCurves[axis], t,
+                                            ParticleSeedRandom(seed, kNoiseStrengthKey, m.separateAxes ? axis + 1 : 1),
+                                            strengthCaches[axis]);
+            float n[3] = {c.d0[lane] - b.d1[lane], a.d0[lane] - c.d1[lane], b.d0[lane] - a.d1[lane]};
+            if (m.remapEnabled)
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const float u = std::min(std::max((remapScale * n[axis]) * 0.5f + 0.5f, 0.0f), 1.0f);
+                    n[axis] = EvaluateWithLocalCaches(*remapCurves[axis], u, 1.0f, remapCaches[axis]) * (f + f);
+                }
+            const float noise[3] = {strength[0] * n[0], strength[1] * n[1], strength[2] * n[2]};
+            const float amount =
+                EvaluateWithLocalCaches(m.positionAmount, t, ParticleRandom01(seed + kNoisePositionKey), positionCache);
+            for (int axis = 0; axis < 3; ++axis)
+                p.animatedVelocity[axis][i] += amount * noise[axis];
+            if (m.rotationAmount.scalar != 0.0f)
+            {
+                const float q = EvaluateWithLocalCaches(m.rotationAmount, t, ParticleRandom01(seed + kNoiseRotationKey),
+                                                        rotationCache);
+                const float k = step * 0.0087266462f * q;
+                for (int axis = p.has3DRotation ? 0 : 2; axis < 3; ++axis)
+                    p.rotation[axis][i] += k * noise[axis];
+            }
             for (int axis = 0; axis < 3; ++axis)
             {
-                const float u = std::min(std::max((remapScale * n[axis]) * 0.5f + 0.5f, 0.0f), 1.0f);
-                n[axis] = EvaluateWithLocalCaches(*remapCurves[axis], u, 1.0f, remapCaches[axis]) * (f + f);
+                if (p.hasNoiseSum)
+                    p.noiseSum[axis][i] += step * noise[axis];
+                if (p.hasNoiseSample)
+                    p.noiseSample[axis][i] = noise[axis];
             }
-        const float noise[3] = {strength[0] * n[0], strength[1] * n[1], strength[2] * n[2]};
-        const float amount =
-            EvaluateWithLocalCaches(m.positionAmount, t, ParticleRandom01(seed + kNoisePositionKey), positionCache);
-        for (int axis = 0; axis < 3; ++axis)
-            p.animatedVelocity[axis][i] += amount * noise[axis];
-        if (m.rotationAmount.scalar != 0.0f)
-        {
-            const float q =
-                EvaluateWithLocalCaches(m.rotationAmount, t, ParticleRandom01(seed + kNoiseRotationKey), rotationCache);
-            const float k = step * 0.0087266462f * q;
-            for (int axis = p.has3DRotation ? 0 : 2; axis < 3; ++axis)
-                p.rotation[axis][i] += k * noise[axis];
-        }
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            if (p.hasNoiseSum)
-                p.noiseSum[axis][i] += step * noise[axis];
-            if (p.hasNoiseSample)
-                p.noiseSample[axis][i] = noise[axis];
         }
     }
 }
