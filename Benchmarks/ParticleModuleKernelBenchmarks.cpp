@@ -1,7 +1,11 @@
 // The velocity-limit module's four-lane kernel over 100,000 particles against the same rules
 // computed particle by particle (the peer), for the magnitude limit, the limit per axis in world
-// space and drag by size and speed. Before anything is timed, both run once over the same
-// particles and must give the same velocities to the bit; the ratios follow the timings.
+// space and drag by size and speed; and the noise module's four-lane kernels against its rules
+// particle by particle, for the default field and for a two-dimensional field of three octaves
+// with a strength per axis, remap and rotation. Before anything is timed, both sides run once over
+// the same particles and must give the same velocities (and, for noise, rotations and noise
+// arrays) to the bit; the ratios follow the timings. The noise kernels run as the engine runs
+// them, in jobs of 500 on the calling thread (no job workers here).
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
@@ -11,7 +15,9 @@
 #include <string>
 #include <vector>
 #include "Modules/ParticleSystem/Modules/ClampVelocitySetup.h"
+#include "Modules/ParticleSystem/Modules/NoiseJobs.h"
 #include "Modules/ParticleSystem/Modules/ParticleModuleKernels.h"
+#include "Modules/ParticleSystem/Modules/Tests/NoiseParticleReference.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleModuleTransfer.h"
 #include "Modules/ParticleSystem/ParticleRuntimeState.h"
@@ -192,28 +198,32 @@ bool SameVelocities(int c)
     return true;
 }
 
-void BM_ClampVelocityKernel(benchmark::State& run, int c)
+// Times step over all the particles, once per iteration.
+template <class Step>
+void TimeOverParticles(benchmark::State& run, Step&& step)
 {
-    System system;
-    const ClampVelocityModule module = MakeModule(c);
     for (auto _ : run)
     {
-        ClampVelocityKernel(module, system.settings, system.state, system.buffer, 0, kParticleCount, kSteps);
+        step();
         benchmark::ClobberMemory();
     }
     run.SetItemsProcessed(run.iterations() * kParticleCount);
 }
 
+void BM_ClampVelocityKernel(benchmark::State& run, int c)
+{
+    System s;
+    const ClampVelocityModule module = MakeModule(c);
+    TimeOverParticles(run,
+                      [&] { ClampVelocityKernel(module, s.settings, s.state, s.buffer, 0, kParticleCount, kSteps); });
+}
+
 void BM_ClampVelocityScalarLoop(benchmark::State& run, int c)
 {
-    System system;
+    System s;
     const ClampVelocityModule module = MakeModule(c);
-    for (auto _ : run)
-    {
-        ScalarClampVelocity(module, system.settings, system.state, system.buffer, 0, kParticleCount, kSteps);
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * kParticleCount);
+    TimeOverParticles(run,
+                      [&] { ScalarClampVelocity(module, s.settings, s.state, s.buffer, 0, kParticleCount, kSteps); });
 }
 
 BENCHMARK_CAPTURE(BM_ClampVelocityKernel, Magnitude, kMagnitude);
@@ -222,6 +232,75 @@ BENCHMARK_CAPTURE(BM_ClampVelocityKernel, PerAxisInWorld, kPerAxisInWorld);
 BENCHMARK_CAPTURE(BM_ClampVelocityScalarLoop, PerAxisInWorld, kPerAxisInWorld);
 BENCHMARK_CAPTURE(BM_ClampVelocityKernel, Drag, kDrag);
 BENCHMARK_CAPTURE(BM_ClampVelocityScalarLoop, Drag, kDrag);
+
+enum NoiseCase
+{
+    kNoiseDefault,
+    kNoiseSeparateOctavesRemap,
+    kNoiseCaseCount
+};
+const char* const kNoiseCaseNames[kNoiseCaseCount] = {"NoiseDefault", "NoiseSeparateOctavesRemap"};
+
+NoiseModule MakeNoiseModule(int c)
+{
+    NoiseModule module;
+    module.enabled = true;
+    if (c == kNoiseSeparateOctavesRemap)
+    {
+        module.quality = 1;
+        module.octaves = 3;
+        module.separateAxes = true;
+        module.remapEnabled = true;
+        noise_reference::SetCurveKind(module.strength, 3, 1.5f);
+        noise_reference::SetCurveKind(module.strengthY, 1, 2.0f);
+        noise_reference::SetCurveKind(module.strengthZ, 2, 0.5f);
+        noise_reference::SetCurveKind(module.rotationAmount, 1, 3.0f);
+    }
+    return module;
+}
+
+struct NoiseSystem
+{
+    ParticleBuffer buffer;
+    ParticleSystemReadOnlyState settings;
+
+    NoiseSystem()
+    {
+        noise_reference::FillParticles(buffer, kParticleCount, 4321);
+        settings.randomSeed = 99;
+    }
+};
+
+bool SameNoise(int c)
+{
+    const NoiseModule module = MakeNoiseModule(c);
+    NoiseSystem kernel, peer;
+    ScheduleNoiseJobs(module, kernel.buffer, kernel.settings, 0, kParticleCount, kSteps);
+    noise_reference::ApplyNoise(module, peer.buffer, peer.settings, 0, kParticleCount, kSteps);
+    const std::vector<float> a = noise_reference::WrittenArrays(kernel.buffer);
+    const std::vector<float> b = noise_reference::WrittenArrays(peer.buffer);
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+void BM_NoiseKernel(benchmark::State& run, int c)
+{
+    NoiseSystem s;
+    const NoiseModule module = MakeNoiseModule(c);
+    TimeOverParticles(run, [&] { ScheduleNoiseJobs(module, s.buffer, s.settings, 0, kParticleCount, kSteps); });
+}
+
+void BM_NoiseScalarLoop(benchmark::State& run, int c)
+{
+    NoiseSystem s;
+    const NoiseModule module = MakeNoiseModule(c);
+    TimeOverParticles(run,
+                      [&] { noise_reference::ApplyNoise(module, s.buffer, s.settings, 0, kParticleCount, kSteps); });
+}
+
+BENCHMARK_CAPTURE(BM_NoiseKernel, NoiseDefault, kNoiseDefault);
+BENCHMARK_CAPTURE(BM_NoiseScalarLoop, NoiseDefault, kNoiseDefault);
+BENCHMARK_CAPTURE(BM_NoiseKernel, NoiseSeparateOctavesRemap, kNoiseSeparateOctavesRemap);
+BENCHMARK_CAPTURE(BM_NoiseScalarLoop, NoiseSeparateOctavesRemap, kNoiseSeparateOctavesRemap);
 
 // Keeps each run's time per iteration for the ratios.
 class TimesReporter : public benchmark::ConsoleReporter
@@ -232,6 +311,15 @@ public:
         for (const Run& run : runs)
             times[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
+    }
+    // The ratio of family's scalar loop to its kernel for one case, when both ran.
+    void PrintRatio(const std::string& family, const std::string& name, const char* what) const
+    {
+        const auto kernel = times.find(family + "Kernel/" + name);
+        const auto scalar = times.find(family + "ScalarLoop/" + name);
+        if (kernel != times.end() && scalar != times.end() && kernel->second > 0.0)
+            std::printf("%s: same %s to the bit; the scalar loop takes %.2f times the kernel's time\n", name.c_str(),
+                        what, scalar->second / kernel->second);
     }
     std::map<std::string, double> times;
 };
@@ -246,20 +334,21 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: the kernel and the scalar loop give different velocities\n", kCaseNames[c]);
             return 1;
         }
+    for (int c = 0; c < kNoiseCaseCount; ++c)
+        if (!SameNoise(c))
+        {
+            std::fprintf(stderr, "%s: the kernel and the scalar loop give different particles\n", kNoiseCaseNames[c]);
+            return 1;
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int c = 0; c < kCaseCount; ++c)
-    {
-        const std::string name = kCaseNames[c];
-        const auto kernel = reporter.times.find("BM_ClampVelocityKernel/" + name);
-        const auto scalar = reporter.times.find("BM_ClampVelocityScalarLoop/" + name);
-        if (kernel != reporter.times.end() && scalar != reporter.times.end() && kernel->second > 0.0)
-            std::printf("%s: same velocities to the bit; the scalar loop takes %.2f times the kernel's time\n",
-                        name.c_str(), scalar->second / kernel->second);
-    }
+        reporter.PrintRatio("BM_ClampVelocity", kCaseNames[c], "velocities");
+    for (int c = 0; c < kNoiseCaseCount; ++c)
+        reporter.PrintRatio("BM_Noise", kNoiseCaseNames[c], "particles");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "Modules/ParticleSystem/Modules/NoiseJobs.h"
 #include <algorithm>
+#include <emmintrin.h>
 #include "Modules/ParticleSystem/Modules/LocalCurveEvaluation.h"
 #include "Modules/ParticleSystem/Modules/NoiseDerivatives.h"
 #include "Modules/ParticleSystem/Modules/NoiseModule.h"
+#include "Modules/ParticleSystem/Modules/ParticleModuleKernels.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
 #include "Modules/ParticleSystem/ParticleSystemReadOnlyState.h"
@@ -11,9 +13,6 @@
 
 namespace
 {
-constexpr uint32_t kNoiseStrengthKey = 0x3EDCBA94u;
-constexpr uint32_t kNoisePositionKey = 0xB77CE39Au;
-constexpr uint32_t kNoiseRotationKey = 0xA92BEDCBu;
 constexpr uint64_t kNoiseParticlesPerJob = 500;
 // Scratch arrays up to this size (plus alignment) stay on the caller's stack.
 constexpr size_t kNoiseStackScratch = 1999;
@@ -34,7 +33,32 @@ NoiseDerivatives SampleNoise(const float coordinates[][4], const float f[4], int
         return NoiseDerivative3D(coordinates, f);
 }
 
-// One kernel variant over the job's particles, four at a time.
+// The live lanes of a group of four from p; lanes past them read as 0 and are never written.
+inline __m128 LoadLanes(const float* p, size_t lanes)
+{
+    if (lanes == 4)
+        return _mm_loadu_ps(p);
+    alignas(16) float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::copy(p, p + lanes, v);
+    return _mm_load_ps(v);
+}
+
+inline void StoreLanes(float* p, __m128 v, size_t lanes)
+{
+    if (lanes == 4)
+        return _mm_storeu_ps(p, v);
+    alignas(16) float out[4];
+    _mm_store_ps(out, v);
+    std::copy(out, out + lanes, p);
+}
+
+inline void AddLanes(float* p, __m128 v, size_t lanes)
+{
+    StoreLanes(p, _mm_add_ps(LoadLanes(p, lanes), v), lanes);
+}
+
+// One kernel variant over the job's particles, four at a time: the chunk's curves first (each
+// kind chosen once per chunk), then the samples and the curl, the remap, and the application.
 template <int Dimensions, bool Octaves, bool SeparateAxes>
 void NoiseKernel(void* data)
 {
@@ -46,103 +70,117 @@ void NoiseKernel(void* data)
 
     const float f = std::max(m.frequency, 0.000001f);
     const float invF = 1.0f / f;
-    const float damp = m.damping ? invF : 1.0f;
-    const float remapScale = invF * 0.5f;
-    const float offsets[3] = {job.sampleOffsets[0] * 100.0f, job.sampleOffsets[1] * 100.0f,
-                              job.sampleOffsets[2] * 100.0f};
-    const float scroll = m.scrollOffset;
+    const __m128 damp = _mm_set1_ps(m.damping ? invF : 1.0f);
+    const __m128 remapScale = _mm_set1_ps(invF * 0.5f);
+    const __m128 remapRange = _mm_set1_ps(f + f);
+    const __m128 offsets[3] = {_mm_set1_ps(job.sampleOffsets[0] * 100.0f), _mm_set1_ps(job.sampleOffsets[1] * 100.0f),
+                               _mm_set1_ps(job.sampleOffsets[2] * 100.0f)};
+    const __m128 scroll = _mm_set1_ps(m.scrollOffset);
+    const __m128 hundred = _mm_set1_ps(100.0f);
     const float fLanes[4] = {f, f, f, f};
     const float scaleLanes[4] = {m.octaveScale, m.octaveScale, m.octaveScale, m.octaveScale};
     const float multiplierLanes[4] = {m.octaveMultiplier, m.octaveMultiplier, m.octaveMultiplier,
                                       m.octaveMultiplier};
+    const __m128 dt = _mm_loadu_ps(job.deltaTimes);
+    // pi / 360: half a degree per unit and second.
+    const __m128 rotScale = _mm_mul_ps(dt, _mm_set1_ps(0.0087266462f));
     const bool rotate = m.rotationAmount.scalar != 0.0f;
     const bool remapOn = m.remapEnabled;
-    const MinMaxCurve* strengthCurves[3] = {&m.strength, SeparateAxes ? &m.strengthY : &m.strength,
-                                            SeparateAxes ? &m.strengthZ : &m.strength};
+    constexpr int kStrengths = SeparateAxes ? 3 : 1;
+    const MinMaxCurve* strengthCurves[3] = {&m.strength, &m.strengthY, &m.strengthZ};
     const MinMaxCurve* remapCurves[3] = {&m.remap, SeparateAxes ? &m.remapY : &m.remap,
                                          SeparateAxes ? &m.remapZ : &m.remap};
     // Caches of this call only: other jobs evaluate the same curves at the same time.
     LocalCurveCaches strengthCaches[3], remapCaches[3], positionCache, rotationCache;
 
-    for (uint64_t group = job.first; group < job.end; group += 4)
-    {
-        const int lanes = static_cast<int>(std::min<uint64_t>(4, job.end - group));
-        float coordinates[3][3][4] = {}; // sample A, B, C; coordinate; lane
-        float strength[3][4] = {};
-        float t[4] = {};
-        for (int lane = 0; lane < lanes; ++lane)
+    ForEachParticleChunk(p, job.first, job.end, [&](const ParticleChunk& chunk) {
+        alignas(16) float strength[kStrengths][kParticleChunk];
+        if constexpr (SeparateAxes)
         {
-            const size_t i = group + lane;
-            const uint32_t seed = p.randomSeed[i];
-            t[lane] = p.agePercent[i] * 0.01f;
+            alignas(16) float draws[3][kParticleChunk];
+            chunk.Draws(kNoiseStrengthKey, 3, draws);
             for (int axis = 0; axis < 3; ++axis)
-            {
-                if (SeparateAxes || axis == 0)
-                    strength[axis][lane] =
-                        damp * EvaluateWithLocalCaches(*strengthCurves[axis], t[lane],
-                                                       ParticleSeedRandom(seed, kNoiseStrengthKey, axis + 1),
-                                                       strengthCaches[axis]);
-                else
-                    strength[axis][lane] = strength[0][lane];
-            }
-            const float x = p.position[0][i] + offsets[0];
-            const float y = p.position[1][i] + offsets[1];
-            const float z = p.position[2][i] + offsets[2];
-            const float a[3] = {z, y, x};
-            const float b[3] = {x + 100.0f, z, y};
-            const float c[3] = {y, x + 100.0f, z};
-            for (int k = 0; k < 3; ++k)
-            {
-                coordinates[0][k][lane] = a[k];
-                coordinates[1][k][lane] = b[k];
-                coordinates[2][k][lane] = c[k];
-            }
-            for (int s = 0; s < 3; ++s)
-                coordinates[s][Dimensions - 1][lane] += scroll;
+                chunk.EvaluateWith(*strengthCurves[axis], draws[axis], strength[axis], &strengthCaches[axis]);
         }
-        const NoiseDerivatives sa =
-            SampleNoise<Dimensions, Octaves>(coordinates[0], fLanes, m.octaves, scaleLanes, multiplierLanes);
-        const NoiseDerivatives sb =
-            SampleNoise<Dimensions, Octaves>(coordinates[1], fLanes, m.octaves, scaleLanes, multiplierLanes);
-        const NoiseDerivatives sc =
-            SampleNoise<Dimensions, Octaves>(coordinates[2], fLanes, m.octaves, scaleLanes, multiplierLanes);
-        for (int lane = 0; lane < lanes; ++lane)
+        else
+            chunk.Evaluate(m.strength, kNoiseStrengthKey, strength[0], &strengthCaches[0]);
+        alignas(16) float amount[kParticleChunk], turn[kParticleChunk];
+        chunk.Evaluate(m.positionAmount, kNoisePositionKey, amount, &positionCache);
+        if (rotate)
+            chunk.Evaluate(m.rotationAmount, kNoiseRotationKey, turn, &rotationCache);
+
+        // The curl of the three potentials sampled around each particle: a field without divergence.
+        alignas(16) float n[3][kParticleChunk];
+        for (size_t i = 0; i < chunk.padded; i += 4)
         {
-            const size_t i = group + lane;
-            const uint32_t seed = p.randomSeed[i];
-            // The curl of the three potentials: a field without divergence.
-            float n[3] = {sc.d0[lane] - sb.d1[lane], sa.d0[lane] - sc.d1[lane], sb.d0[lane] - sa.d1[lane]};
-            if (remapOn)
-                for (int axis = 0; axis < 3; ++axis)
-                {
-                    const float u = std::min(std::max((remapScale * n[axis]) * 0.5f + 0.5f, 0.0f), 1.0f);
-                    n[axis] = EvaluateWithLocalCaches(*remapCurves[axis], u, 1.0f, remapCaches[axis]) * (f + f);
-                }
-            const float noise[3] = {strength[0][lane] * n[0], strength[1][lane] * n[1], strength[2][lane] * n[2]};
-            const float amount = EvaluateWithLocalCaches(m.positionAmount, t[lane],
-                                                         ParticleRandom01(seed + kNoisePositionKey), positionCache);
+            const size_t at = chunk.first + i;
+            const size_t lanes = std::min<size_t>(4, chunk.count - i);
+            const __m128 x = _mm_add_ps(LoadLanes(p.position[0].data() + at, lanes), offsets[0]);
+            const __m128 y = _mm_add_ps(LoadLanes(p.position[1].data() + at, lanes), offsets[1]);
+            const __m128 z = _mm_add_ps(LoadLanes(p.position[2].data() + at, lanes), offsets[2]);
+            const __m128 x100 = _mm_add_ps(x, hundred);
+            __m128 samples[3][3] = {{z, y, x}, {x100, z, y}, {y, x100, z}}; // sample A, B, C; coordinate
+            alignas(16) float coordinates[3][3][4];
+            for (int s = 0; s < 3; ++s)
+            {
+                samples[s][Dimensions - 1] = _mm_add_ps(samples[s][Dimensions - 1], scroll);
+                for (int k = 0; k < 3; ++k)
+                    _mm_store_ps(coordinates[s][k], samples[s][k]);
+            }
+            const NoiseDerivatives sa =
+                SampleNoise<Dimensions, Octaves>(coordinates[0], fLanes, m.octaves, scaleLanes, multiplierLanes);
+            const NoiseDerivatives sb =
+                SampleNoise<Dimensions, Octaves>(coordinates[1], fLanes, m.octaves, scaleLanes, multiplierLanes);
+            const NoiseDerivatives sc =
+                SampleNoise<Dimensions, Octaves>(coordinates[2], fLanes, m.octaves, scaleLanes, multiplierLanes);
+            _mm_store_ps(n[0] + i, _mm_sub_ps(_mm_loadu_ps(sc.d0), _mm_loadu_ps(sb.d1)));
+            _mm_store_ps(n[1] + i, _mm_sub_ps(_mm_loadu_ps(sa.d0), _mm_loadu_ps(sc.d1)));
+            _mm_store_ps(n[2] + i, _mm_sub_ps(_mm_loadu_ps(sb.d0), _mm_loadu_ps(sa.d1)));
+        }
+        if (remapOn)
             for (int axis = 0; axis < 3; ++axis)
-                p.animatedVelocity[axis][i] += amount * noise[axis];
+            {
+                // The raw range -2f..2f seen as 0..1; the curve's -1..1 read back as -2f..2f. The
+                // order of the clamps keeps a NaN sample NaN, as the one-particle form does.
+                alignas(16) float u[kParticleChunk];
+                for (size_t i = 0; i < chunk.padded; i += 4)
+                {
+                    const __m128 scaled = _mm_add_ps(
+                        _mm_mul_ps(_mm_mul_ps(remapScale, _mm_load_ps(n[axis] + i)), _mm_set1_ps(0.5f)),
+                        _mm_set1_ps(0.5f));
+                    _mm_store_ps(u + i, _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), scaled)));
+                }
+                EvaluateCurveKernelAt(*remapCurves[axis], u, 0, chunk.padded, 1.0f, u, &remapCaches[axis]);
+                for (size_t i = 0; i < chunk.padded; i += 4)
+                    _mm_store_ps(n[axis] + i, _mm_mul_ps(_mm_load_ps(u + i), remapRange));
+            }
+
+        for (size_t i = 0; i < chunk.padded; i += 4)
+        {
+            const size_t at = chunk.first + i;
+            const size_t lanes = std::min<size_t>(4, chunk.count - i);
+            __m128 noise[3];
+            for (int axis = 0; axis < 3; ++axis)
+                noise[axis] = _mm_mul_ps(_mm_mul_ps(damp, _mm_load_ps(strength[SeparateAxes ? axis : 0] + i)),
+                                         _mm_load_ps(n[axis] + i));
+            const __m128 a = _mm_load_ps(amount + i);
+            for (int axis = 0; axis < 3; ++axis)
+                AddLanes(p.animatedVelocity[axis].data() + at, _mm_mul_ps(a, noise[axis]), lanes);
             if (rotate)
             {
-                const float q = EvaluateWithLocalCaches(m.rotationAmount, t[lane],
-                                                        ParticleRandom01(seed + kNoiseRotationKey), rotationCache);
-                // pi / 360: half a degree per unit and second.
-                const float k = job.deltaTimes[lane] * 0.0087266462f * q;
-                if (p.has3DRotation)
-                    for (int axis = 0; axis < 3; ++axis)
-                        p.rotation[axis][i] += k * noise[axis];
-                else
-                    p.rotation[2][i] += k * noise[2];
+                const __m128 k = _mm_mul_ps(rotScale, _mm_load_ps(turn + i));
+                for (int axis = p.has3DRotation ? 0 : 2; axis < 3; ++axis)
+                    AddLanes(p.rotation[axis].data() + at, _mm_mul_ps(k, noise[axis]), lanes);
             }
-            if (p.hasNoiseSum)
-                for (int axis = 0; axis < 3; ++axis)
-                    p.noiseSum[axis][i] += job.deltaTimes[lane] * noise[axis];
-            if (p.hasNoiseSample)
-                for (int axis = 0; axis < 3; ++axis)
-                    p.noiseSample[axis][i] = noise[axis];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                if (p.hasNoiseSum)
+                    AddLanes(p.noiseSum[axis].data() + at, _mm_mul_ps(dt, noise[axis]), lanes);
+                if (p.hasNoiseSample)
+                    StoreLanes(p.noiseSample[axis].data() + at, noise[axis], lanes);
+            }
         }
-    }
+    });
 }
 
 // A scratch array on the stack when small, else from temporary memory, freed with the call.

@@ -10,6 +10,13 @@ class NoiseModule;
 class ParticleBuffer;
 class ParticleSystemReadOnlyState;
 
+// Random keys of the noise module's uses: the strength takes draws 1 to 3 of the sequence seeded
+// with a particle's seed plus its key, the amounts one value each.
+constexpr uint32_t kNoiseStrengthKey = 0x3EDCBA94u;
+constexpr uint32_t kNoisePositionKey = 0xB77CE39Au;
+constexpr uint32_t kNoiseRotationKey = 0xA92BEDCBu;
+constexpr uint32_t kNoiseSizeKey = 0x38683AAFu;
+
 // The record of one noise job.
 struct alignas(16) NoiseJobData
 {

@@ -1,16 +1,16 @@
 #include "Modules/ParticleSystem/Modules/NoiseModule.h"
 #include <algorithm>
+#include <emmintrin.h>
 #include "Modules/ParticleSystem/Modules/NoiseJobs.h"
+#include "Modules/ParticleSystem/Modules/ParticleModuleKernels.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleModuleTransfer.h"
-#include "Modules/ParticleSystem/ParticleRandom.h"
 #include "Modules/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Modules/ParticleSystem/ParticleSystemTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
-constexpr uint32_t kNoiseSizeKey = 0x38683AAFu;
 
 // The remap curves' default: the straight line from (0, -1) to (1, 1).
 void ResetRemap(MinMaxCurve& curve)
@@ -114,16 +114,28 @@ void NoiseSizeKernel(const NoiseModule& module, ParticleBuffer& buffer, bool siz
         return;
     end = std::min(end, buffer.GetParticleCount());
     const int axes = buffer.has3DSize ? 3 : 1;
-    for (int axis = 0; axis < axes; ++axis)
-    {
-        const float* base = sizeWritten ? buffer.size[axis].data() : buffer.startSize[axis].data();
-        float* out = buffer.size[axis].data();
-        const float* sample = buffer.noiseSample[axis].data();
-        for (size_t i = first; i < end; ++i)
+    const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
+    ForEachParticleChunk(buffer, first, end, [&](const ParticleChunk& chunk) {
+        alignas(16) float amount[kParticleChunk];
+        chunk.Evaluate(module.sizeAmount, kNoiseSizeKey, amount);
+        for (int axis = 0; axis < axes; ++axis)
         {
-            const float a = module.sizeAmount.Evaluate(buffer.agePercent[i] * 0.01f,
-                                                       ParticleRandom01(buffer.randomSeed[i] + kNoiseSizeKey));
-            out[i] = base[i] * std::max(0.5f * a * sample[i] + 1.0f, 0.0f);
+            const float* base = (sizeWritten ? buffer.size[axis].data() : buffer.startSize[axis].data()) + chunk.first;
+            float* out = buffer.size[axis].data() + chunk.first;
+            const float* sample = buffer.noiseSample[axis].data() + chunk.first;
+            for (size_t i = 0; i < chunk.count; i += 4)
+            {
+                // The live lanes only: the particles past the range are not this call's.
+                const size_t lanes = std::min<size_t>(4, chunk.count - i);
+                alignas(16) float b[4] = {}, s[4] = {}, r[4];
+                std::copy(base + i, base + i + lanes, b);
+                std::copy(sample + i, sample + i + lanes, s);
+                // base * max(0.5 a sample + 1, 0): a factor that never turns a size negative.
+                const __m128 factor =
+                    _mm_add_ps(_mm_mul_ps(_mm_mul_ps(half, _mm_load_ps(amount + i)), _mm_load_ps(s)), one);
+                _mm_store_ps(r, _mm_mul_ps(_mm_load_ps(b), _mm_max_ps(zero, factor)));
+                std::copy(r, r + lanes, out + i);
+            }
         }
-    }
+    });
 }

@@ -1,6 +1,7 @@
 #include "Modules/ParticleSystem/Modules/ParticleCurveKernels.h"
 #include <bit>
 #include <emmintrin.h>
+#include "Modules/ParticleSystem/Modules/LocalCurveEvaluation.h"
 #include "Runtime/Math/SimdMath.h"
 
 namespace
@@ -36,16 +37,42 @@ __m128 Random4(const uint32_t* seeds, __m128i key)
     return _mm_mul_ps(_mm_cvtepi32_ps(bits), _mm_set1_ps(std::bit_cast<float>(0x34000001u)));
 }
 
-// The random values of a loop: drawn from the seeds with a key, or given per particle.
+// The random values of a loop: drawn from the seeds with a key, given per particle, or one value
+// for all.
 struct KeyedRandom
 {
+    const uint32_t* seeds;
     __m128i key;
-    __m128 At(const ParticleCurveInputs& in, size_t i) const { return Random4(in.randomSeed + i, key); }
+    __m128 At(size_t i) const { return Random4(seeds + i, key); }
 };
 struct GivenRandom
 {
     const float* values;
-    __m128 At(const ParticleCurveInputs&, size_t i) const { return _mm_loadu_ps(values + i); }
+    __m128 At(size_t i) const { return _mm_loadu_ps(values + i); }
+};
+struct FixedRandom
+{
+    __m128 value;
+    __m128 At(size_t) const { return value; }
+};
+
+// The curve times of a loop: the particles' normalised ages, or given per particle.
+struct AgeTimes
+{
+    const float* agePercent;
+    __m128 At(size_t i) const { return Times4(agePercent + i); }
+};
+struct GivenTimes
+{
+    const float* values;
+    __m128 At(size_t i) const { return _mm_loadu_ps(values + i); }
+};
+
+// The evaluation caches of the general kind: the curves' own (null), or the caller's.
+struct GeneralCaches
+{
+    AnimationCurve::Cache* max = nullptr;
+    AnimationCurve::Cache* min = nullptr;
 };
 
 __m128 Lerp4(__m128 a, __m128 b, __m128 r)
@@ -90,53 +117,53 @@ void ConstantLoop(float value, size_t first, size_t end, float* out)
 }
 
 template <class R>
-void TwoConstantsLoop(float lo, float hi, const ParticleCurveInputs& in, size_t first, size_t end, const R& random,
-                      float* out)
+void TwoConstantsLoop(float lo, float hi, size_t first, size_t end, const R& random, float* out)
 {
     const __m128 a = _mm_set1_ps(lo), b = _mm_set1_ps(hi);
     for (size_t i = first; i < end; i += 4)
-        _mm_storeu_ps(out + i, Lerp4(a, b, random.At(in, i)));
+        _mm_storeu_ps(out + i, Lerp4(a, b, random.At(i)));
 }
 
-void OnePolynomialLoop(const Polynomial4& max, const ParticleCurveInputs& in, size_t first, size_t end, float* out)
+template <class T>
+void OnePolynomialLoop(const Polynomial4& max, const T& time, size_t first, size_t end, float* out)
 {
     for (size_t i = first; i < end; i += 4)
-        _mm_storeu_ps(out + i, max.Evaluate(Times4(in.agePercent + i)));
+        _mm_storeu_ps(out + i, max.Evaluate(time.At(i)));
 }
 
-template <class R>
-void TwoPolynomialsLoop(const Polynomial4& min, const Polynomial4& max, const ParticleCurveInputs& in, size_t first,
-                        size_t end, const R& random, float* out)
+template <class T, class R>
+void TwoPolynomialsLoop(const Polynomial4& min, const Polynomial4& max, const T& time, size_t first, size_t end,
+                        const R& random, float* out)
 {
     for (size_t i = first; i < end; i += 4)
     {
-        const __m128 t = Times4(in.agePercent + i);
-        _mm_storeu_ps(out + i, Lerp4(min.Evaluate(t), max.Evaluate(t), random.At(in, i)));
+        const __m128 t = time.At(i);
+        _mm_storeu_ps(out + i, Lerp4(min.Evaluate(t), max.Evaluate(t), random.At(i)));
     }
 }
 
-// The general kind evaluates its particles one at a time through the curves' own caches. Lanes
-// past the last particle evaluate at time 0: the padding may hold anything, and its results are
-// never read.
-template <bool kTwoCurves, class R>
-void GeneralLoop(const AnimationCurve& max, const AnimationCurve* min, float scalar, const ParticleCurveInputs& in,
-                 size_t first, size_t end, const R& random, float* out)
+// The general kind evaluates its particles one at a time through the given caches (the curves'
+// own when none is given). Lanes past the last particle evaluate at time 0: the padding may hold
+// anything, and its results are never read.
+template <bool kTwoCurves, class T, class R>
+void GeneralLoop(const AnimationCurve& max, const AnimationCurve* min, float scalar, const T& time, size_t first,
+                 size_t end, const R& random, const GeneralCaches& caches, float* out)
 {
     const __m128 s = _mm_set1_ps(scalar);
     for (size_t i = first; i < end; i += 4)
     {
         alignas(16) float t[4];
-        _mm_store_ps(t, Times4(in.agePercent + i));
+        _mm_store_ps(t, time.At(i));
         const size_t lanes = end - i < 4 ? end - i : 4;
         alignas(16) float hi[4] = {}, lo[4] = {};
         for (size_t lane = 0; lane < 4; ++lane)
-            hi[lane] = max.Evaluate(lane < lanes ? t[lane] : 0.0f);
+            hi[lane] = max.Evaluate(lane < lanes ? t[lane] : 0.0f, caches.max);
         __m128 value = _mm_mul_ps(_mm_load_ps(hi), s);
         if constexpr (kTwoCurves)
         {
             for (size_t lane = 0; lane < 4; ++lane)
-                lo[lane] = min->Evaluate(lane < lanes ? t[lane] : 0.0f);
-            value = Lerp4(_mm_mul_ps(_mm_load_ps(lo), s), value, random.At(in, i));
+                lo[lane] = min->Evaluate(lane < lanes ? t[lane] : 0.0f, caches.min);
+            value = Lerp4(_mm_mul_ps(_mm_load_ps(lo), s), value, random.At(i));
         }
         _mm_storeu_ps(out + i, value);
     }
@@ -152,7 +179,7 @@ void IntegralLoop(const ParticleCurveInputs& in, size_t first, size_t end, const
         _mm_store_ps(t, Times4(in.agePercent + i));
         evaluate(t, lo, hi);
         const __m128 b = _mm_load_ps(hi);
-        _mm_storeu_ps(out + i, useRandom ? Lerp4(_mm_load_ps(lo), b, random.At(in, i)) : b);
+        _mm_storeu_ps(out + i, useRandom ? Lerp4(_mm_load_ps(lo), b, random.At(i)) : b);
     }
 }
 } // namespace
@@ -181,9 +208,9 @@ ParticleCurveVariant SelectCurveGroupVariant(const MinMaxCurve& x, const MinMaxC
 
 namespace
 {
-template <class R>
-void EvaluateCurveLoops(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
-                        const R& key, float* out)
+template <class T, class R>
+void EvaluateCurveLoops(const MinMaxCurve& curve, const T& time, size_t first, size_t end, const R& key,
+                        const GeneralCaches& caches, float* out)
 {
     const ParticleCurveVariant variant = SelectCurveVariant(curve);
     // A curve mode whose curves were never created evaluates as its multiplier, as the
@@ -194,35 +221,51 @@ void EvaluateCurveLoops(const MinMaxCurve& curve, const ParticleCurveInputs& in,
     switch (variant)
     {
     case kParticleCurveTwoConstants:
-        return TwoConstantsLoop(curve.minScalar, curve.scalar, in, first, end, key, out);
+        return TwoConstantsLoop(curve.minScalar, curve.scalar, first, end, key, out);
     case kParticleCurveConstant:
         return ConstantLoop(curve.scalar, first, end, out);
     case kParticleCurveGeneral:
         if (two)
-            return GeneralLoop<true>(curve.maxCurve->curve, &curve.minCurve->curve, curve.scalar, in, first, end, key,
-                                     out);
-        return GeneralLoop<false>(curve.maxCurve->curve, nullptr, curve.scalar, in, first, end, key, out);
+            return GeneralLoop<true>(curve.maxCurve->curve, &curve.minCurve->curve, curve.scalar, time, first, end, key,
+                                     caches, out);
+        return GeneralLoop<false>(curve.maxCurve->curve, nullptr, curve.scalar, time, first, end, key, caches, out);
     case kParticleCurveTwoPolynomials:
         if (two)
             return TwoPolynomialsLoop(Polynomial4(curve.minCurve->polynomial), Polynomial4(curve.maxCurve->polynomial),
-                                      in, first, end, key, out);
+                                      time, first, end, key, out);
         [[fallthrough]];
     case kParticleCurveOnePolynomial:
-        return OnePolynomialLoop(Polynomial4(curve.maxCurve->polynomial), in, first, end, out);
+        return OnePolynomialLoop(Polynomial4(curve.maxCurve->polynomial), time, first, end, out);
     }
 }
 } // namespace
 
-void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
-                         uint32_t key, float* out)
+namespace
 {
-    EvaluateCurveLoops(curve, in, first, end, KeyedRandom{_mm_set1_epi32(static_cast<int32_t>(key))}, out);
+GeneralCaches CachesOf(LocalCurveCaches* caches)
+{
+    return caches != nullptr ? GeneralCaches{&caches->max, &caches->min} : GeneralCaches{};
+}
+} // namespace
+
+void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
+                         uint32_t key, float* out, LocalCurveCaches* caches)
+{
+    EvaluateCurveLoops(curve, AgeTimes{in.agePercent}, first, end,
+                       KeyedRandom{in.randomSeed, _mm_set1_epi32(static_cast<int32_t>(key))}, CachesOf(caches), out);
 }
 
 void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
-                         const float* random, float* out)
+                         const float* random, float* out, LocalCurveCaches* caches)
 {
-    EvaluateCurveLoops(curve, in, first, end, GivenRandom{random}, out);
+    EvaluateCurveLoops(curve, AgeTimes{in.agePercent}, first, end, GivenRandom{random}, CachesOf(caches), out);
+}
+
+void EvaluateCurveKernelAt(const MinMaxCurve& curve, const float* times, size_t first, size_t end, float random,
+                           float* out, LocalCurveCaches* caches)
+{
+    EvaluateCurveLoops(curve, GivenTimes{times}, first, end, FixedRandom{_mm_set1_ps(random)}, CachesOf(caches),
+                       out);
 }
 
 float EvaluateCurveParticle(const MinMaxCurve& curve, float t, uint32_t randomSeed, uint32_t randomKey)
@@ -299,8 +342,9 @@ bool IntegrateCurveLoops(const MinMaxCurve& curve, const ParticleCurveInputs& in
 bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,
                           uint32_t key, bool doubleIntegral, float* out)
 {
-    return IntegrateCurveLoops(curve, in, first, end, KeyedRandom{_mm_set1_epi32(static_cast<int32_t>(key))},
-                               doubleIntegral, out);
+    return IntegrateCurveLoops(curve, in, first, end,
+                               KeyedRandom{in.randomSeed, _mm_set1_epi32(static_cast<int32_t>(key))}, doubleIntegral,
+                               out);
 }
 
 bool IntegrateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& in, size_t first, size_t end,

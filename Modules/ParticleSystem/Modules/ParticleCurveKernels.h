@@ -11,6 +11,8 @@
 #include "Modules/ParticleSystem/MinMaxCurve.h"
 #include "Modules/ParticleSystem/ParticleRandom.h"
 
+struct LocalCurveCaches;
+
 // Random keys of the modules' uses (added to each particle's seed).
 enum ParticleRandomKey : uint32_t
 {
@@ -62,14 +64,19 @@ inline float ParticleNormalizedTime(float startLifetime, float remainingLifetime
 
 // out[i] = the curve's value for particle i in [first, end), at its normalised age, with random
 // value ParticleRandom01(randomSeed[i] + randomKey). first is a multiple of 4; out is written in
-// whole groups of four. The general kind refills the curves' own evaluation caches.
+// whole groups of four. The general kind refills the curves' own evaluation caches, or the
+// caller's caches when given (kernels whose curves other threads evaluate at the same time).
 void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& inputs, size_t first, size_t end,
-                         uint32_t randomKey, float* out);
+                         uint32_t randomKey, float* out, LocalCurveCaches* caches = nullptr);
 
 // The same with the random value of particle i given as random[i] (for uses that draw the second
 // or third value of a particle's sequence, or a generator's values).
 void EvaluateCurveKernel(const MinMaxCurve& curve, const ParticleCurveInputs& inputs, size_t first, size_t end,
-                         const float* random, float* out);
+                         const float* random, float* out, LocalCurveCaches* caches = nullptr);
+
+// The same at the given times[i] instead of the ages, with one random value for every particle.
+void EvaluateCurveKernelAt(const MinMaxCurve& curve, const float* times, size_t first, size_t end, float random,
+                           float* out, LocalCurveCaches* caches = nullptr);
 
 // The same for one particle.
 float EvaluateCurveParticle(const MinMaxCurve& curve, float t, uint32_t randomSeed, uint32_t randomKey);

@@ -29,15 +29,17 @@ struct ParticleChunk
 
     void Load(const ParticleBuffer& buffer, size_t from, size_t end);
     ParticleCurveInputs Inputs() const { return ParticleCurveInputs{age, seed, invLifetime}; }
-    // The curve's value of every particle of the chunk, with ParticleRandom01(seed + key).
-    void Evaluate(const MinMaxCurve& curve, uint32_t key, float* out) const
+    // The curve's value of every particle of the chunk, with ParticleRandom01(seed + key); a
+    // general curve through the given caches, else its own.
+    void Evaluate(const MinMaxCurve& curve, uint32_t key, float* out, LocalCurveCaches* caches = nullptr) const
     {
-        EvaluateCurveKernel(curve, Inputs(), 0, padded, key, out);
+        EvaluateCurveKernel(curve, Inputs(), 0, padded, key, out, caches);
     }
     // The same with the random value of particle i given in random[i].
-    void EvaluateWith(const MinMaxCurve& curve, const float* random, float* out) const
+    void EvaluateWith(const MinMaxCurve& curve, const float* random, float* out,
+                      LocalCurveCaches* caches = nullptr) const
     {
-        EvaluateCurveKernel(curve, Inputs(), 0, padded, random, out);
+        EvaluateCurveKernel(curve, Inputs(), 0, padded, random, out, caches);
     }
     // Draws 1 to draws of the sequence seeded with each particle's seed + offset: out[d][i].
     void Draws(uint32_t offset, int draws, float (*out)[kParticleChunk]) const;

@@ -8,6 +8,8 @@
 #include "Modules/ParticleSystem/Modules/NoiseDerivatives.h"
 #include "Modules/ParticleSystem/Modules/NoiseJobs.h"
 #include "Modules/ParticleSystem/Modules/NoiseModule.h"
+#include "Modules/ParticleSystem/Modules/ParticleCurveKernels.h"
+#include "Modules/ParticleSystem/Modules/Tests/NoiseParticleReference.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
@@ -395,4 +397,98 @@ TEST(NoiseSizeKernel, ScalesTheSizeByTheSampleAndNeverBelowZero)
     buffer.size[0][3] = 7.0f;
     NoiseSizeKernel(module, buffer, true, 0, 4);
     EXPECT_EQ(buffer.size[0][3], 7.0f);
+}
+
+// Every kernel variant (1 to 3 dimensions, one octave or three, one strength or one per axis),
+// with damping, remap, rotation in three axes or z alone, the size term over three axes or x alone
+// and curves of every evaluation kind, over a range that starts and ends inside a group of four:
+// the same values as the particle-by-particle rules to the bit, and nothing written outside the
+// range. The largest range runs as several jobs.
+TEST(NoiseKernel, FourLanesMatchTheParticleByParticleRulesToTheBit)
+{
+    using namespace noise_reference;
+    constexpr size_t kCount = 1210;
+    ScopedTestJobWorkers workers(3);
+    ParticleSystemReadOnlyState settings;
+    settings.randomSeed = 9173;
+    const float dt[4] = {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 45.0f, 1.0f / 20.0f};
+    struct Range
+    {
+        size_t first, end;
+    };
+    const Range ranges[] = {{3, 206}, {0, 7}, {1, 2}, {5, 1203}};
+    int variant = 0;
+    for (int quality = 0; quality < 3; ++quality)
+        for (const int octaves : {1, 3})
+            for (const bool separate : {false, true})
+                for (int flavour = 0; flavour < 4; ++flavour, ++variant)
+                {
+                    NoiseModule module;
+                    module.quality = quality;
+                    module.octaves = octaves;
+                    module.octaveMultiplier = 0.6f;
+                    module.octaveScale = 2.5f;
+                    module.separateAxes = separate;
+                    module.frequency = 0.35f + 0.1f * flavour;
+                    module.damping = flavour % 2 == 0;
+                    module.remapEnabled = flavour >= 2;
+                    module.scrollOffset = 0.75f * flavour;
+                    SetCurveKind(module.strength, (variant + flavour) % 6, 1.5f);
+                    SetCurveKind(module.strengthY, (variant + 1) % 6, 2.0f);
+                    SetCurveKind(module.strengthZ, (variant + 2) % 6, 0.5f);
+                    SetCurveKind(module.remap, (variant + 3) % 6, 1.0f);
+                    SetCurveKind(module.remapY, (variant + 4) % 6, 0.8f);
+                    SetCurveKind(module.remapZ, (variant + 5) % 6, 1.2f);
+                    SetCurveKind(module.positionAmount, variant % 6, 1.0f);
+                    if (flavour != 0)
+                        SetCurveKind(module.rotationAmount, (variant + flavour + 2) % 6, 3.0f);
+                    if (flavour != 1)
+                        SetCurveKind(module.sizeAmount, (variant + 5 * flavour) % 6, 1.5f);
+                    const Range range = ranges[variant % 4];
+                    SCOPED_TRACE(testing::Message() << "quality " << quality << ", octaves " << octaves
+                                                    << ", separate axes " << separate << ", flavour " << flavour
+                                                    << ", range " << range.first << ".." << range.end);
+                    ParticleBuffer kernel, reference;
+                    FillParticles(kernel, kCount, 100 + variant);
+                    FillParticles(reference, kCount, 100 + variant);
+                    // Rotation of z alone in half the cases: x and y must stay as they were.
+                    kernel.has3DRotation = reference.has3DRotation = flavour != 3;
+                    kernel.has3DSize = reference.has3DSize = flavour != 2;
+                    const bool sizeWritten = variant % 3 == 0;
+                    const std::vector<float> before = WrittenArrays(kernel);
+                    ScheduleNoiseJobs(module, kernel, settings, range.first, range.end, dt);
+                    NoiseSizeKernel(module, kernel, sizeWritten, range.first, range.end);
+                    ApplyNoise(module, reference, settings, range.first, range.end, dt);
+                    ApplyNoiseSize(module, reference, sizeWritten, range.first, range.end);
+                    const std::vector<float> a = WrittenArrays(kernel), b = WrittenArrays(reference);
+                    ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+                    // Nothing outside the range is written; something inside is.
+                    size_t changedInside = 0;
+                    for (size_t k = 0; k < a.size(); ++k)
+                    {
+                        const size_t i = k % kCount;
+                        const bool inside = i >= range.first && i < range.end;
+                        if (!inside)
+                            ASSERT_EQ(std::memcmp(&a[k], &before[k], sizeof(float)), 0) << "particle " << i;
+                        else if (a[k] != before[k])
+                            ++changedInside;
+                    }
+                    EXPECT_GT(changedInside, 0u);
+                }
+}
+
+// The curve kinds the variants above draw on are what they claim: two of them have no polynomial
+// form, so the kernels' evaluation through their own caches is covered.
+TEST(NoiseKernel, TheReferenceCurvesCoverEveryEvaluationKind)
+{
+    using namespace noise_reference;
+    const ParticleCurveVariant expected[6] = {kParticleCurveConstant,       kParticleCurveTwoConstants,
+                                              kParticleCurveOnePolynomial,  kParticleCurveTwoPolynomials,
+                                              kParticleCurveGeneral,        kParticleCurveGeneral};
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        MinMaxCurve curve;
+        SetCurveKind(curve, kind, 1.0f);
+        EXPECT_EQ(SelectCurveVariant(curve), expected[kind]) << "kind " << kind;
+    }
 }
