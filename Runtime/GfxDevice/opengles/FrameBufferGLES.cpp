@@ -482,8 +482,8 @@ bool FrameBufferGLES::ScissorCoversTarget() const
 void FrameBufferGLES::DisableScissor()
 {
     m_ScissorWanted = false;
-    if (m_Api.IsEnabled(kCapScissorTest))
-        m_Api.Disable(kCapScissorTest);
+    // Costs nothing when the shadow knows the test off; issued whenever the shadow is off.
+    m_Api.Disable(kCapScissorTest);
 }
 
 void FrameBufferGLES::SetViewport(const RectGLES& rect)
