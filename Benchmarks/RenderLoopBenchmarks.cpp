@@ -12,12 +12,17 @@
 //   same colour and end with glFinish. Both report the pixels their frame covers ("covered_px"), and
 //   the peer those differing from the engine's frame ("differing_px", 0 when they draw alike). The
 //   aim is at most 1.2 times the peer ("vs_bare").
+// - GLCallsOfTheBoxFrames: not timed. The GL calls of one engine frame and one bare frame, counted
+//   by kind through the GL call recorder and printed as one table, so that what the engine issues
+//   beyond the bare calls can be read call by call ("engine_calls", "bare_calls").
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +40,7 @@
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
@@ -549,6 +555,63 @@ void FrameOf1000BoxesTurnAboutWithBareGL(benchmark::State& state)
         state.counters["vs_bare"] = engineSeconds / bareSeconds;
     }
 }
+// Calls by GL function name.
+std::map<std::string, int> CountCallsByKind(const std::vector<std::string>& calls)
+{
+    std::map<std::string, int> counts;
+    for (const std::string& call : calls)
+        ++counts[call];
+    return counts;
+}
+
+void GLCallsOfTheBoxFrames(benchmark::State& state)
+{
+    BareBoxFrame bare;
+    if (!StartBareBoxBenchmark(state, bare))
+        return;
+    RenderLoopBench& b = *s_RenderLoopBench;
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    std::map<std::string, int> engine, peer;
+    for (auto _ : state)
+    {
+        {
+            // The device's table is filled again with the recorder's counting functions, and
+            // again with the driver's own once the recorder is gone.
+            GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+            LoadGLEntryPoints(device.GetApi().gl, device.GetContextLevel());
+            BindBareBoxFrame(bare);
+            DrawBareBoxFrame(bare);
+            recorder.Reset();
+            DrawBareBoxFrame(bare);
+            peer = CountCallsByKind(recorder.Calls());
+            LeaveBareBoxFrame(device, bare);
+            DrawEngineBoxFrame(b, device);
+            recorder.Reset();
+            DrawEngineBoxFrame(b, device);
+            engine = CountCallsByKind(recorder.Calls());
+        }
+        LoadGLEntryPoints(device.GetApi().gl, device.GetContextLevel());
+    }
+    ReleaseBareBoxFrame(device, bare);
+    std::map<std::string, std::pair<int, int>> table;
+    int engineTotal = 0, peerTotal = 0;
+    for (const auto& [name, count] : engine)
+    {
+        table[name].first = count;
+        engineTotal += count;
+    }
+    for (const auto& [name, count] : peer)
+    {
+        table[name].second = count;
+        peerTotal += count;
+    }
+    std::fprintf(stderr, "GL calls of one frame of %d boxes\n%-34s %8s %8s\n", kBoxes, "call", "engine", "bare");
+    for (const auto& [name, counts] : table)
+        std::fprintf(stderr, "%-34s %8d %8d\n", name.c_str(), counts.first, counts.second);
+    std::fprintf(stderr, "%-34s %8d %8d\n", "all", engineTotal, peerTotal);
+    state.counters["engine_calls"] = double(engineTotal);
+    state.counters["bare_calls"] = double(peerTotal);
+}
 } // namespace
 
 // Each peer runs first, so that the engine run can report its ratio to it.
@@ -557,6 +620,7 @@ BENCHMARK(ItemsBuiltAndSorted)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BareGLDraws)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(FrameOf1000Boxes)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(FrameOf1000BoxesTurnAboutWithBareGL)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(GLCallsOfTheBoxFrames)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
@@ -214,6 +215,7 @@ TEST_F(DeviceDrawGLESTest, NewWorldMatrixWritesBothObjectMatricesOnceThenNothing
     GpuProgram* program = MakeProgram(text);
     ASSERT_NE(nullptr, program) << m_Capture.Text();
     Bind(program, nullptr);
+    m_Device->SetWorldMatrix(Matrix4x4f::identity);
     m_Scene.Draw(*m_Device);
 
     m_Device->SetWorldMatrix(LitQuadSceneGLES::QuadWorld());
@@ -366,6 +368,158 @@ TEST_F(DeviceDrawGLESTest, DrawAfterForgottenStateMakesTheProgramCurrentAgain)
     EXPECT_EQ(1, recorder.Count("glUseProgram"));
     EXPECT_EQ(name, m_Device->GetApi().GetCurrentProgram());
     EXPECT_EQ(1, Draws(recorder));
+}
+
+// A draw repeated with nothing new, or with the same program, values, matrices and states given
+// again (as the render loop gives them for every object), costs the draw alone: no program,
+// vertex array, buffer, texture, uniform or switch is set again.
+TEST_F(DeviceDrawGLESTest, ASecondIdenticalDrawIssuesOnlyTheDraw)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    GpuProgram* program = BindUnlitChecker();
+    ASSERT_NE(nullptr, program) << m_Capture.Text();
+    const Matrix4x4f world = LitQuadSceneGLES::QuadWorld();
+    m_Device->SetWorldMatrix(world);
+    m_Scene.Draw(*m_Device);
+    const Matrix4x4f view = m_Device->GetViewMatrix();
+    const Matrix4x4f projection = m_Device->GetProjectionMatrix();
+    GfxRasterState raster;
+    raster.cullMode = 0;
+    GfxBlendState blend;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> again;
+    };
+    const Case cases[] = {
+        {"nothing given again", [] {}},
+        {"the same world matrix", [&] { m_Device->SetWorldMatrix(world); }},
+        {"the same view and projection",
+         [&]
+         {
+             m_Device->SetViewMatrix(view);
+             m_Device->SetProjectionMatrix(projection);
+             m_Device->UpdateViewProjectionMatrix();
+             m_Device->SetWorldMatrix(world);
+         }},
+        {"the same raster and blend states",
+         [&]
+         {
+             m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+             m_Device->SetBlendState(m_Device->CreateBlendState(blend));
+         }},
+        {"the same program and values", [&] { Bind(program, &m_Material); }},
+    };
+    // Each case twice: the first draw sends what the case changes, the second must find all of
+    // it in place.
+    for (const Case& c : cases)
+    {
+        c.again();
+        m_Scene.Draw(*m_Device);
+        c.again();
+        recorder.Reset();
+        m_Scene.Draw(*m_Device);
+        const std::vector<std::string> calls = recorder.Calls();
+        std::string text;
+        for (const std::string& call : calls)
+            text += call + " ";
+        ASSERT_EQ(1u, calls.size()) << c.what << ": " << text;
+        EXPECT_EQ(0u, calls[0].rfind("glDraw", 0)) << c.what << ": " << text;
+    }
+    // A new world matrix is the one thing written again.
+    Matrix4x4f moved = world;
+    moved.SetPosition(Vector3f(0.25f, 0.0f, 0.0f));
+    m_Device->SetWorldMatrix(moved);
+    recorder.Reset();
+    m_Scene.Draw(*m_Device);
+    EXPECT_EQ(1, recorder.Count("glUniformMatrix4fv") + recorder.Count("glUniform4fv"));
+    EXPECT_EQ(2, recorder.TotalCount());
+}
+
+// A clear with the colour, depth and stencil of the one before costs the clear alone; a new
+// value, or state forgotten, sets that value again.
+TEST_F(DeviceDrawGLESTest, ClearValuesAreSetOnlyWhenTheyChange)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    const ColorRGBAf blue(0.1f, 0.1f, 0.7f, 1.0f), red(0.8f, 0.1f, 0.1f, 1.0f);
+    m_Device->Clear(kGfxClearAll, &blue, 1.0f, 0);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before;
+        const ColorRGBAf* color;
+        float depth;
+        uint32_t stencil;
+        int colors, depths, stencils;
+    };
+    const Case cases[] = {
+        {"the same values", [] {}, &blue, 1.0f, 0, 0, 0, 0},
+        {"another colour", [] {}, &red, 1.0f, 0, 1, 0, 0},
+        {"another depth", [] {}, &red, 0.5f, 0, 0, 1, 0},
+        {"another stencil", [] {}, &red, 0.5f, 3, 0, 0, 1},
+        {"the same values after GL state changed behind the device",
+         [&] { m_Device->InvalidateContextState(kCurrentContextGLES); }, &red, 0.5f, 3, 1, 1, 1},
+        {"the same values once more", [] {}, &red, 0.5f, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        c.before();
+        recorder.Reset();
+        m_Device->Clear(kGfxClearAll, c.color, c.depth, c.stencil);
+        EXPECT_EQ(1, recorder.Count("glClear")) << c.what;
+        EXPECT_EQ(c.colors, recorder.Count("glClearColor")) << c.what;
+        EXPECT_EQ(c.depths, recorder.Count("glClearDepthf") + recorder.Count("glClearDepth")) << c.what;
+        EXPECT_EQ(c.stencils, recorder.Count("glClearStencil")) << c.what;
+    }
+    std::vector<uint8_t> pixel(4);
+    ASSERT_TRUE(m_Device->ReadPixelsRect(0, 0, 1, 1, pixel.data()));
+    EXPECT_NEAR(204, pixel[0], 1) << "the last clear's colour";
+    EXPECT_NEAR(26, pixel[2], 1);
+}
+
+// A scissor over the whole target clips nothing and costs no switch; a smaller one turns the test
+// on and clips, and turning it off costs a switch only when it was on.
+TEST_F(DeviceDrawGLESTest, TheScissorTestIsOnOnlyWhileItClips)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    ClearUnitSquareView();
+    const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f), blue(0.0f, 0.0f, 1.0f, 1.0f);
+    struct Case
+    {
+        const char* what;
+        Rectf scissor;
+        const ColorRGBAf* color;
+        int switches;
+        bool clips;
+    };
+    const Case cases[] = {
+        {"the whole target", Rectf(0.0f, 0.0f, 64.0f, 48.0f), &red, 0, false},
+        {"more than the target", Rectf(-4.0f, -4.0f, 80.0f, 60.0f), &red, 0, false},
+        {"its left half", Rectf(0.0f, 0.0f, 32.0f, 48.0f), &blue, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        recorder.Reset();
+        m_Device->SetScissorRect(c.scissor);
+        m_Device->Clear(kGfxClearColor, c.color, 1.0f, 0);
+        EXPECT_EQ(c.switches, recorder.Count("glEnable")) << c.what;
+        EXPECT_EQ(c.clips, m_Device->GetApi().IsEnabled(kCapScissorTest)) << c.what;
+        EXPECT_TRUE(m_Device->IsScissorEnabled()) << c.what;
+        recorder.Reset();
+        m_Device->DisableScissor();
+        EXPECT_EQ(c.switches, recorder.Count("glDisable")) << c.what;
+        EXPECT_FALSE(m_Device->IsScissorEnabled()) << c.what;
+    }
+    uint8_t left[4] = {}, right[4] = {};
+    ASSERT_TRUE(m_Device->ReadPixelsRect(10, 10, 11, 11, left));
+    ASSERT_TRUE(m_Device->ReadPixelsRect(50, 10, 51, 11, right));
+    EXPECT_EQ(255, left[2]) << "the left half cleared blue";
+    EXPECT_EQ(0, left[0]);
+    EXPECT_EQ(255, right[0]) << "the right half kept the whole target's red";
+    EXPECT_EQ(0, right[2]);
 }
 
 // Indirect draws take their counts from a buffer programs can write, known by its compute ID.

@@ -97,6 +97,7 @@ void ApiGLES::ResetState(ContextRecordGLES& record)
     m_OwnerThread = GetCurrentGfxThreadID();
     m_Caching = false;
     m_Enabled = 0;
+    m_KnownClearValues = 0;
     const GraphicsCaps& caps = *m_Caps;
     const GraphicsCapsGLES& g = caps.glesCaps;
     const int level = g.contextLevel;
@@ -365,17 +366,30 @@ void ApiGLES::Clear(GLbitfield flags, const float color[4], bool alphaOnly, floa
         return;
     if (alphaOnly)
         gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    if ((flags & GL_COLOR_BUFFER_BIT) && color != nullptr)
+    // Bits of m_KnownClearValues: colour, depth, stencil.
+    if ((flags & GL_COLOR_BUFFER_BIT) && color != nullptr &&
+        (!UseCache() || (m_KnownClearValues & 1u) == 0 || std::memcmp(m_ClearColor, color, sizeof(m_ClearColor)) != 0))
+    {
         gl.glClearColor(color[0], color[1], color[2], color[3]);
-    if (flags & GL_DEPTH_BUFFER_BIT)
+        std::memcpy(m_ClearColor, color, sizeof(m_ClearColor));
+        m_KnownClearValues |= 1u;
+    }
+    if ((flags & GL_DEPTH_BUFFER_BIT) &&
+        (!UseCache() || (m_KnownClearValues & 2u) == 0 || std::memcmp(&m_ClearDepth, &depth, sizeof(depth)) != 0))
     {
         if (m_Caps->glesCaps.hasClearDepthf || gl.glClearDepth == nullptr)
             gl.glClearDepthf(depth);
         else
             gl.glClearDepth(depth);
+        m_ClearDepth = depth;
+        m_KnownClearValues |= 2u;
     }
-    if (flags & GL_STENCIL_BUFFER_BIT)
+    if ((flags & GL_STENCIL_BUFFER_BIT) && (!UseCache() || (m_KnownClearValues & 4u) == 0 || m_ClearStencil != stencil))
+    {
         gl.glClearStencil(stencil);
+        m_ClearStencil = stencil;
+        m_KnownClearValues |= 4u;
+    }
     gl.glClear(flags);
     if (alphaOnly)
         gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -136,7 +136,8 @@ public:
     void DrawElementsIndirect(int topology, GLuint buffer, uintptr_t offset, int indexFormat);
     void DispatchCompute(GLuint x, GLuint y, GLuint z);
     void DispatchComputeIndirect(GLuint buffer, intptr_t offset);
-    // flags: GL clear bits; nothing for 0.
+    // flags: GL clear bits; nothing for 0. The clear colour, depth and stencil values are set
+    // only when they differ from the last ones set (compared bit for bit).
     void Clear(GLbitfield flags, const float color[4], bool alphaOnly, float depth, GLint stencil);
 
     // Shaders and programs (stage: 0 vertex, 1 tessellation control, 2 evaluation, 3 geometry,
@@ -338,6 +339,11 @@ private:
     GLenum m_TextureTargets[kTextureUnitCountApiGLES] = {};
     GLuint m_Samplers[kTextureUnitCountApiGLES] = {};
     int m_TargetResolvers[6] = {};
+    // The clear values last set; unknown (never matched) after ResetState.
+    float m_ClearColor[4] = {};
+    float m_ClearDepth = 0.0f;
+    GLint m_ClearStencil = 0;
+    uint8_t m_KnownClearValues = 0;
 
     void* m_Context = nullptr;
     uint64_t m_OwnerThread = 0;

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/BuiltinMatricesGLES.h"
+#include <cstring>
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
@@ -42,9 +43,18 @@ void BuiltinMatricesGLES::LookUpTargets(GLuint drawing)
     m_TargetsProgram = drawing;
 }
 
-bool BuiltinMatricesGLES::Write(ApiGLES& api, ConstantBufferSetGLES* buffers, int slot, const Matrix4x4f& matrix) const
+bool BuiltinMatricesGLES::Write(ApiGLES& api, ConstantBufferSetGLES* buffers, int slot, const Matrix4x4f& matrix)
 {
-    switch (m_TargetKinds[slot])
+    const uint8_t kind = m_TargetKinds[slot];
+    if (kind == kTargetMatrix || kind == kTargetVectors)
+    {
+        // Compared bit for bit, so that a NaN or a signed zero is written like any change.
+        if ((m_HeldSlots & (1u << slot)) != 0 && std::memcmp(m_Held[slot], matrix.GetPtr(), sizeof(m_Held[slot])) == 0)
+            return false;
+        std::memcpy(m_Held[slot], matrix.GetPtr(), sizeof(m_Held[slot]));
+        m_HeldSlots |= 1u << slot;
+    }
+    switch (kind)
     {
         case kTargetMatrix: api.gl.glUniformMatrix4fv(m_TargetLocations[slot], 1, GL_FALSE, matrix.GetPtr()); return true;
         case kTargetVectors: api.gl.glUniform4fv(m_TargetLocations[slot], 4, matrix.GetPtr()); return true;
@@ -73,6 +83,8 @@ int BuiltinMatricesGLES::Apply(ApiGLES& api, ConstantBufferSetGLES* buffers, con
     const bool worldChanged = m_WorldChanged || fresh;
     const bool viewChanged = (changeMarks & kGfxMatrixViewChanged) != 0 || fresh;
     const bool projectionChanged = (changeMarks & kGfxMatrixProjectionChanged) != 0 || fresh;
+    if (fresh)
+        m_HeldSlots = 0;
     if (drawing != m_TargetsProgram)
         LookUpTargets(drawing);
     int written = 0;

@@ -4,7 +4,8 @@
 // which of them must be written before the next draw. A new world matrix marks the two object
 // matrices; the device-independent part's change marks say when the view and projection matrices
 // changed. Nothing is written when nothing changed, unless the drawing GL program (a new program
-// or another instancing variant) has not received the matrices yet.
+// or another instancing variant) has not received the matrices yet; a matrix marked changed whose
+// value is the one the drawing program's uniform already holds is not written again.
 //
 //   builtins.SetProgram(program);
 //   builtins.SetWorldChanged();
@@ -38,6 +39,9 @@ public:
     void SetWorldChanged() { m_WorldChanged = true; }
     // Everything is written again at the next draw (GL state was changed behind the device).
     void Invalidate() { m_WrittenProgram = 0; }
+    // The drawing program's uniforms were written elsewhere: matrices marked changed are written
+    // whatever their values.
+    void ForgetHeldValues() { m_HeldSlots = 0; }
     bool IsPresent(int slot) const { return m_Present[slot]; }
 
     // Writes what changed into the current program: world and its inverse after SetWorldChanged,
@@ -48,7 +52,7 @@ public:
               uint32_t& changeMarks);
 
 private:
-    bool Write(ApiGLES& api, ConstantBufferSetGLES* buffers, int slot, const Matrix4x4f& matrix) const;
+    bool Write(ApiGLES& api, ConstantBufferSetGLES* buffers, int slot, const Matrix4x4f& matrix);
     // Where each matrix goes in the drawing GL program, looked up once per program and variant
     // rather than on every draw.
     void LookUpTargets(GLuint drawing);
@@ -67,6 +71,10 @@ private:
     GLint m_TargetLocations[GpuProgramParameters::kBuiltinMatrixSlotCount] = {};
     bool m_WorldChanged = true;
     GLuint m_WrittenProgram = 0;
+    // The values the drawing program's uniforms hold (those of m_HeldSlots' bits): matrices that
+    // live in a block are not kept, their records being refilled by the buffers.
+    float m_Held[GpuProgramParameters::kBuiltinMatrixSlotCount][16] = {};
+    uint32_t m_HeldSlots = 0;
     // The GL program the targets were looked up for (0: look up again).
     GLuint m_TargetsProgram = 0;
 };

@@ -458,6 +458,32 @@ void FrameBufferGLES::ApplyViewportAndScissor()
                            m_RequestedScissor.height);
         m_CachedScissor = m_RequestedScissor;
     }
+    if (m_ScissorWanted && !ScissorCoversTarget())
+        m_Api.Enable(kCapScissorTest);
+    else if (m_Api.IsEnabled(kCapScissorTest))
+        m_Api.Disable(kCapScissorTest);
+}
+
+bool FrameBufferGLES::ScissorCoversTarget() const
+{
+    // The first attachment's size: a framebuffer renders to the area all its attachments share,
+    // so a rectangle over the first covers that area too. A surface of no known size is never
+    // covered.
+    const RenderSurfaceBase* first =
+        m_Current.colorCount > 0 && m_Current.color[0] != nullptr ? m_Current.color[0] : m_Current.depth;
+    const RenderSurfaceGLES* surface = AsGLES(first);
+    if (surface == nullptr || surface->width <= 0 || surface->height <= 0)
+        return false;
+    const RectGLES& r = m_RequestedScissor;
+    return r.x <= 0 && r.y <= 0 && int64_t(r.x) + r.width >= surface->width &&
+           int64_t(r.y) + r.height >= surface->height;
+}
+
+void FrameBufferGLES::DisableScissor()
+{
+    m_ScissorWanted = false;
+    // Costs nothing when the shadow knows the test off; issued whenever the shadow is off.
+    m_Api.Disable(kCapScissorTest);
 }
 
 void FrameBufferGLES::SetViewport(const RectGLES& rect)
@@ -470,6 +496,7 @@ void FrameBufferGLES::SetViewport(const RectGLES& rect)
 void FrameBufferGLES::SetScissor(const RectGLES& rect)
 {
     m_RequestedScissor = rect;
+    m_ScissorWanted = true;
     if (!m_PendingBind)
         ApplyViewportAndScissor();
 }

@@ -59,7 +59,11 @@ public:
     // Binds the requested setup and performs its load actions; nothing when none is pending.
     void FlushPendingState(bool skipClear);
     void SetViewport(const RectGLES& rect);
+    // The scissor test asked for with its rectangle, or not asked for. The GL test is on only
+    // while the rectangle leaves part of the bound target out: one covering the whole target
+    // clips nothing, and is not switched on for it.
     void SetScissor(const RectGLES& rect);
+    void DisableScissor();
     // flags: bit 0 colour, bit 1 depth, bit 2 stencil.
     void Clear(uint32_t flags, const float color[4], float depth, int stencil);
     void DiscardContents(RenderSurfaceGLES* surface);
@@ -111,6 +115,7 @@ public:
 private:
     void Bind(bool pending);
     void ApplyViewportAndScissor();
+    bool ScissorCoversTarget() const;
     void AttachTexture(GLenum attachment, const RenderSurfaceGLES& surface, const struct TextureRecordGLES& record,
                        int mipLevel, int cubeFace, int depthSlice);
     void Invalidate(const bool colors[kMaxColorRenderTargets], bool depthAndStencil);
@@ -137,6 +142,7 @@ private:
     GfxRenderTargetSetup m_Pending;
     ContextObjectGLES m_PendingHandle;
     RectGLES m_RequestedViewport, m_RequestedScissor;
+    bool m_ScissorWanted = false;
     bool m_PendingValid = false;
     int32_t m_LoadActions[kMaxColorRenderTargets + 1] = {};
     int32_t m_StoreActions[kMaxColorRenderTargets + 1] = {};

@@ -276,11 +276,7 @@ void GfxDeviceGLES::SetViewport(const Rectf& rect)
 
 void GfxDeviceGLES::SetScissorRect(const Rectf& rect)
 {
-    if (!m_ScissorEnabled)
-    {
-        m_Api.Enable(kCapScissorTest);
-        m_ScissorEnabled = true;
-    }
+    m_ScissorEnabled = true;
     m_ScissorRect = rect;
     GetFramebuffers().SetScissor(ToRect(rect));
 }
@@ -289,7 +285,7 @@ void GfxDeviceGLES::DisableScissor()
 {
     if (!m_ScissorEnabled)
         return;
-    m_Api.Disable(kCapScissorTest);
+    GetFramebuffers().DisableScissor();
     m_ScissorEnabled = false;
 }
 

@@ -304,10 +304,10 @@ bool GlslGpuProgramGLES::SelectInstancingVariant(int arraySize)
     return true;
 }
 
-void GlslGpuProgramGLES::ApplyForDraw(uint64_t stamp, int arraySize)
+bool GlslGpuProgramGLES::ApplyForDraw(uint64_t stamp, int arraySize)
 {
     if (m_Variants.empty())
-        return;
+        return false;
     // Nearly every draw keeps the variant it had: only another array size looks one up.
     const bool changed = m_Variants[GetCurrentVariant()].arraySize != arraySize && SelectInstancingVariant(arraySize);
     Variant& variant = m_Variants[GetCurrentVariant()];
@@ -318,9 +318,10 @@ void GlslGpuProgramGLES::ApplyForDraw(uint64_t stamp, int arraySize)
         m_Current &= ~kValuesPending;
     }
     // Values applied at a stamp below the variant's last flush were sent then.
-    if (m_NewestValueStamp >= variant.flushStamp)
-        m_ValueCache.Flush(m_Api, variant.flushStamp, variant.locations);
+    const bool sent =
+        m_NewestValueStamp >= variant.flushStamp && m_ValueCache.Flush(m_Api, variant.flushStamp, variant.locations);
     variant.flushStamp = stamp;
+    return sent;
 }
 
 bool GlslGpuProgramGLES::ApplyValues(uint64_t stamp, const uint8_t* prepared, size_t size, bool bindBuffers,

@@ -41,7 +41,8 @@ public:
     bool SelectInstancingVariant(int arraySize);
     // Before a draw at device stamp: the variant for the array size made current in GL (when it
     // changed or values were applied) and the values changed since its last flush sent to it.
-    void ApplyForDraw(uint64_t stamp, int arraySize);
+    // True when values were sent (any uniform of the variant may hold a new value).
+    bool ApplyForDraw(uint64_t stamp, int arraySize);
     // Takes prepared values at stamp (see UniformValueCacheGLES::ApplyValues) and marks them for
     // the next draw.
     bool ApplyValues(uint64_t stamp, const uint8_t* prepared, size_t size, bool bindBuffers,

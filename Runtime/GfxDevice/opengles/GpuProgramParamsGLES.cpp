@@ -672,15 +672,17 @@ bool UniformValueCacheGLES::ApplyValues(uint64_t stamp, const GpuProgramParamete
     return true;
 }
 
-void UniformValueCacheGLES::Flush(ApiGLES& api, uint64_t sinceStamp, const dynamic_array<GLint>& locations) const
+bool UniformValueCacheGLES::Flush(ApiGLES& api, uint64_t sinceStamp, const dynamic_array<GLint>& locations) const
 {
     GLEntryPointsGLES& gl = api.gl;
+    bool sent = false;
     for (size_t i = 0; i < m_Entries.size() && i < locations.size(); ++i)
     {
         const Entry& entry = m_Entries[i];
         const GLint location = locations[i];
         if (entry.stamp < sinceStamp || location < 0)
             continue;
+        sent = true;
         const uint32_t* values = m_Values.data() + entry.offset;
         const GLfloat* floats = reinterpret_cast<const GLfloat*>(values);
         const GLint* ints = reinterpret_cast<const GLint*>(values);
@@ -720,4 +722,5 @@ void UniformValueCacheGLES::Flush(ApiGLES& api, uint64_t sinceStamp, const dynam
             default: break;
         }
     }
+    return sent;
 }

@@ -71,7 +71,8 @@ public:
                      size_t preparedSize, bool bindBuffers, ConstantBufferSetGLES* buffers);
 
     // Sends every value stamped at or after sinceStamp to the current program, at the locations.
-    void Flush(ApiGLES& api, uint64_t sinceStamp, const dynamic_array<GLint>& locations) const;
+    // True when any was sent.
+    bool Flush(ApiGLES& api, uint64_t sinceStamp, const dynamic_array<GLint>& locations) const;
 
     size_t GetEntryCount() const { return m_Entries.size(); }
     uint64_t GetStamp(size_t entry) const { return m_Entries[entry].stamp; }

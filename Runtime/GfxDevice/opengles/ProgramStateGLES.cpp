@@ -32,7 +32,12 @@ void ProgramStateGLES::SetValues(const uint8_t* prepared, size_t size)
 
 void ProgramStateGLES::Forget(const GpuProgram* program)
 {
-    if (program == nullptr || program != m_Program)
+    if (program == nullptr)
+        return;
+    // The driver may give the program's GL name to a later program, whose uniforms hold none of
+    // the matrices written to this one.
+    m_Builtins.Invalidate();
+    if (program != m_Program)
         return;
     m_Program = nullptr;
     m_Builtins.SetProgram(nullptr);
@@ -49,7 +54,10 @@ void ProgramStateGLES::BeforeDraw(int arraySize, const Matrix4x4f& world, const 
 {
     if (m_Program != nullptr)
     {
-        m_Program->ApplyForDraw(m_ApplyCount, arraySize);
+        // Sent values may include matrices of the built-in names, which the built-ins then no
+        // longer know the uniforms to hold.
+        if (m_Program->ApplyForDraw(m_ApplyCount, arraySize))
+            m_Builtins.ForgetHeldValues();
         m_Builtins.Apply(m_Api, &m_ConstantBuffers, world, values, changeMarks);
     }
     m_ConstantBuffers.UploadAndBind(2, false);
