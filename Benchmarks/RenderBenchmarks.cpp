@@ -15,11 +15,15 @@
 //   texture set once, then per object its colour, one glUniformMatrix4fv and glDrawElements,
 //   culling nothing (every object is in view and casts). The light's matrices and bias per
 //   cascade and the collector's values are the engine's, read back from the GL state of its
-//   warm-up frame (the peer times the GL work, not the fitting of cascades). Both clear to one
-//   colour and end with glFinish; "covered" counts the pixels each frame drew over the clear
-//   colour and "brightness" their mean byte, the same for both. The aim is the engine within 1.5
-//   times the peer ("vs_bare"). With LP_NUM_THREADS=0 llvmpipe rasterises on the calling
-//   thread, which keeps the figures steady on a shared machine.
+//   warm-up frame (the peer times the GL work, not the fitting of cascades), and so are the sun's
+//   colour and the ambient light. Both clear to one colour and end with glFinish; "covered"
+//   counts the pixels each frame drew over the clear colour and "brightness" their mean byte;
+//   each side compares its picture with the other's last one and is skipped when they differ
+//   ("differing": pixels off by more than one level, at most one in 2,000). The goal is the
+//   engine at or under 0.8 times the peer ("vs_bare"). With LP_NUM_THREADS=0 llvmpipe
+//   rasterises on the calling thread, which keeps the figures steady on a shared machine:
+//     LP_NUM_THREADS=0 taskset -c 12,13 build/rel/Benchmarks/RenderBenchmarks
+//       --benchmark_filter=BattleFrame --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // - DrawnMatch300Frames: the run command's whole frame, drawn, in the real player. Once, the
 //   sample bundle is written as tools/run.sh writes it (the DataBuilder program's "bundle", then
 //   Content/ copied into its Data) into a folder under /tmp, removed at the end. Each iteration
