@@ -19,7 +19,7 @@
 //   colour and the ambient light. Both clear to one colour and end with glFinish; "covered"
 //   counts the pixels each frame drew over the clear colour and "brightness" their mean byte;
 //   each side compares its picture with the other's last one and is skipped when they differ
-//   ("differing": pixels off by more than one level, at most one in 2,000). The goal is the
+//   ("differing": pixels off by more than one level, none allowed). The goal is the
 //   engine at or under 0.8 times the peer ("vs_bare"). With LP_NUM_THREADS=0 llvmpipe
 //   rasterises on the calling thread, which keeps the figures steady on a shared machine:
 //     LP_NUM_THREADS=0 taskset -c 12,13 build/rel/Benchmarks/RenderBenchmarks
@@ -389,15 +389,9 @@ BattleCoverage CoverageOf(std::vector<uint8_t> pixels)
     return coverage;
 }
 
-// Pixels of a frame that may differ by more than one level: one in 2,000. The two sides' shadow
-// masks differ in about 260 pixels on the silhouettes of the models (the same programs, matrices,
-// formats and quad on both sides; the cause is not found), where a pixel is lit on one side and
-// shadowed on the other.
-constexpr size_t kBattleEdgePixelsPerDiffering = 2000;
-
 // Empty when the two frames are the same picture (a channel may differ by one level, from the
-// two sides' rounding, and a pixel in 2,000 by more), else how they differ; a side that has not
-// drawn yet agrees. differing gets the pixels that differ by more than one level.
+// two sides' rounding), else how they differ; a side that has not drawn yet agrees. differing
+// gets the pixels that differ by more.
 std::string BattlePicturesDisagree(const std::vector<uint8_t>& mine, const std::vector<uint8_t>& other,
                                    size_t& differing)
 {
@@ -417,7 +411,7 @@ std::string BattlePicturesDisagree(const std::vector<uint8_t>& mine, const std::
             }
         }
     }
-    if (differing <= mine.size() / 4 / kBattleEdgePixelsPerDiffering)
+    if (differing == 0)
         return std::string();
     return "the engine's frame and the bare renderer's differ in " + std::to_string(differing) + " of " +
            std::to_string(mine.size() / 4) + " pixels";
@@ -904,6 +898,7 @@ void BareBattleFrame(benchmark::State& state)
     gl.glCullFace(GL_BACK);
     gl.glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
     gl.glClearDepthf(1.0f);
+    gl.glPolygonOffset(1.0f, 1.0f);
     // Every object with the caster program into the bound depth target.
     const auto drawCasters = [&]() {
         const BareModelGL* bound = nullptr;
@@ -927,11 +922,13 @@ void BareBattleFrame(benchmark::State& state)
         gl.glEnable(GL_DEPTH_TEST);
         gl.glDepthMask(GL_TRUE);
         gl.glEnable(GL_CULL_FACE);
-        // The sun's map, cascade by cascade.
+        // The sun's map, cascade by cascade, its depths offset by one unit and one slope as the
+        // engine draws its maps.
         gl.glUseProgram(casterProgram);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.framebuffer);
         gl.glViewport(0, 0, GLsizei(mapTexel[2]), GLsizei(mapTexel[3]));
         gl.glClear(GL_DEPTH_BUFFER_BIT);
+        gl.glEnable(GL_POLYGON_OFFSET_FILL);
         for (const BareCascade& cascade : s_BareCascades)
         {
             gl.glViewport(cascade.viewport[0], cascade.viewport[1], cascade.viewport[2], cascade.viewport[3]);
@@ -939,6 +936,7 @@ void BareBattleFrame(benchmark::State& state)
             gl.glUniform4fv(casterBias, 1, cascade.bias);
             drawCasters();
         }
+        gl.glDisable(GL_POLYGON_OFFSET_FILL);
         // The camera's depth texture.
         gl.glBindFramebuffer(GL_FRAMEBUFFER, cameraDepth.framebuffer);
         gl.glViewport(0, 0, kBattleWidth, kBattleHeight);
