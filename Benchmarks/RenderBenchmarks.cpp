@@ -15,11 +15,15 @@
 //   texture set once, then per object its colour, one glUniformMatrix4fv and glDrawElements,
 //   culling nothing (every object is in view and casts). The light's matrices and bias per
 //   cascade and the collector's values are the engine's, read back from the GL state of its
-//   warm-up frame (the peer times the GL work, not the fitting of cascades). Both clear to one
-//   colour and end with glFinish; "covered" counts the pixels each frame drew over the clear
-//   colour and "brightness" their mean byte, the same for both. The aim is the engine within 1.5
-//   times the peer ("vs_bare"). With LP_NUM_THREADS=0 llvmpipe rasterises on the calling
-//   thread, which keeps the figures steady on a shared machine.
+//   warm-up frame (the peer times the GL work, not the fitting of cascades), and so are the sun's
+//   colour and the ambient light. Both clear to one colour and end with glFinish; "covered"
+//   counts the pixels each frame drew over the clear colour and "brightness" their mean byte;
+//   each side compares its picture with the other's last one and is skipped when they differ
+//   ("differing": pixels off by more than one level, none allowed). The goal is the
+//   engine at or under 0.8 times the peer ("vs_bare"). With LP_NUM_THREADS=0 llvmpipe
+//   rasterises on the calling thread, which keeps the figures steady on a shared machine:
+//     LP_NUM_THREADS=0 taskset -c 12,13 build/rel/Benchmarks/RenderBenchmarks
+//       --benchmark_filter=BattleFrame --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // - DrawnMatch300Frames: the run command's whole frame, drawn, in the real player. Once, the
 //   sample bundle is written as tools/run.sh writes it (the DataBuilder program's "bundle", then
 //   Content/ copied into its Data) into a folder under /tmp, removed at the end. Each iteration
@@ -81,6 +85,7 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -206,6 +211,12 @@ bool StartRenderBench()
         return false;
     b.device = StartDirectGLESBenchmarkDevice(kBattleWidth, kBattleHeight);
     if (b.device == nullptr)
+        return false;
+    // The graphics half of the engine's start-up, as the player runs it once its device exists:
+    // among others the built-in textures a material's unset texture properties draw with (the
+    // lit shader's default white albedo); without them such a draw samples whatever texture the
+    // unit held last.
+    if (!InitializeEngineGraphics())
         return false;
     SetScreenManager(&b.screen);
     if (!b.scene.Create(b.coloredText))
@@ -379,14 +390,16 @@ BattleCoverage CoverageOf(std::vector<uint8_t> pixels)
 }
 
 // Empty when the two frames are the same picture (a channel may differ by one level, from the
-// two sides' rounding), else how they differ; a side that has not drawn yet agrees.
-std::string BattlePicturesDisagree(const std::vector<uint8_t>& mine, const std::vector<uint8_t>& other)
+// two sides' rounding), else how they differ; a side that has not drawn yet agrees. differing
+// gets the pixels that differ by more.
+std::string BattlePicturesDisagree(const std::vector<uint8_t>& mine, const std::vector<uint8_t>& other,
+                                   size_t& differing)
 {
+    differing = 0;
     if (other.empty())
         return std::string();
     if (mine.size() != other.size())
         return "the frame could not be read back";
-    size_t differing = 0;
     for (size_t i = 0; i < mine.size(); i += 4)
     {
         for (size_t c = 0; c < 3; ++c)
@@ -614,13 +627,22 @@ struct BareTarget
     GLuint texture = 0, framebuffer = 0;
 };
 
-BareTarget MakeBareTarget(GLEntryPointsGLES& gl, int width, int height, bool depth)
+// A depth target's bits: 16 or 24 (0: a colour target). The framebuffer and texture bindings are
+// put back as found: the device binds its own target only when its record says another is bound,
+// so a framebuffer left bound here would take the frame the device's next clear and draws meant
+// for its target.
+BareTarget MakeBareTarget(GLEntryPointsGLES& gl, int width, int height, int depthBits)
 {
+    const bool depth = depthBits != 0;
+    GLint framebuffer = 0, texture = 0;
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     BareTarget target;
     gl.glGenTextures(1, &target.texture);
     gl.glBindTexture(GL_TEXTURE_2D, target.texture);
     if (depth)
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, width, height, 0,
+                        GL_DEPTH_COMPONENT, depthBits == 16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
     else
         gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -635,6 +657,8 @@ BareTarget MakeBareTarget(GLEntryPointsGLES& gl, int width, int height, bool dep
     gl.glDrawBuffers(1, depth ? &none : &colour);
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         target.framebuffer = 0;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    gl.glBindTexture(GL_TEXTURE_2D, GLuint(texture));
     return target;
 }
 
@@ -716,10 +740,12 @@ void BareBattleFrame(benchmark::State& state)
     std::map<const Mesh*, BareModelGL> casterModels;
     for (const auto& [name, mesh] : b.meshes)
         casterModels[mesh] = UploadBareModel(gl, *mesh, casterAttributes);
-    // The collector's full-screen quad: clip-space corners, screen positions and (unused by an
-    // orthographic camera, whose pixels go through the inverse projection) rays.
-    const float quad[4][8] = {{-1, -1, 0, 0, 0, 0, 0, -1}, {1, -1, 0, 1, 0, 0, 0, -1}, {-1, 1, 0, 0, 1, 0, 0, -1},
-                              {1, 1, 0, 1, 1, 0, 0, -1}};
+    // The collector's full-screen quad as the engine draws it (its corners, screen positions and,
+    // unused by an orthographic camera, whose pixels go through the inverse projection, rays),
+    // through the full-screen matrix the engine left in the program, as two triangles from the
+    // first corner.
+    const float quad[4][8] = {{0, 0, 0.1f, 0, 0, 0, 0, -1}, {1, 0, 0.1f, 1, 0, 0, 0, -1}, {1, 1, 0.1f, 1, 1, 0, 0, -1},
+                              {0, 1, 0.1f, 0, 1, 0, 0, -1}};
     GLuint quadVao = 0, quadVbo = 0;
     gl.glGenVertexArrays(1, &quadVao);
     gl.glBindVertexArray(quadVao);
@@ -740,10 +766,11 @@ void BareBattleFrame(benchmark::State& state)
         }
     }
     gl.glBindVertexArray(0);
-    // The map, the camera's depth texture and the mask.
-    BareTarget shadowMap = MakeBareTarget(gl, int(mapTexel[2]), int(mapTexel[3]), true);
-    BareTarget cameraDepth = MakeBareTarget(gl, kBattleWidth, kBattleHeight, true);
-    BareTarget mask = MakeBareTarget(gl, kBattleWidth, kBattleHeight, false);
+    // The map, the camera's depth texture and the mask, in the engine's formats (16 bits of depth
+    // for the map, 24 for the camera's).
+    BareTarget shadowMap = MakeBareTarget(gl, int(mapTexel[2]), int(mapTexel[3]), 16);
+    BareTarget cameraDepth = MakeBareTarget(gl, kBattleWidth, kBattleHeight, 24);
+    BareTarget mask = MakeBareTarget(gl, kBattleWidth, kBattleHeight, 0);
     struct BareDraw
     {
         const BareModelGL* model;
@@ -788,8 +815,6 @@ void BareBattleFrame(benchmark::State& state)
     const Vector3f towardsSun =
         -b.sun->QueryComponent<Transform>()->GetLocalToWorldMatrix().MultiplyVector3(Vector3f(0, 0, 1));
     const float sunPosition[4] = {towardsSun.x, towardsSun.y, towardsSun.z, 0.0f};
-    const float sunColor[4] = {kBattleSunColor[0] * kBattleSunIntensity, kBattleSunColor[1] * kBattleSunIntensity,
-                               kBattleSunColor[2] * kBattleSunIntensity, 1.0f};
     const float textureST[4] = {1, 1, 0, 0};
     // The engine's programs as its frame left them, given back at the end; the ambient light is
     // the engine's (the scene's ambient probe as the device set it).
@@ -806,6 +831,14 @@ void BareBattleFrame(benchmark::State& state)
             state.SkipWithError("the lit program has no ambient probe values");
             return;
         }
+    }
+    // So is the sun's colour: the engine scales the light's colour by its intensity and converts
+    // it to the colour space it lights in.
+    float sunColor[4] = {};
+    if (!engineUniforms[0].Find(gl, "_LightColor0", sunColor))
+    {
+        state.SkipWithError("the lit program has no light colour");
+        return;
     }
     gl.glUseProgram(program);
     gl.glUniformMatrix4fv(gl.glGetUniformLocation(program, "tevra_MatrixVP"), 1, GL_FALSE, viewProjection.GetPtr());
@@ -829,8 +862,6 @@ void BareBattleFrame(benchmark::State& state)
     gl.glUseProgram(collectorProgram);
     gl.glUniform1i(collectorDepth, 4);
     gl.glUniform1i(collectorMap, 5);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    gl.glUniformMatrix4fv(gl.glGetUniformLocation(collectorProgram, "tevra_MatrixVP"), 1, GL_FALSE, identity);
     // The caster: the sun's direction for the normal bias.
     gl.glUseProgram(casterProgram);
     gl.glUniform4fv(gl.glGetUniformLocation(casterProgram, "_WorldSpaceLightPos0"), 1, sunPosition);
@@ -850,18 +881,24 @@ void BareBattleFrame(benchmark::State& state)
     device.BeginFrame();
     device.Clear(kGfxClearAll, &background, 1.0f, 0);
     gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &deviceTarget);
-    if (shadowMap.framebuffer == 0 || cameraDepth.framebuffer == 0 || mask.framebuffer == 0)
-    {
+    bool drawable = shadowMap.framebuffer != 0 && cameraDepth.framebuffer != 0 && mask.framebuffer != 0;
+    if (!drawable)
         state.SkipWithError("the bare shadow targets could not be made");
-        runs = 0;
+    else if (const GLuint target = GLuint(deviceTarget);
+             target == shadowMap.framebuffer || target == cameraDepth.framebuffer || target == mask.framebuffer)
+    {
+        state.SkipWithError("the device's target is one of the bare renderer's own framebuffers");
+        drawable = false;
     }
     gl.glDepthFunc(GL_LEQUAL);
     gl.glDisable(GL_BLEND);
-    // The lit pass culls back faces, as the engine draws it.
-    gl.glFrontFace(GL_CCW);
+    // The casters and the lit pass cull back faces, as the engine draws them; its models' front
+    // faces wind clockwise on screen (the device turns the winding only for a flipped target).
+    gl.glFrontFace(GL_CW);
     gl.glCullFace(GL_BACK);
     gl.glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
     gl.glClearDepthf(1.0f);
+    gl.glPolygonOffset(1.0f, 1.0f);
     // Every object with the caster program into the bound depth target.
     const auto drawCasters = [&]() {
         const BareModelGL* bound = nullptr;
@@ -879,17 +916,19 @@ void BareBattleFrame(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state)
     {
-        if (shadowMap.framebuffer == 0 || cameraDepth.framebuffer == 0 || mask.framebuffer == 0)
+        if (!drawable)
             break;
         const auto begin = std::chrono::steady_clock::now();
         gl.glEnable(GL_DEPTH_TEST);
         gl.glDepthMask(GL_TRUE);
         gl.glEnable(GL_CULL_FACE);
-        // The sun's map, cascade by cascade.
+        // The sun's map, cascade by cascade, its depths offset by one unit and one slope as the
+        // engine draws its maps.
         gl.glUseProgram(casterProgram);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.framebuffer);
         gl.glViewport(0, 0, GLsizei(mapTexel[2]), GLsizei(mapTexel[3]));
         gl.glClear(GL_DEPTH_BUFFER_BIT);
+        gl.glEnable(GL_POLYGON_OFFSET_FILL);
         for (const BareCascade& cascade : s_BareCascades)
         {
             gl.glViewport(cascade.viewport[0], cascade.viewport[1], cascade.viewport[2], cascade.viewport[3]);
@@ -897,6 +936,7 @@ void BareBattleFrame(benchmark::State& state)
             gl.glUniform4fv(casterBias, 1, cascade.bias);
             drawCasters();
         }
+        gl.glDisable(GL_POLYGON_OFFSET_FILL);
         // The camera's depth texture.
         gl.glBindFramebuffer(GL_FRAMEBUFFER, cameraDepth.framebuffer);
         gl.glViewport(0, 0, kBattleWidth, kBattleHeight);
@@ -911,7 +951,7 @@ void BareBattleFrame(benchmark::State& state)
         gl.glDisable(GL_CULL_FACE);
         gl.glUseProgram(collectorProgram);
         gl.glBindVertexArray(quadVao);
-        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl.glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         // The lit pass over the mask.
         gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(deviceTarget));
         gl.glEnable(GL_DEPTH_TEST);
@@ -950,8 +990,11 @@ void BareBattleFrame(benchmark::State& state)
     state.counters["brightness"] = coverage.brightness;
     if (runs > 0)
     {
-        if (const std::string disagreement = BattlePicturesDisagree(coverage.pixels, b.enginePicture); !disagreement.empty())
+        size_t differing = 0;
+        if (const std::string disagreement = BattlePicturesDisagree(coverage.pixels, b.enginePicture, differing);
+            !disagreement.empty())
             state.SkipWithError(disagreement.c_str());
+        state.counters["differing"] = double(differing);
         b.barePicture = std::move(coverage.pixels);
     }
     device.EndFrame();
@@ -1008,8 +1051,11 @@ void BattleFrame(benchmark::State& state)
     state.counters["covered"] = coverage.covered;
     state.counters["brightness"] = coverage.brightness;
     device.EndFrame();
-    if (const std::string disagreement = BattlePicturesDisagree(coverage.pixels, b.barePicture); !disagreement.empty())
+    size_t differing = 0;
+    if (const std::string disagreement = BattlePicturesDisagree(coverage.pixels, b.barePicture, differing);
+        !disagreement.empty())
         state.SkipWithError(disagreement.c_str());
+    state.counters["differing"] = double(differing);
     b.enginePicture = std::move(coverage.pixels);
     if (runs > 0 && b.bareSeconds > 0.0)
         state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;

@@ -28,6 +28,9 @@ bool FillShadowCasterCullInput(const ShadowCullData& camera, const SceneCullingP
         Plane(-camera.viewDirection, Dot(camera.viewDirection, camera.cameraPosition) + distance);
     planes.farScale = distance / camera.farClip;
     planes.cameraPosition = camera.cameraPosition;
+    // An orthographic camera's corners lie on parallel rays: scaled towards its position as a
+    // perspective camera's are, they would shrink its volume and cull casters of the view.
+    planes.orthographic = camera.orthographic;
     planes.lightType = light.type;
     if (light.type == kLightDirectional)
         {

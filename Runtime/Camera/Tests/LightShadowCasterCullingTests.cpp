@@ -1,12 +1,17 @@
 // Shadow caster culling: the light's culling planes (never more than ten, a local light on a
-// plane pushes it out), which lights keep lightmapped casters, the per-node caster test, and the
-// job culling of a generated scene giving the same lists as a plain loop with 0 and 4 workers.
+// plane pushes it out, an orthographic camera's keep every caster of its view), which lights keep
+// lightmapped casters, the per-node caster test, and the job culling of a generated scene giving
+// the same lists as a plain loop with 0 and 4 workers.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/Intersection.h"
+#include "Runtime/Camera/Shadows/ShadowCasterCullScheduling.h"
 #include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Camera/Shadows/ShadowCullData.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/Lights/LightUtil.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/Tests/CullingTestScene.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -137,6 +142,56 @@ TEST(ShadowCasterPlanes, DirectionalLightKeepsOnlyPlanesFacingIt)
                 for (int k = 0; k < count; ++k)
                     EXPECT_GE(out[k].GetDistanceToPoint(p), -1e-3f) << "plane " << k;
             }
+}
+
+TEST(ShadowCasterPlanes, OrthographicCameraKeepsEveryCasterOfItsView)
+{
+    // A battle camera: orthographic, 30 up looking straight down at 56.8 x 32 units, far 100,
+    // shadows to 40; the sun travels down, towards -x and +z.
+    ShadowCullData camera;
+    camera.cameraPosition = Vector3f(0, 30, 0);
+    camera.viewDirection = Vector3f(0, -1, 0);
+    camera.farClip = 100.0f;
+    camera.shadowDistance = 40.0f;
+    camera.orthographic = true;
+    Matrix4x4f projection;
+    projection.SetOrtho(-28.4f, 28.4f, -16.0f, 16.0f, 0.3f, 100.0f);
+    // Camera space: x along x, y along z, looking down its -z.
+    Matrix4x4f view = Matrix4x4f::identity;
+    view.Get(1, 1) = 0.0f;
+    view.Get(1, 2) = 1.0f;
+    view.Get(2, 1) = 1.0f;
+    view.Get(2, 2) = 0.0f;
+    view.Get(2, 3) = -30.0f;
+    camera.worldToClip = projection * view;
+    SharedLightData sun(kMemDefault);
+    sun.m_Type = kLightDirectional;
+    Matrix4x4f world = Matrix4x4f::identity;
+    const Vector3f travel = Normalize(Vector3f(-0.321f, -0.766f, 0.557f));
+    const Vector3f side = Normalize(Cross(Vector3f(0, 1, 0), travel));
+    const Vector3f up = Cross(travel, side);
+    for (int r = 0; r < 3; ++r)
+    {
+        world.Get(r, 0) = side[r];
+        world.Get(r, 1) = up[r];
+        world.Get(r, 2) = travel[r];
+    }
+    Matrix4x4f inverse;
+    world.Invert_Full(inverse);
+    sun.SetTransform(world, inverse);
+    ActiveLight light;
+    light.data = &sun;
+    light.type = kLightDirectional;
+    SceneCullingParameters scene;
+    ShadowCasterCullInput input;
+    ASSERT_TRUE(FillShadowCasterCullInput(camera, scene, light, false, input));
+    // Structures near every edge of the view, on the ground: each shadows the view.
+    for (const Vector3f centre : {Vector3f(20, 1.5f, -3), Vector3f(-20, 1.5f, 3), Vector3f(26, 1, 14),
+                                  Vector3f(-26, 1, -14), Vector3f(0, 2, 15), Vector3f(0, 2, -15)})
+        EXPECT_TRUE(IntersectAABBPlanes(AABB(centre, Vector3f(2, 1.5f, 2)), input.planes, input.planeCount))
+            << "caster at " << centre.x << ", " << centre.z;
+    // Left of the view the sun throws shadows further left: nothing of the view.
+    EXPECT_FALSE(IntersectAABBPlanes(AABB(Vector3f(-40, 1, 0), Vector3f(2, 1, 2)), input.planes, input.planeCount));
 }
 
 TEST(ShadowCasterLights, WhichLightsDropLightmappedCasters)
