@@ -2,6 +2,7 @@
 // immediate mode: mirrored on the client so that queries answer at once, then sent.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -550,12 +551,16 @@ void GfxDeviceClient::EndGeometryJob(uint32_t& jobSlot)
 void GfxDeviceClient::EndGeometryJobs(int count)
 {
     if (!m_Threaded)
-    {
         m_RealDevice->EndGeometryJobs(count);
-        return;
+    else
+    {
+        Send(kGfxCmdEndGeometryJobs, int32_t(count));
+        Submit();
     }
-    Send(kGfxCmdEndGeometryJobs, int32_t(count));
-    Submit();
+    // The job buffers the frame took through the client's own dynamic buffer are free for the
+    // next frames: their next writes are mapped after this frame's draws, in command order.
+    if (DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire))
+        vbo->EndFrame();
 }
 
 // ---- immediate mode ----------------------------------------------------------------------

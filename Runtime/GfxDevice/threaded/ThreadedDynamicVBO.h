@@ -26,8 +26,10 @@ public:
     // With a render thread the space is taken there, when the geometry job is scheduled: the
     // description names no buffer yet.
     DynamicVBOBufferDesc AllocateBufferChunk(uint32_t kind, uint32_t count, uint32_t elementSize) override;
-    // The real device's buffer ends its frame with the real device's geometry jobs.
-    void EndFrame() override {}
+    // The real device's buffer ends its frame with the real device's geometry jobs; this one
+    // recycles only the job buffers handed out through the client (AllocateJobGeometryBuffer),
+    // which would otherwise pile up, one new buffer for every request of every frame.
+    void EndFrame() override { RecycleJobGeometryBuffers(); }
 
 private:
     DynamicVBO& Real() const;

@@ -2,6 +2,7 @@
 // real device as they do without a render thread, in every threading mode and through a ring
 // smaller than the chunks.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -147,6 +148,42 @@ TEST(ThreadedDynamicVBO, JobBuffersStillHeldAreDeletedWithTheClient)
         ASSERT_NE(vbo.AllocateJobGeometryBuffer(kDynamicVBOIndices, 64).buffer, nullptr) << mode;
         vbo.RecycleJobGeometryBuffers(); // one frame's buffers on the free lists
         ASSERT_NE(vbo.AllocateJobGeometryBuffer(kDynamicVBOVertices, 128).buffer, nullptr) << mode;
+        client->FinishRendering();
+        TEVRA_DELETE(client, kMemGfxDevice);
+    }
+}
+
+// Job geometry buffers taken through the client come back at the frame's end, as the real
+// device's do: each frame then reuses the last frame's buffers. Without the client's recycling,
+// every request of every frame made a buffer that lived until shutdown (a drawn match held
+// hundreds of megabytes of particle vertex buffers by its end).
+TEST(ThreadedDynamicVBO, JobBuffersTakenThroughTheClientAreReusedFrameAfterFrame)
+{
+    for (int mode : {1, 2})
+    {
+        NullGfxDevice* real = TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
+        GfxDeviceClient* client = CreateGfxDeviceClient(real, mode == 2, 1 << 16);
+        ASSERT_NE(client, nullptr) << mode;
+        DynamicVBO& vbo = client->GetDynamicVBO();
+        std::vector<const GfxBuffer*> seen;
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            // Sizes that vary from frame to frame, within one 64 KiB vertex granule.
+            const GfxBuffer* taken[3] = {vbo.AllocateJobGeometryBuffer(kDynamicVBOVertices, 1000 + 37 * frame).buffer,
+                                         vbo.AllocateJobGeometryBuffer(kDynamicVBOVertices, 40000).buffer,
+                                         vbo.AllocateJobGeometryBuffer(kDynamicVBOIndices, 600).buffer};
+            for (const GfxBuffer* buffer : taken)
+            {
+                ASSERT_NE(buffer, nullptr) << mode << ", frame " << frame;
+                if (std::find(seen.begin(), seen.end(), buffer) == seen.end())
+                    seen.push_back(buffer);
+            }
+            EXPECT_NE(taken[0], taken[1]) << "two requests of one frame share no buffer; mode " << mode;
+            client->EndGeometryJobs(0);
+        }
+        EXPECT_EQ(seen.size(), 3u) << "mode " << mode;
+        EXPECT_EQ(vbo.GetFreeJobBufferCount(kDynamicVBOVertices), 2u) << mode;
+        EXPECT_EQ(vbo.GetFreeJobBufferCount(kDynamicVBOIndices), 1u) << mode;
         client->FinishRendering();
         TEVRA_DELETE(client, kMemGfxDevice);
     }
