@@ -60,6 +60,11 @@ void CleanupPlayerConnection()
     DestroyPlayerConnection();
 }
 
+PlayerConnectionListener& GetScriptPlayerConnectionListener()
+{
+    return s_ScriptListener;
+}
+
 void PollPlayerConnection()
 {
     if (PlayerConnection* connection = GetPlayerConnectionPtr())

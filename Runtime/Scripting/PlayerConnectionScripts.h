@@ -12,8 +12,13 @@
 //
 // ("EarlyUpdate/PollHtcsPlayerConnection" has no native system: its slot stays empty.)
 
+class PlayerConnectionListener;
+
 // True when the connection listens.
 bool InstallPlayerConnection();
 void CleanupPlayerConnection();
 // The system's step: one poll of the sockets, without waiting.
 void PollPlayerConnection();
+// The listener InstallPlayerConnection gives the connection: what reaches the scripts from it,
+// for callers that feed it messages without a socket (the fuzz target of this side).
+PlayerConnectionListener& GetScriptPlayerConnectionListener();
