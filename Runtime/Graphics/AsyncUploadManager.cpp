@@ -282,10 +282,7 @@ void AsyncUploadManager::OnReadComplete(AsyncReadCommand& read, int status)
         Mutex::AutoLock lock(*manager.m_SlotMutex);
         read.status = status;
     }
-    if (status == AsyncReadCommand::kStatusDone)
-        manager.BeginLoadStage(command);
-    else
-        manager.FailCommand(command);
+    auto releaseSlot = [&]
     {
         Mutex::AutoLock lock(*manager.m_SlotMutex);
         read.size = 0;
@@ -297,6 +294,18 @@ void AsyncUploadManager::OnReadComplete(AsyncReadCommand& read, int status)
         read.callback = nullptr;
         slot.command = nullptr;
         read.status = kSlotFree;
+    };
+    if (status == AsyncReadCommand::kStatusDone)
+    {
+        manager.BeginLoadStage(command);
+        releaseSlot();
+    }
+    else
+    {
+        // A failed read completes its command here: the slot and the pending count are given back
+        // first, so whoever sees the command done also sees the manager without it.
+        releaseSlot();
+        manager.FailCommand(command);
     }
     manager.m_ReadsInFlight.fetch_sub(1, std::memory_order_acq_rel);
 }
@@ -327,9 +336,9 @@ void AsyncUploadManager::EnqueueReadyJob(void* userData)
 void AsyncUploadManager::FailCommand(AsyncUploadCommand& command)
 {
     RunLoadCallback(command, 0);
+    m_PendingCount.fetch_sub(1, std::memory_order_acq_rel);
     CompleteCommand(command);
     m_Semaphore->Signal(1);
-    m_PendingCount.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void AsyncUploadManager::CompleteCommand(AsyncUploadCommand& command)
