@@ -104,8 +104,9 @@ run_target() { # run_target <target>: 0 when the run ends without a finding
     fi
     local dict=()
     if [ -f "Fuzz/$target.dict" ]; then dict=("-dict=$root/Fuzz/$target.dict"); fi
-    # New inputs go to "new", so the seeds stay as they were given.
-    if (cd "$dir" && "$root/$exe" "${dict[@]}" -max_total_time="$seconds" -malloc_limit_mb=512 -rss_limit_mb=2560 \
+    # New inputs go to "new", so the seeds stay as they were given. A fixed -seed mutates them in
+    # the same order every run, so what the stage finds on one machine it finds again on the next.
+    if (cd "$dir" && "$root/$exe" "${dict[@]}" -seed=1 -max_total_time="$seconds" -malloc_limit_mb=512 -rss_limit_mb=2560 \
             -timeout=20 -print_final_stats=1 new seeds >run.log 2>&1); then
         echo "$target: $(grep -c . <(ls "$dir/seeds")) seeds, $(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/run.log") runs"
         return 0

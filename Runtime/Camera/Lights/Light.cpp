@@ -25,6 +25,18 @@
 
 namespace
 {
+// A stored reference may name an object of another class (a damaged or hostile file): the light
+// takes only an object of the class it asks for, and treats anything else as none.
+template <class T>
+T* ReferencedObjectOfClass(const PPtr<T>& reference)
+{
+    const int32_t id = reference.GetInstanceID();
+    return id == 0 ? nullptr : DynamicObjectCast<T>(PPtrToObject(id));
+}
+} // namespace
+
+namespace
+{
 constexpr int16_t kLightVersion = 9;
 constexpr int16_t kBakingOutputVersion = 2;
 
@@ -220,14 +232,14 @@ void Light::Notify()
 
 void Light::ValidateSettings()
 {
-    Texture* cookie = m_SharedData->m_Cookie;
+    Texture* cookie = ReferencedObjectOfClass(m_SharedData->m_Cookie);
     m_SharedData->Validate(cookie);
 }
 
 void Light::UpdateDerivedData()
 {
     UnshareLightData();
-    Texture* cookie = m_SharedData->m_Cookie;
+    Texture* cookie = ReferencedObjectOfClass(m_SharedData->m_Cookie);
     m_SharedData->m_HasCookie = cookie != nullptr;
     m_SharedData->m_CookieTextureID = cookie != nullptr ? static_cast<int32_t>(cookie->GetTextureID()) : 0;
     m_SharedData->UpdateRenderData();
@@ -347,7 +359,7 @@ void Light::SetFlare(Flare* flare)
 void Light::UpdateFlare()
 {
     FlareManager* flares = GetFlareManager();
-    const Flare* flare = m_Flare;
+    const Flare* flare = ReferencedObjectOfClass(m_Flare);
     GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = QueryTransform();
     const bool wanted = flare != nullptr && gameObject != nullptr && gameObject->IsActive() && GetEnabled() &&

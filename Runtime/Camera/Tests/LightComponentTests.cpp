@@ -255,6 +255,18 @@ TEST(SharedLightDataTest, ValidationClampsEachSetting)
     }
 }
 
+// A stored cookie that names an object of another class (here another light) is no cookie: the
+// light never takes that object for a texture.
+TEST_F(LightComponentTest, ACookieNamingAnObjectOfAnotherClassIsNone)
+{
+    Light& light = AddLight("Cookie");
+    light.SetType(kLightSpot);
+    Light& other = AddLight("NotATexture");
+    light.SetCookie(PPtr<Texture>::FromInstanceID(other.GetInstanceID()));
+    EXPECT_FALSE(light.GetLightData().m_HasCookie);
+    EXPECT_EQ(light.GetLightData().m_CookieTextureID, 0);
+}
+
 TEST_F(LightComponentTest, NonSquareSpotCookieIsDroppedWithOneError)
 {
     Light& light = AddLight("Cookie");
