@@ -24,9 +24,10 @@
 //   rasterises on the calling thread, which keeps the figures steady on a shared machine:
 //     LP_NUM_THREADS=0 taskset -c 12,13 build/rel/Benchmarks/RenderBenchmarks
 //       --benchmark_filter=BattleFrame --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// - DrawnMatch300Frames: the run command's whole frame, drawn, in the real player. Once, the
-//   sample bundle is written as tools/run.sh writes it (the DataBuilder program's "bundle", then
-//   Content/ copied into its Data) into a folder under /tmp, removed at the end. Each iteration
+// - DrawnMatch300Frames: the run command's whole frame, drawn, in the real player. At start-up
+//   the sample bundle is written as tools/run.sh writes it (the DataBuilder program's "bundle",
+//   then Content/ copied into its Data) into a folder under /tmp, removed at the end; the battle
+//   frame reads the built-in resources from it as the player does. Each iteration
 //   runs the TevraPlayer program twice with run.sh's match (the BotMatch scene, the virtual
 //   clock, OpenGL ES at 568x320@2 = 1136 x 640 pixels, the default seed 55, every frame drawn, no
 //   PNG written), each on a home folder of its own made anew: --shell-frames 60 and 360. The
@@ -50,6 +51,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -85,6 +87,7 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -201,6 +204,125 @@ Mesh* LoadBattleModel(const std::string& name)
     return mesh;
 }
 
+// A child process longer than this is stuck, not slow: it is killed and the run reported.
+constexpr int kChildLimitSeconds = 300;
+
+struct ChildRun
+{
+    double seconds = 0.0;
+    std::string error; // empty when the child ran and exited with status 0
+};
+
+std::string JoinedCommand(const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (const std::string& argument : arguments)
+        line += (line.empty() ? "" : " ") + argument;
+    return line;
+}
+
+// Runs the program with its output thrown away, timing it from the start to its exit.
+ChildRun RunChild(const std::vector<std::string>& arguments)
+{
+    ChildRun run;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const auto begin = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+    {
+        run.error = "could not start " + arguments[0] + ": " + strerror(spawned);
+        return run;
+    }
+    // The process descriptor turns readable when the child ends, so the wait has a limit and
+    // wakes at the exit itself. The system call directly: glibc 2.36's <sys/pidfd.h> declares
+    // pidfd_open without C linkage for C++.
+    const int descriptor = int(syscall(SYS_pidfd_open, pid, 0));
+    int waitError = descriptor < 0 ? errno : 0;
+    bool ended = false;
+    if (descriptor >= 0)
+    {
+        pollfd ready = {descriptor, POLLIN, 0};
+        int polled;
+        do
+            polled = poll(&ready, 1, kChildLimitSeconds * 1000);
+        while (polled < 0 && errno == EINTR);
+        waitError = polled < 0 ? errno : 0;
+        ended = polled > 0;
+        close(descriptor);
+    }
+    if (!ended)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const std::string command = JoinedCommand(arguments);
+    if (waitError != 0)
+        run.error = "could not wait for it with a limit (" + std::string(strerror(waitError)) + "), so it was killed: " + command;
+    else if (!ended)
+        run.error = "still running after " + std::to_string(kChildLimitSeconds) + " s, so it was killed: " + command;
+    else if (WIFSIGNALED(status))
+        run.error = "ended by signal " + std::to_string(WTERMSIG(status)) + ": " + command;
+    else if (WEXITSTATUS(status) != 0)
+        run.error = "exited with status " + std::to_string(WEXITSTATUS(status)) + ": " + command;
+    return run;
+}
+
+// The sample bundle as the run command writes it, in a folder of its own that goes when the
+// program ends: the battle frame reads its built-in resources file, the drawn match plays it.
+struct SampleBundleFolder
+{
+    std::string folder; // holds "bundle" and the runs' home folders
+    std::string error;
+    ~SampleBundleFolder()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+const SampleBundleFolder& WrittenSampleBundle()
+{
+    static SampleBundleFolder s_Bundle;
+    static bool s_Written = false;
+    if (s_Written)
+        return s_Bundle;
+    s_Written = true;
+    char pattern[] = "/tmp/tevra-render-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+    {
+        s_Bundle.error = std::string("could not make a folder for the bundle: ") + strerror(errno);
+        return s_Bundle;
+    }
+    s_Bundle.folder = pattern;
+    const std::string bundle = s_Bundle.folder + "/bundle";
+    const ChildRun written = RunChild({TEVRA_DATABUILDER_PATH, "bundle", bundle});
+    if (!written.error.empty())
+    {
+        s_Bundle.error = "DataBuilder did not write the bundle: " + written.error;
+        return s_Bundle;
+    }
+    std::error_code copied;
+    std::filesystem::copy(TEVRA_CONTENT_FOLDER, bundle + "/Data",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          copied);
+    if (copied)
+        s_Bundle.error = "could not copy the content into the bundle: " + copied.message();
+    return s_Bundle;
+}
+
 bool StartRenderBench()
 {
     if (!StartBenchmarkObjectModel())
@@ -209,6 +331,15 @@ bool StartRenderBench()
     RenderBench& b = *s_RenderBench;
     if (!FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, b.coloredText))
         return false;
+    // The built-in resources the player reads from its bundle (among them what a shader that
+    // cannot draw falls back to), through the player's own redirect to the bundle's file.
+    const SampleBundleFolder& bundle = WrittenSampleBundle();
+    if (!bundle.error.empty())
+    {
+        fprintf(stderr, "RenderBenchmarks: %s\n", bundle.error.c_str());
+        return false;
+    }
+    SetBuiltinResourcePathRedirects((bundle.folder + "/bundle").c_str());
     b.device = StartDirectGLESBenchmarkDevice(kBattleWidth, kBattleHeight);
     if (b.device == nullptr)
         return false;
@@ -1061,128 +1192,9 @@ void BattleFrame(benchmark::State& state)
         state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
 }
 
-// A child process longer than this is stuck, not slow: it is killed and the run reported.
-constexpr int kChildLimitSeconds = 300;
-
-struct ChildRun
-{
-    double seconds = 0.0;
-    std::string error; // empty when the child ran and exited with status 0
-};
-
-std::string JoinedCommand(const std::vector<std::string>& arguments)
-{
-    std::string line;
-    for (const std::string& argument : arguments)
-        line += (line.empty() ? "" : " ") + argument;
-    return line;
-}
-
-// Runs the program with its output thrown away, timing it from the start to its exit.
-ChildRun RunChild(const std::vector<std::string>& arguments)
-{
-    ChildRun run;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const auto begin = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-    {
-        run.error = "could not start " + arguments[0] + ": " + strerror(spawned);
-        return run;
-    }
-    // The process descriptor turns readable when the child ends, so the wait has a limit and
-    // wakes at the exit itself. The system call directly: glibc 2.36's <sys/pidfd.h> declares
-    // pidfd_open without C linkage for C++.
-    const int descriptor = int(syscall(SYS_pidfd_open, pid, 0));
-    int waitError = descriptor < 0 ? errno : 0;
-    bool ended = false;
-    if (descriptor >= 0)
-    {
-        pollfd ready = {descriptor, POLLIN, 0};
-        int polled;
-        do
-            polled = poll(&ready, 1, kChildLimitSeconds * 1000);
-        while (polled < 0 && errno == EINTR);
-        waitError = polled < 0 ? errno : 0;
-        ended = polled > 0;
-        close(descriptor);
-    }
-    if (!ended)
-        kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const std::string command = JoinedCommand(arguments);
-    if (waitError != 0)
-        run.error = "could not wait for it with a limit (" + std::string(strerror(waitError)) + "), so it was killed: " + command;
-    else if (!ended)
-        run.error = "still running after " + std::to_string(kChildLimitSeconds) + " s, so it was killed: " + command;
-    else if (WIFSIGNALED(status))
-        run.error = "ended by signal " + std::to_string(WTERMSIG(status)) + ": " + command;
-    else if (WEXITSTATUS(status) != 0)
-        run.error = "exited with status " + std::to_string(WEXITSTATUS(status)) + ": " + command;
-    return run;
-}
-
-// The sample bundle as the run command writes it, in a folder of its own that goes when the
-// program ends.
-struct DrawnMatchBundle
-{
-    std::string folder; // holds "bundle" and the runs' home folders
-    std::string error;
-    ~DrawnMatchBundle()
-    {
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
-};
-
-const DrawnMatchBundle& WrittenDrawnMatchBundle()
-{
-    static DrawnMatchBundle s_Bundle;
-    static bool s_Written = false;
-    if (s_Written)
-        return s_Bundle;
-    s_Written = true;
-    char pattern[] = "/tmp/tevra-drawn-match-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-    {
-        s_Bundle.error = std::string("could not make a folder for the bundle: ") + strerror(errno);
-        return s_Bundle;
-    }
-    s_Bundle.folder = pattern;
-    const std::string bundle = s_Bundle.folder + "/bundle";
-    const ChildRun written = RunChild({TEVRA_DATABUILDER_PATH, "bundle", bundle});
-    if (!written.error.empty())
-    {
-        s_Bundle.error = "DataBuilder did not write the bundle: " + written.error;
-        return s_Bundle;
-    }
-    std::error_code copied;
-    std::filesystem::copy(TEVRA_CONTENT_FOLDER, bundle + "/Data",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          copied);
-    if (copied)
-        s_Bundle.error = "could not copy the content into the bundle: " + copied.message();
-    return s_Bundle;
-}
-
 // The run command's match for that many frames, on a home folder made anew (the bots remember
 // the last matches' strategies in the stored preferences).
-ChildRun RunDrawnMatch(const DrawnMatchBundle& bundle, int frames)
+ChildRun RunDrawnMatch(const SampleBundleFolder& bundle, int frames)
 {
     const std::string home = bundle.folder + "/home-" + std::to_string(frames);
     std::error_code failed;
@@ -1200,7 +1212,7 @@ ChildRun RunDrawnMatch(const DrawnMatchBundle& bundle, int frames)
 
 void DrawnMatch300Frames(benchmark::State& state)
 {
-    const DrawnMatchBundle& bundle = WrittenDrawnMatchBundle();
+    const SampleBundleFolder& bundle = WrittenSampleBundle();
     if (!bundle.error.empty())
     {
         state.SkipWithError(bundle.error.c_str());
