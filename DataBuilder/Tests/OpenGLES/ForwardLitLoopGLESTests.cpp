@@ -33,7 +33,9 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferPool.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/GraphicsSettings.h"
@@ -279,8 +281,11 @@ struct ShadowSceneCaseGLES
 // the device's target then), and its size.
 std::vector<uint8_t> s_ShadowSceneMaskGLES;
 int s_ShadowSceneMaskSizeGLES[2] = {0, 0};
+int s_ShadowSceneMaskFilterGLES = -1;
 void ShadowSceneMaskProbeGLES(int)
 {
+    const RenderTexture* mask = RenderTexture::GetActive(0);
+    s_ShadowSceneMaskFilterGLES = mask != nullptr ? mask->GetSettings().m_FilterMode : -1;
     GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
     const Rectf viewport = device.GetViewport();
     const int width = int(viewport.width), height = int(viewport.height);
@@ -294,7 +299,8 @@ void ShadowSceneMaskProbeGLES(int)
 // The mask's pixels are either the collector's (one value in every channel) or the clear's
 // (1, 0, 1, 0), and the collector's lie in one rectangle, which the receivers' bounds span: a
 // forward camera's collector shades only the pixels its receivers (the floor and the box) can
-// cover, and leaves the rest of the view, beyond the floor's far edge, as cleared.
+// cover, and leaves the rest of the view, beyond the floor's far edge, as cleared. The mask is
+// point-sampled.
 void ExpectMaskShadedOnlyOverReceiversGLES(const ShadowSceneCaseGLES& c)
 {
     ASSERT_FALSE(s_ShadowSceneMaskGLES.empty()) << c.golden << ": the mask was not read";
@@ -317,6 +323,8 @@ void ExpectMaskShadedOnlyOverReceiversGLES(const ShadowSceneCaseGLES& c)
                 ++other;
         }
     }
+    // Receivers read the texel of their own pixel: a filtered read would cost four fetches for it.
+    EXPECT_EQ(int(kTexFilterPoint), s_ShadowSceneMaskFilterGLES) << c.golden;
     EXPECT_EQ(0u, other) << c.golden;
     const size_t shadedArea = size_t(shadedMax[0] - shadedMin[0] + 1) * size_t(shadedMax[1] - shadedMin[1] + 1);
     EXPECT_EQ(size_t(width) * size_t(height), cleared + shadedArea) << c.golden << ": the shaded pixels are no rectangle";
@@ -335,6 +343,7 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
 {
     s_ShadowSceneEventsGLES.clear();
     s_ShadowSceneMaskGLES.clear();
+    s_ShadowSceneMaskFilterGLES = -1;
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
     GfxDevice* device = StartForwardLoopDeviceGLES(0);

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextures/RenderTextureDesc.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -102,6 +103,9 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, con
     if (mask == nullptr)
         return nullptr;
     mask->SetName("Screenspace ShadowMap");
+    // Receivers read their own pixel's texel: point sampling gives them the same value for a
+    // quarter of a filtered read's fetches.
+    mask->SetFilterMode(kTexFilterPoint);
     if (!RenderTexture::SetActive(mask, 0, -1, 0))
     {
         pool->ReleaseTempBuffer(mask);
