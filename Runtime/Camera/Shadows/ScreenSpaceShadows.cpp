@@ -164,6 +164,14 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, con
     const bool cut = receivers != nullptr && device.GetSinglePassStereo() == 0 &&
                      ScreenSpaceShadowReceiverPixels(camera.GetWorldToClipMatrix(), *receivers, maskViewport,
                                                      receiverPixels);
+    if (cut && scissored)
+    {
+        // A scissor already on still bounds the quad, as it did before the cut.
+        const float x0 = std::max(receiverPixels.x, scissor.x), y0 = std::max(receiverPixels.y, scissor.y);
+        const float x1 = std::min(receiverPixels.x + receiverPixels.width, scissor.x + scissor.width);
+        const float y1 = std::min(receiverPixels.y + receiverPixels.height, scissor.y + scissor.height);
+        receiverPixels = Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    }
     if (cut)
         device.SetScissorRect(receiverPixels);
     // With no receiver in view the cleared mask is the answer.
