@@ -99,14 +99,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, con
     uint32_t flags = 0;
     if (camera.GetAllowDynamicResolution() && GetGraphicsCaps().hasDynamicResolution)
         flags |= kTempFlagDynamicallyScalable;
-    // One channel holds the attenuation the receivers read: a quarter of the memory to clear,
-    // write and read where the device renders and samples it.
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    const GraphicsFormat maskFormat = caps.IsFormatSupported(kFormatR8_UNorm, kUsageRender, GraphicsCaps::kFallbackNotAllowed) &&
-                                              caps.IsFormatSupported(kFormatR8_UNorm, kUsageSample, GraphicsCaps::kFallbackNotAllowed)
-                                          ? kFormatR8_UNorm
-                                          : kFormatRGBA8_UNorm;
-    RenderTexture* mask = pool->GetTempBuffer(-1, -1, kDepthFormatNone, maskFormat, flags, 1, 0);
+    RenderTexture* mask = pool->GetTempBuffer(-1, -1, kDepthFormatNone, kFormatRGBA8_UNorm, flags, 1, 0);
     if (mask == nullptr)
         return nullptr;
     mask->SetName("Screenspace ShadowMap");
