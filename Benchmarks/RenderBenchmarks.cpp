@@ -24,9 +24,17 @@
 //   rasterises on the calling thread, which keeps the figures steady on a shared machine:
 //     LP_NUM_THREADS=0 taskset -c 12,13 build/rel/Benchmarks/RenderBenchmarks
 //       --benchmark_filter=BattleFrame --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// - DrawnMatch300Frames: the run command's whole frame, drawn, in the real player. Once, the
-//   sample bundle is written as tools/run.sh writes it (the DataBuilder program's "bundle", then
-//   Content/ copied into its Data) into a folder under /tmp, removed at the end. Each iteration
+//   With TEVRA_BATTLE_PASSES=1 in the environment both frames are split by pass instead, for a
+//   diagnostic run whose times are not the pair's (every pass ends with glFinish): "us_<pass>" is
+//   each pass's mean time (the engine's named for the camera or light event that ends it, the
+//   work between passes included), "us_lit_again" the bare lit pass drawn once more over its
+//   finished depth (the lit pass without overdraw), and the bare frame counts the fragments of
+//   its passes that pass the depth test ("fragments_shadowmap", "fragments_camera", the latter
+//   for the depth texture and the lit pass alike, over "pixels_camera" covered pixels).
+// - DrawnMatch300Frames: the run command's whole frame, drawn, in the real player. At start-up
+//   the sample bundle is written as tools/run.sh writes it (the DataBuilder program's "bundle",
+//   then Content/ copied into its Data) into a folder under /tmp, removed at the end; the battle
+//   frame reads the built-in resources from it as the player does. Each iteration
 //   runs the TevraPlayer program twice with run.sh's match (the BotMatch scene, the virtual
 //   clock, OpenGL ES at 568x320@2 = 1136 x 640 pixels, the default seed 55, every frame drawn, no
 //   PNG written), each on a home folder of its own made anew: --shell-frames 60 and 360. The
@@ -50,10 +58,12 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <poll.h>
 #include <signal.h>
@@ -85,6 +95,7 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -166,6 +177,70 @@ struct RenderBench
 };
 RenderBench* s_RenderBench = nullptr;
 
+// A diagnostic split of both frames by pass (TEVRA_BATTLE_PASSES set): each pass ends with
+// glFinish and its time is summed under its name, given as the counter "us_<name>", the mean per
+// frame. Such a run's times are not the pair's (the frames wait between passes).
+class BattlePassSplit
+{
+public:
+    bool on = false;
+
+    void Start(GLEntryPointsGLES& gl)
+    {
+        if (!on)
+            return;
+        m_GL = &gl;
+        gl.glFinish();
+        m_Last = std::chrono::steady_clock::now();
+    }
+    void End(const char* pass)
+    {
+        if (!on || m_GL == nullptr)
+            return;
+        m_GL->glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        m_Seconds[pass] += std::chrono::duration<double>(now - m_Last).count();
+        m_Last = now;
+    }
+    // The counters of the passes over that many frames, and a fresh start.
+    void Report(benchmark::State& state, int64_t frames)
+    {
+        for (const auto& [pass, seconds] : m_Seconds)
+            state.counters["us_" + pass] = frames > 0 ? seconds / double(frames) * 1e6 : 0.0;
+        m_Seconds.clear();
+    }
+
+private:
+    GLEntryPointsGLES* m_GL = nullptr;
+    std::chrono::steady_clock::time_point m_Last;
+    std::map<std::string, double> m_Seconds;
+};
+BattlePassSplit s_PassSplit;
+
+// The engine's passes end at its camera's and sun's events; each interval is named for the event
+// that closes it (the work before the map, the map, the work up to the depth texture, ...).
+struct BattlePassEvent
+{
+    bool light;
+    int event;
+    const char* pass;
+};
+constexpr BattlePassEvent kBattlePassEvents[] = {
+    {true, kLightEventBeforeShadowMap, "before_shadowmap"},
+    {true, kLightEventAfterShadowMap, "shadowmap"},
+    {false, kCameraEventBeforeDepthTexture, "before_depth"},
+    {false, kCameraEventAfterDepthTexture, "depth"},
+    {true, kLightEventBeforeScreenspaceMask, "before_mask"},
+    {true, kLightEventAfterScreenspaceMask, "mask"},
+    {false, kCameraEventBeforeForwardOpaque, "before_lit"},
+    {false, kCameraEventAfterForwardOpaque, "lit"},
+};
+
+void EndBattlePassAtEvent(int index)
+{
+    s_PassSplit.End(kBattlePassEvents[index].pass);
+}
+
 // The colour of the content material each model draws with.
 ColorRGBAf BattleMaterialColor(const std::string& model)
 {
@@ -201,6 +276,125 @@ Mesh* LoadBattleModel(const std::string& name)
     return mesh;
 }
 
+// A child process longer than this is stuck, not slow: it is killed and the run reported.
+constexpr int kChildLimitSeconds = 300;
+
+struct ChildRun
+{
+    double seconds = 0.0;
+    std::string error; // empty when the child ran and exited with status 0
+};
+
+std::string JoinedCommand(const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (const std::string& argument : arguments)
+        line += (line.empty() ? "" : " ") + argument;
+    return line;
+}
+
+// Runs the program with its output thrown away, timing it from the start to its exit.
+ChildRun RunChild(const std::vector<std::string>& arguments)
+{
+    ChildRun run;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const auto begin = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+    {
+        run.error = "could not start " + arguments[0] + ": " + strerror(spawned);
+        return run;
+    }
+    // The process descriptor turns readable when the child ends, so the wait has a limit and
+    // wakes at the exit itself. The system call directly: glibc 2.36's <sys/pidfd.h> declares
+    // pidfd_open without C linkage for C++.
+    const int descriptor = int(syscall(SYS_pidfd_open, pid, 0));
+    int waitError = descriptor < 0 ? errno : 0;
+    bool ended = false;
+    if (descriptor >= 0)
+    {
+        pollfd ready = {descriptor, POLLIN, 0};
+        int polled;
+        do
+            polled = poll(&ready, 1, kChildLimitSeconds * 1000);
+        while (polled < 0 && errno == EINTR);
+        waitError = polled < 0 ? errno : 0;
+        ended = polled > 0;
+        close(descriptor);
+    }
+    if (!ended)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const std::string command = JoinedCommand(arguments);
+    if (waitError != 0)
+        run.error = "could not wait for it with a limit (" + std::string(strerror(waitError)) + "), so it was killed: " + command;
+    else if (!ended)
+        run.error = "still running after " + std::to_string(kChildLimitSeconds) + " s, so it was killed: " + command;
+    else if (WIFSIGNALED(status))
+        run.error = "ended by signal " + std::to_string(WTERMSIG(status)) + ": " + command;
+    else if (WEXITSTATUS(status) != 0)
+        run.error = "exited with status " + std::to_string(WEXITSTATUS(status)) + ": " + command;
+    return run;
+}
+
+// The sample bundle as the run command writes it, in a folder of its own that goes when the
+// program ends: the battle frame reads its built-in resources file, the drawn match plays it.
+struct SampleBundleFolder
+{
+    std::string folder; // holds "bundle" and the runs' home folders
+    std::string error;
+    ~SampleBundleFolder()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+const SampleBundleFolder& WrittenSampleBundle()
+{
+    static SampleBundleFolder s_Bundle;
+    static bool s_Written = false;
+    if (s_Written)
+        return s_Bundle;
+    s_Written = true;
+    char pattern[] = "/tmp/tevra-render-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+    {
+        s_Bundle.error = std::string("could not make a folder for the bundle: ") + strerror(errno);
+        return s_Bundle;
+    }
+    s_Bundle.folder = pattern;
+    const std::string bundle = s_Bundle.folder + "/bundle";
+    const ChildRun written = RunChild({TEVRA_DATABUILDER_PATH, "bundle", bundle});
+    if (!written.error.empty())
+    {
+        s_Bundle.error = "DataBuilder did not write the bundle: " + written.error;
+        return s_Bundle;
+    }
+    std::error_code copied;
+    std::filesystem::copy(TEVRA_CONTENT_FOLDER, bundle + "/Data",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          copied);
+    if (copied)
+        s_Bundle.error = "could not copy the content into the bundle: " + copied.message();
+    return s_Bundle;
+}
+
 bool StartRenderBench()
 {
     if (!StartBenchmarkObjectModel())
@@ -209,6 +403,15 @@ bool StartRenderBench()
     RenderBench& b = *s_RenderBench;
     if (!FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, b.coloredText))
         return false;
+    // The built-in resources the player reads from its bundle (among them what a shader that
+    // cannot draw falls back to), through the player's own redirect to the bundle's file.
+    const SampleBundleFolder& bundle = WrittenSampleBundle();
+    if (!bundle.error.empty())
+    {
+        fprintf(stderr, "RenderBenchmarks: %s\n", bundle.error.c_str());
+        return false;
+    }
+    SetBuiltinResourcePathRedirects((bundle.folder + "/bundle").c_str());
     b.device = StartDirectGLESBenchmarkDevice(kBattleWidth, kBattleHeight);
     if (b.device == nullptr)
         return false;
@@ -669,6 +872,107 @@ void FreeBareTarget(GLEntryPointsGLES& gl, BareTarget& target)
     gl.glDeleteTextures(1, &target.texture);
 }
 
+// One object as the bare renderer draws it: its model for the lit pass and for the casters, its
+// place, colour and albedo texture.
+struct BareDraw
+{
+    const BareModelGL* model;
+    const BareModelGL* casterModel;
+    Matrix4x4f world;
+    ColorRGBAf color;
+    GLuint texture;
+};
+
+// One view of a counted pass: its view-projection matrix and viewport.
+struct BareCountedView
+{
+    const float* viewProjection;
+    GLint viewport[4];
+};
+
+// For the pass split: the fragments of the draws (their caster models, positions at the given
+// attribute location) that pass a less-or-equal depth test with back faces culled, as the bare
+// passes draw them, through each view in turn into a width x height target of its own: each
+// fragment adds one to its pixel, so the sum is what a pass with an early depth test shades, and
+// the pixels with any are the ones it covers. The device's target is bound again after.
+void CountBareFragments(GLEntryPointsGLES& gl, GLint positionLocation, GLuint deviceTarget, int width, int height,
+                        const std::vector<BareCountedView>& views, const std::vector<BareDraw>& draws,
+                        double& fragments, double& pixels)
+{
+    fragments = pixels = 0.0;
+    const std::string vertexText = "#version 300 es\nlayout(location = " + std::to_string(positionLocation) +
+                                   ") in vec4 in_POSITION0;\nuniform mat4 viewProjection;\nuniform mat4 world;\n"
+                                   "void main() { gl_Position = viewProjection * (world * vec4(in_POSITION0.xyz, 1.0)); }\n";
+    const char* fragmentText =
+        "#version 300 es\nprecision mediump float;\nout vec4 one;\nvoid main() { one = vec4(1.0 / 255.0); }\n";
+    const GLuint program = gl.glCreateProgram();
+    const char* texts[2] = {vertexText.c_str(), fragmentText};
+    for (int k = 0; k < 2; ++k)
+    {
+        const GLuint shader = gl.glCreateShader(k == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+        gl.glShaderSource(shader, 1, &texts[k], nullptr);
+        gl.glCompileShader(shader);
+        gl.glAttachShader(program, shader);
+        gl.glDeleteShader(shader);
+    }
+    gl.glLinkProgram(program);
+    GLint linked = 0;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    GLuint framebuffer = 0, buffers[2] = {0, 0};
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glGenRenderbuffers(2, buffers);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    const GLenum colour = GL_COLOR_ATTACHMENT0;
+    gl.glDrawBuffers(1, &colour);
+    if (linked && gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    {
+        gl.glUseProgram(program);
+        const GLint viewProjection = gl.glGetUniformLocation(program, "viewProjection");
+        const GLint world = gl.glGetUniformLocation(program, "world");
+        gl.glViewport(0, 0, width, height);
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClearDepthf(1.0f);
+        gl.glDepthMask(GL_TRUE);
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthFunc(GL_LEQUAL);
+        gl.glEnable(GL_CULL_FACE);
+        gl.glEnable(GL_BLEND);
+        gl.glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
+        gl.glBlendEquation(GL_FUNC_ADD);
+        for (const BareCountedView& view : views)
+        {
+            gl.glViewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
+            gl.glUniformMatrix4fv(viewProjection, 1, GL_FALSE, view.viewProjection);
+            for (const BareDraw& draw : draws)
+            {
+                gl.glBindVertexArray(draw.casterModel->vao);
+                gl.glUniformMatrix4fv(world, 1, GL_FALSE, draw.world.GetPtr());
+                gl.glDrawElements(GL_TRIANGLES, draw.casterModel->indexCount, GL_UNSIGNED_INT, nullptr);
+            }
+        }
+        gl.glDisable(GL_BLEND);
+        std::vector<uint8_t> counts(size_t(width) * size_t(height) * 4);
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, counts.data());
+        for (size_t i = 0; i < counts.size(); i += 4)
+        {
+            fragments += counts[i];
+            pixels += counts[i] != 0 ? 1.0 : 0.0;
+        }
+    }
+    gl.glBindVertexArray(0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, deviceTarget);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    gl.glDeleteRenderbuffers(2, buffers);
+    gl.glDeleteProgram(program);
+}
+
 void BareBattleFrame(benchmark::State& state)
 {
     RenderBench& b = *s_RenderBench;
@@ -771,14 +1075,6 @@ void BareBattleFrame(benchmark::State& state)
     BareTarget shadowMap = MakeBareTarget(gl, int(mapTexel[2]), int(mapTexel[3]), 16);
     BareTarget cameraDepth = MakeBareTarget(gl, kBattleWidth, kBattleHeight, 24);
     BareTarget mask = MakeBareTarget(gl, kBattleWidth, kBattleHeight, 0);
-    struct BareDraw
-    {
-        const BareModelGL* model;
-        const BareModelGL* casterModel;
-        Matrix4x4f world;
-        ColorRGBAf color;
-        GLuint texture;
-    };
     // The field samples the engine's own GL texture of the ground picture, the rest a white texel.
     const TextureRecordGLES* groundRecord = TextureIdMapGLES::Get(BattleGroundTextureIDBench(b.ground));
     if (groundRecord == nullptr)
@@ -913,11 +1209,33 @@ void BareBattleFrame(benchmark::State& state)
             gl.glDrawElements(GL_TRIANGLES, draw.casterModel->indexCount, GL_UNSIGNED_INT, nullptr);
         }
     };
+    // Every object lit, its model and albedo bound only when they change.
+    const auto drawLit = [&]() {
+        const BareModelGL* bound = nullptr;
+        GLuint boundTexture = 0;
+        for (const BareDraw& draw : draws)
+        {
+            if (draw.model != bound)
+            {
+                gl.glBindVertexArray(draw.model->vao);
+                bound = draw.model;
+            }
+            if (draw.texture != boundTexture)
+            {
+                gl.glBindTexture(GL_TEXTURE_2D, draw.texture);
+                boundTexture = draw.texture;
+            }
+            gl.glUniform4fv(color, 1, draw.color.GetPtr());
+            gl.glUniformMatrix4fv(world, 1, GL_FALSE, draw.world.GetPtr());
+            gl.glDrawElements(GL_TRIANGLES, draw.model->indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+    };
     double seconds = 0.0;
     for (auto _ : state)
     {
         if (!drawable)
             break;
+        s_PassSplit.Start(gl);
         const auto begin = std::chrono::steady_clock::now();
         gl.glEnable(GL_DEPTH_TEST);
         gl.glDepthMask(GL_TRUE);
@@ -937,6 +1255,7 @@ void BareBattleFrame(benchmark::State& state)
             drawCasters();
         }
         gl.glDisable(GL_POLYGON_OFFSET_FILL);
+        s_PassSplit.End("shadowmap");
         // The camera's depth texture.
         gl.glBindFramebuffer(GL_FRAMEBUFFER, cameraDepth.framebuffer);
         gl.glViewport(0, 0, kBattleWidth, kBattleHeight);
@@ -944,6 +1263,7 @@ void BareBattleFrame(benchmark::State& state)
         gl.glUniformMatrix4fv(casterViewProjection, 1, GL_FALSE, viewProjection.GetPtr());
         gl.glUniform4fv(casterBias, 1, noBias);
         drawCasters();
+        s_PassSplit.End("depth");
         // The mask.
         gl.glBindFramebuffer(GL_FRAMEBUFFER, mask.framebuffer);
         gl.glDisable(GL_DEPTH_TEST);
@@ -952,6 +1272,7 @@ void BareBattleFrame(benchmark::State& state)
         gl.glUseProgram(collectorProgram);
         gl.glBindVertexArray(quadVao);
         gl.glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        s_PassSplit.End("mask");
         // The lit pass over the mask.
         gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(deviceTarget));
         gl.glEnable(GL_DEPTH_TEST);
@@ -959,29 +1280,41 @@ void BareBattleFrame(benchmark::State& state)
         gl.glEnable(GL_CULL_FACE);
         gl.glUseProgram(program);
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const BareModelGL* bound = nullptr;
-        GLuint boundTexture = 0;
-        for (const BareDraw& draw : draws)
+        drawLit();
+        s_PassSplit.End("lit");
+        // The split also draws the lit pass again over its finished depth, which leaves each
+        // pixel only its front surface to shade: the lit pass without overdraw.
+        if (s_PassSplit.on)
         {
-            if (draw.model != bound)
-            {
-                gl.glBindVertexArray(draw.model->vao);
-                bound = draw.model;
-            }
-            if (draw.texture != boundTexture)
-            {
-                gl.glBindTexture(GL_TEXTURE_2D, draw.texture);
-                boundTexture = draw.texture;
-            }
-            gl.glUniform4fv(color, 1, draw.color.GetPtr());
-            gl.glUniformMatrix4fv(world, 1, GL_FALSE, draw.world.GetPtr());
-            gl.glDrawElements(GL_TRIANGLES, draw.model->indexCount, GL_UNSIGNED_INT, nullptr);
+            drawLit();
+            s_PassSplit.End("lit_again");
         }
         gl.glFinish();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         ++runs;
     }
     b.bareSeconds = runs > 0 ? seconds / double(runs) : 0.0;
+    if (s_PassSplit.on)
+    {
+        s_PassSplit.Report(state, runs);
+        // The fragments of the map's cascades and of the camera's passes (the depth texture and
+        // the lit pass draw the same objects under the same depth test); the collector's quad
+        // shades every pixel of the view once.
+        std::vector<BareCountedView> cascades;
+        for (const BareCascade& cascade : s_BareCascades)
+            cascades.push_back({cascade.viewProjection,
+                                {cascade.viewport[0], cascade.viewport[1], cascade.viewport[2], cascade.viewport[3]}});
+        double fragments = 0, pixels = 0;
+        CountBareFragments(gl, casterAttributes[0], GLuint(deviceTarget), int(mapTexel[2]), int(mapTexel[3]), cascades,
+                           draws, fragments, pixels);
+        state.counters["fragments_shadowmap"] = fragments;
+        state.counters["texels_shadowmap"] = pixels;
+        CountBareFragments(gl, casterAttributes[0], GLuint(deviceTarget), kBattleWidth, kBattleHeight,
+                           {{viewProjection.GetPtr(), {0, 0, kBattleWidth, kBattleHeight}}}, draws, fragments, pixels);
+        state.counters["fragments_camera"] = fragments;
+        state.counters["pixels_camera"] = pixels;
+        state.counters["fragments_mask"] = double(kBattleWidth) * kBattleHeight;
+    }
     // Every object into each cascade and the depth texture (the peer culls no caster), the mask's
     // quad and every object lit.
     state.counters["draws"] = double(draws.size() * (s_BareCascades.size() + 2) + 1);
@@ -1032,16 +1365,40 @@ void BattleFrame(benchmark::State& state)
     GLEntryPointsGLES& gl = device.GetApi().gl;
     double seconds = 0.0;
     int64_t runs = 0;
+    // The split's ends of passes, as command buffers of the camera's and the sun's events.
+    Light& sun = *b.sun->QueryComponent<Light>();
+    std::vector<RenderingCommandBuffer*> passEnds;
+    for (int i = 0; s_PassSplit.on && i < int(std::size(kBattlePassEvents)); ++i)
+    {
+        RenderingCommandBuffer* end = RenderingCommandBuffer::Create(kMemRenderer, "Pass split");
+        end->IssuePluginEvent(&EndBattlePassAtEvent, i);
+        if (kBattlePassEvents[i].light)
+            sun.AddCommandBuffer(kBattlePassEvents[i].event, end, ~0u);
+        else
+            b.scene.camera->AddCommandBuffer(kBattlePassEvents[i].event, end);
+        passEnds.push_back(end);
+    }
     for (auto _ : state)
     {
+        s_PassSplit.Start(gl);
         const auto begin = std::chrono::steady_clock::now();
         device.BeginFrame();
         b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
         device.EndFrame();
         gl.glFinish();
+        s_PassSplit.End("after_lit");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         ++runs;
     }
+    for (size_t i = 0; i < passEnds.size(); ++i)
+    {
+        if (kBattlePassEvents[i].light)
+            sun.RemoveCommandBuffer(kBattlePassEvents[i].event, passEnds[i]);
+        else
+            b.scene.camera->RemoveCommandBuffer(kBattlePassEvents[i].event, passEnds[i]);
+        passEnds[i]->Release();
+    }
+    s_PassSplit.Report(state, runs);
     // The draw calls and covered pixels of one more frame: every object is in view.
     const uint32_t before = device.GetFrameStats().draws.drawCalls;
     device.BeginFrame();
@@ -1057,132 +1414,14 @@ void BattleFrame(benchmark::State& state)
         state.SkipWithError(disagreement.c_str());
     state.counters["differing"] = double(differing);
     b.enginePicture = std::move(coverage.pixels);
-    if (runs > 0 && b.bareSeconds > 0.0)
+    // A split run's times are no pair's.
+    if (runs > 0 && b.bareSeconds > 0.0 && !s_PassSplit.on)
         state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
-}
-
-// A child process longer than this is stuck, not slow: it is killed and the run reported.
-constexpr int kChildLimitSeconds = 300;
-
-struct ChildRun
-{
-    double seconds = 0.0;
-    std::string error; // empty when the child ran and exited with status 0
-};
-
-std::string JoinedCommand(const std::vector<std::string>& arguments)
-{
-    std::string line;
-    for (const std::string& argument : arguments)
-        line += (line.empty() ? "" : " ") + argument;
-    return line;
-}
-
-// Runs the program with its output thrown away, timing it from the start to its exit.
-ChildRun RunChild(const std::vector<std::string>& arguments)
-{
-    ChildRun run;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const auto begin = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-    {
-        run.error = "could not start " + arguments[0] + ": " + strerror(spawned);
-        return run;
-    }
-    // The process descriptor turns readable when the child ends, so the wait has a limit and
-    // wakes at the exit itself. The system call directly: glibc 2.36's <sys/pidfd.h> declares
-    // pidfd_open without C linkage for C++.
-    const int descriptor = int(syscall(SYS_pidfd_open, pid, 0));
-    int waitError = descriptor < 0 ? errno : 0;
-    bool ended = false;
-    if (descriptor >= 0)
-    {
-        pollfd ready = {descriptor, POLLIN, 0};
-        int polled;
-        do
-            polled = poll(&ready, 1, kChildLimitSeconds * 1000);
-        while (polled < 0 && errno == EINTR);
-        waitError = polled < 0 ? errno : 0;
-        ended = polled > 0;
-        close(descriptor);
-    }
-    if (!ended)
-        kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const std::string command = JoinedCommand(arguments);
-    if (waitError != 0)
-        run.error = "could not wait for it with a limit (" + std::string(strerror(waitError)) + "), so it was killed: " + command;
-    else if (!ended)
-        run.error = "still running after " + std::to_string(kChildLimitSeconds) + " s, so it was killed: " + command;
-    else if (WIFSIGNALED(status))
-        run.error = "ended by signal " + std::to_string(WTERMSIG(status)) + ": " + command;
-    else if (WEXITSTATUS(status) != 0)
-        run.error = "exited with status " + std::to_string(WEXITSTATUS(status)) + ": " + command;
-    return run;
-}
-
-// The sample bundle as the run command writes it, in a folder of its own that goes when the
-// program ends.
-struct DrawnMatchBundle
-{
-    std::string folder; // holds "bundle" and the runs' home folders
-    std::string error;
-    ~DrawnMatchBundle()
-    {
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
-};
-
-const DrawnMatchBundle& WrittenDrawnMatchBundle()
-{
-    static DrawnMatchBundle s_Bundle;
-    static bool s_Written = false;
-    if (s_Written)
-        return s_Bundle;
-    s_Written = true;
-    char pattern[] = "/tmp/tevra-drawn-match-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-    {
-        s_Bundle.error = std::string("could not make a folder for the bundle: ") + strerror(errno);
-        return s_Bundle;
-    }
-    s_Bundle.folder = pattern;
-    const std::string bundle = s_Bundle.folder + "/bundle";
-    const ChildRun written = RunChild({TEVRA_DATABUILDER_PATH, "bundle", bundle});
-    if (!written.error.empty())
-    {
-        s_Bundle.error = "DataBuilder did not write the bundle: " + written.error;
-        return s_Bundle;
-    }
-    std::error_code copied;
-    std::filesystem::copy(TEVRA_CONTENT_FOLDER, bundle + "/Data",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          copied);
-    if (copied)
-        s_Bundle.error = "could not copy the content into the bundle: " + copied.message();
-    return s_Bundle;
 }
 
 // The run command's match for that many frames, on a home folder made anew (the bots remember
 // the last matches' strategies in the stored preferences).
-ChildRun RunDrawnMatch(const DrawnMatchBundle& bundle, int frames)
+ChildRun RunDrawnMatch(const SampleBundleFolder& bundle, int frames)
 {
     const std::string home = bundle.folder + "/home-" + std::to_string(frames);
     std::error_code failed;
@@ -1200,7 +1439,7 @@ ChildRun RunDrawnMatch(const DrawnMatchBundle& bundle, int frames)
 
 void DrawnMatch300Frames(benchmark::State& state)
 {
-    const DrawnMatchBundle& bundle = WrittenDrawnMatchBundle();
+    const SampleBundleFolder& bundle = WrittenSampleBundle();
     if (!bundle.error.empty())
     {
         state.SkipWithError(bundle.error.c_str());
@@ -1246,5 +1485,6 @@ BENCHMARK(DrawnMatch300Frames)->Unit(benchmark::kMillisecond)->UseManualTime()->
 int main(int argc, char** argv)
 {
     osk::StartCollector();
+    s_PassSplit.on = getenv("TEVRA_BATTLE_PASSES") != nullptr;
     return RunRuntimeBenchmarks(argc, argv, StartRenderBench, StopRenderBench);
 }

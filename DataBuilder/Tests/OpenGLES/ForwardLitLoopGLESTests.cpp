@@ -3,6 +3,7 @@
 // light (a scissored additive pass) with a halo, and the transparent quad in front, against one
 // golden picture.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferPool.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/GraphicsSettings.h"
@@ -274,6 +277,61 @@ struct ShadowSceneCaseGLES
     float shadowDistance = 20.0f;
 };
 
+// The screen-space mask as the collector left it, read when its light event runs (the mask is
+// the device's target then), and its size.
+std::vector<uint8_t> s_ShadowSceneMaskGLES;
+int s_ShadowSceneMaskSizeGLES[2] = {0, 0};
+int s_ShadowSceneMaskFilterGLES = -1;
+void ShadowSceneMaskProbeGLES(int)
+{
+    const RenderTexture* mask = RenderTexture::GetActive(0);
+    s_ShadowSceneMaskFilterGLES = mask != nullptr ? mask->GetSettings().m_FilterMode : -1;
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    const Rectf viewport = device.GetViewport();
+    const int width = int(viewport.width), height = int(viewport.height);
+    s_ShadowSceneMaskGLES.assign(size_t(width) * size_t(height) * 4, 0);
+    s_ShadowSceneMaskSizeGLES[0] = width;
+    s_ShadowSceneMaskSizeGLES[1] = height;
+    if (!device.ReadPixelsRect(0, 0, width, height, s_ShadowSceneMaskGLES.data()))
+        s_ShadowSceneMaskGLES.clear();
+}
+
+// The mask's pixels are either the collector's (one value in every channel) or the clear's
+// (1, 0, 1, 0), and the collector's lie in one rectangle, which the receivers' bounds span: a
+// forward camera's collector shades only the pixels its receivers (the floor and the box) can
+// cover, and leaves the rest of the view, beyond the floor's far edge, as cleared. The mask is
+// point-sampled.
+void ExpectMaskShadedOnlyOverReceiversGLES(const ShadowSceneCaseGLES& c)
+{
+    ASSERT_FALSE(s_ShadowSceneMaskGLES.empty()) << c.golden << ": the mask was not read";
+    const int width = s_ShadowSceneMaskSizeGLES[0], height = s_ShadowSceneMaskSizeGLES[1];
+    int shadedMin[2] = {width, height}, shadedMax[2] = {-1, -1};
+    size_t cleared = 0, other = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* p = &s_ShadowSceneMaskGLES[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            if (p[0] == 255 && p[1] == 0 && p[2] == 255 && p[3] == 0)
+                ++cleared;
+            else if (p[1] == p[0] && p[2] == p[0] && p[3] == p[0])
+            {
+                shadedMin[0] = std::min(shadedMin[0], x), shadedMin[1] = std::min(shadedMin[1], y);
+                shadedMax[0] = std::max(shadedMax[0], x), shadedMax[1] = std::max(shadedMax[1], y);
+            }
+            else
+                ++other;
+        }
+    }
+    // Receivers read the texel of their own pixel: a filtered read would cost four fetches for it.
+    EXPECT_EQ(int(kTexFilterPoint), s_ShadowSceneMaskFilterGLES) << c.golden;
+    EXPECT_EQ(0u, other) << c.golden;
+    const size_t shadedArea = size_t(shadedMax[0] - shadedMin[0] + 1) * size_t(shadedMax[1] - shadedMin[1] + 1);
+    EXPECT_EQ(size_t(width) * size_t(height), cleared + shadedArea) << c.golden << ": the shaded pixels are no rectangle";
+    EXPECT_GT(cleared, 0u) << c.golden << ": the collector shaded pixels no receiver covers";
+    EXPECT_GT(shadedArea, size_t(width) * size_t(height) / 2) << c.golden;
+}
+
 // The light events the sun's probe command buffers ran, in order.
 std::vector<int> s_ShadowSceneEventsGLES;
 void ShadowSceneEventProbeGLES(int event)
@@ -284,6 +342,8 @@ void ShadowSceneEventProbeGLES(int event)
 void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
 {
     s_ShadowSceneEventsGLES.clear();
+    s_ShadowSceneMaskGLES.clear();
+    s_ShadowSceneMaskFilterGLES = -1;
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
     GfxDevice* device = StartForwardLoopDeviceGLES(0);
@@ -386,6 +446,10 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
                 EXPECT_TRUE(sun->AddCommandBuffer(event, probe, ~0u));
                 probe->Release();
             }
+            RenderingCommandBuffer* maskProbe = RenderingCommandBuffer::Create(kMemRenderer, "Mask probe");
+            maskProbe->IssuePluginEvent(&ShadowSceneMaskProbeGLES, 0);
+            EXPECT_TRUE(sun->AddCommandBuffer(kLightEventAfterScreenspaceMask, maskProbe, ~0u));
+            maskProbe->Release();
         }
         else
         {
@@ -451,6 +515,8 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
                                         kLightEventBeforeScreenspaceMask, kLightEventAfterScreenspaceMask};
         EXPECT_EQ(c.collector ? withMask : mapOnly, s_ShadowSceneEventsGLES);
     }
+    if (c.collector && c.renderingPath == 1)
+        ExpectMaskShadedOnlyOverReceiversGLES(c);
 }
 
 class ForwardShadowGLESTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<ShadowSceneCaseGLES>>

@@ -673,6 +673,28 @@ MinMaxAABB CalculateProjectedPolygonBounds(const uint8_t* vertexCounts, int poly
     return bounds;
 }
 
+void CalculateBoxFacePolygons(const Vector3f& min, const Vector3f& max, Vector3f vertices[24], uint8_t vertexCounts[6])
+{
+    Vector3f corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = Vector3f((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
+    static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (int f = 0; f < 6; ++f)
+    {
+        for (int k = 0; k < 4; ++k)
+            vertices[f * 4 + k] = corners[kFaces[f][k]];
+        vertexCounts[f] = 4;
+    }
+}
+
+MinMaxAABB CalculateProjectedBoxBounds(const Vector3f& min, const Vector3f& max, const Matrix4x4f& matrix)
+{
+    Vector3f vertices[24];
+    uint8_t vertexCounts[6];
+    CalculateBoxFacePolygons(min, max, vertices, vertexCounts);
+    return CalculateProjectedPolygonBounds(vertexCounts, 6, vertices, matrix);
+}
+
 void ClipFrustumToBoxAndExtrude(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box,
                                 dynamic_array<Vector3f>& outPoints)
 {

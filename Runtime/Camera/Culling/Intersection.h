@@ -120,6 +120,9 @@ void CalculateCircumsphere(const Vector3f points[4], Vector3f& outCenter, float&
 // after another) under the matrix, clipped to [-1, 1]; the empty box when nothing is in front.
 MinMaxAABB CalculateProjectedPolygonBounds(const uint8_t* vertexCounts, int polygonCount, const Vector3f* vertices,
                                            const Matrix4x4f& matrix);
+// The six faces of the box from min to max as four-vertex polygons, and their projected bounds.
+void CalculateBoxFacePolygons(const Vector3f& min, const Vector3f& max, Vector3f vertices[24], uint8_t vertexCounts[6]);
+MinMaxAABB CalculateProjectedBoxBounds(const Vector3f& min, const Vector3f& max, const Matrix4x4f& matrix);
 // The frustum cut by the box, each vertex followed by where the ray from it along -direction
 // leaves the box.
 void ClipFrustumToBoxAndExtrude(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box,

@@ -367,18 +367,8 @@ void CalculateLightScreenRect(const ShadowCullData& shadowData, const Sphere& sp
     int polygonCount = 0;
     if (light.m_UseBoundingSphereOverride || light.m_Type == kLightPoint || light.m_Type == kLightRectangle)
     {
-        const Vector3f c = sphere.center;
-        const float r = sphere.radius;
-        Vector3f corners[8];
-        for (int i = 0; i < 8; ++i)
-            corners[i] = c + Vector3f((i & 1) ? r : -r, (i & 2) ? r : -r, (i & 4) ? r : -r);
-        static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        for (int f = 0; f < 6; ++f)
-        {
-            for (int k = 0; k < 4; ++k)
-                vertices[f * 4 + k] = corners[kFaces[f][k]];
-            vertexCounts[f] = 4;
-        }
+        const Vector3f extent(sphere.radius, sphere.radius, sphere.radius);
+        CalculateBoxFacePolygons(sphere.center - extent, sphere.center + extent, vertices, vertexCounts);
         polygonCount = 6;
     }
     else if (light.m_Type == kLightSpot)

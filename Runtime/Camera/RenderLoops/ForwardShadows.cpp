@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Shadows/ShadowKeywords.h"
 #include "Runtime/Camera/Shadows/ShadowMapCameras.h"
 #include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -275,10 +276,11 @@ void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop)
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
     if (graphics == nullptr || !graphics->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps)
         return;
-    CollectShadowedLightMask(loop.mainShadow, *camera);
+    // The opaque list's receivers are all that read the mask.
+    CollectShadowedLightMask(loop.mainShadow, *camera, true);
 }
 
-bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera)
+bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera, bool onlyReceivers)
 {
     const ActiveLight* light = record.light;
     if (light == nullptr || record.shadowMap == nullptr || light->type != kLightDirectional || light->data == nullptr ||
@@ -296,8 +298,10 @@ bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera)
         cascadeKeywords.Enable(kShadowKeywordSplitSpheres);
     ShaderPassContext empty;
     const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
+    const MinMaxAABB receivers{record.receiverMin, record.receiverMax};
     RenderTexture* mask = CollectScreenSpaceShadows(camera, *record.shadowMap, *light->data, cascadeKeywords,
-                                                    global != nullptr ? *global : empty);
+                                                    global != nullptr ? *global : empty,
+                                                    onlyReceivers ? &receivers : nullptr);
     if (mask == nullptr)
         return false;
     // The map has been resolved: it goes back to the pool, and receivers read the mask.

@@ -83,8 +83,10 @@ void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop);
 // when no map could be drawn.
 bool RenderShadowedLightMap(ForwardShadowedLight& record, const ShaderPassContext& passContext);
 // A directional light's drawn map resolved into the camera's mask, which replaces it (the map goes
-// back to the pool); false, the map kept, without a collector or a camera depth texture.
-bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera);
+// back to the pool); false, the map kept, without a collector or a camera depth texture. With
+// onlyReceivers the record's receiver bounds hold everything that reads the mask, and the
+// collector shades only the pixels they cover.
+bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera, bool onlyReceivers = false);
 // The record takes a map of the camera's store and its values (a directional light's stored map is
 // its collected mask); the store keeps the texture, which the record never gives back.
 void UseStoredShadowMap(ForwardShadowedLight& record, const PersistentShadowMapData& stored);

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextures/RenderTextureDesc.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -22,6 +23,10 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include <algorithm>
+#include <cmath>
+#include "Runtime/Camera/Culling/Intersection.h"
+#include "Runtime/Math/MinMaxAABB.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
@@ -30,8 +35,36 @@ namespace
 PPtr<Material> s_ScreenSpaceShadowsMaterial;
 } // namespace
 
+bool ScreenSpaceShadowReceiverPixels(const Matrix4x4f& worldToClip, const MinMaxAABB& receivers, const Rectf& viewport,
+                                     Rectf& pixels)
+{
+    pixels = viewport;
+    if (!(viewport.width > 0.0f && viewport.height > 0.0f))
+        return false;
+    const MinMaxAABB ndc =
+        receivers.min.x <= receivers.max.x && receivers.min.y <= receivers.max.y && receivers.min.z <= receivers.max.z
+            ? CalculateProjectedBoxBounds(receivers.min, receivers.max, worldToClip)
+            : MinMaxAABB::Empty();
+    if (!(ndc.min.x <= ndc.max.x && ndc.min.y <= ndc.max.y))
+    {
+        pixels = Rectf(viewport.x, viewport.y, 0.0f, 0.0f);
+        return true;
+    }
+    // Whole pixels, one more on each side: every pixel the bounds touch is shaded as before.
+    const float right = viewport.x + viewport.width, top = viewport.y + viewport.height;
+    const float x0 = std::max(viewport.x, std::floor(viewport.x + (ndc.min.x + 1.0f) * 0.5f * viewport.width) - 1.0f);
+    const float y0 = std::max(viewport.y, std::floor(viewport.y + (ndc.min.y + 1.0f) * 0.5f * viewport.height) - 1.0f);
+    const float x1 = std::min(right, std::ceil(viewport.x + (ndc.max.x + 1.0f) * 0.5f * viewport.width) + 1.0f);
+    const float y1 = std::min(top, std::ceil(viewport.y + (ndc.max.y + 1.0f) * 0.5f * viewport.height) + 1.0f);
+    if (x0 <= viewport.x && y0 <= viewport.y && x1 >= right && y1 >= top)
+        return false;
+    pixels = Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    return true;
+}
+
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, const SharedLightData& light,
-                                         const ShaderKeywordSet& collectorKeywords, const ShaderPassContext& passContext)
+                                         const ShaderKeywordSet& collectorKeywords, const ShaderPassContext& passContext,
+                                         const MinMaxAABB* receivers)
 {
     const int32_t shadowType = light.m_Shadows.m_Type;
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
@@ -70,6 +103,9 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, con
     if (mask == nullptr)
         return nullptr;
     mask->SetName("Screenspace ShadowMap");
+    // Receivers read their own pixel's texel: point sampling gives them the same value for a
+    // quarter of a filtered read's fetches.
+    mask->SetFilterMode(kTexFilterPoint);
     if (!RenderTexture::SetActive(mask, 0, -1, 0))
     {
         pool->ReleaseTempBuffer(mask);
@@ -118,8 +154,30 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, con
 
     LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
     device.SetWorldMatrix(Matrix4x4f::identity);
-    bool drawn = false;
-    if (material->SetPass(pass, context) >= 0)
+    // Only the receivers read the mask: the quad is cut to the pixels their bounds cover, and the
+    // rest keep the clear's red of 1, unshadowed, as the collector would give an empty pixel.
+    const bool scissored = device.IsScissorEnabled();
+    const Rectf scissor = device.GetScissorRect();
+    // The quad covers the mask's viewport, as the camera's covers its own.
+    const Rectf maskViewport = device.GetViewport();
+    Rectf receiverPixels;
+    const bool cut = receivers != nullptr && device.GetSinglePassStereo() == 0 &&
+                     ScreenSpaceShadowReceiverPixels(camera.GetWorldToClipMatrix(), *receivers, maskViewport,
+                                                     receiverPixels);
+    if (cut && scissored)
+    {
+        // A scissor already on still bounds the quad, as it did before the cut.
+        const float x0 = std::max(receiverPixels.x, scissor.x), y0 = std::max(receiverPixels.y, scissor.y);
+        const float x1 = std::min(receiverPixels.x + receiverPixels.width, scissor.x + scissor.width);
+        const float y1 = std::min(receiverPixels.y + receiverPixels.height, scissor.y + scissor.height);
+        receiverPixels = Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    }
+    if (cut)
+        device.SetScissorRect(receiverPixels);
+    // With no receiver in view the cleared mask is the answer.
+    const bool nothingToShade = cut && (receiverPixels.width <= 0.0f || receiverPixels.height <= 0.0f);
+    bool drawn = nothingToShade;
+    if (!nothingToShade && material->SetPass(pass, context) >= 0)
     {
         device.ImmediateBegin(kPrimitiveQuads, (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0) |
                                                    (1u << (kShaderChannelTexCoord0 + 1)));
@@ -131,6 +189,13 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, con
         }
         device.ImmediateEnd();
         drawn = true;
+    }
+    if (cut)
+    {
+        if (scissored)
+            device.SetScissorRect(scissor);
+        else
+            device.DisableScissor();
     }
     light.GetLightEvents().ExecuteCommandBuffers(kLightEventAfterScreenspaceMask, ~0u, context,
                                                  GetLightEventMarkers());

@@ -12,7 +12,10 @@
 #include <cstdint>
 
 class Camera;
+class Matrix4x4f;
 class RenderTexture;
+struct MinMaxAABB;
+struct Rectf;
 class SharedLightData;
 class Texture;
 struct ShaderKeywordSet;
@@ -24,5 +27,13 @@ struct ShaderPassContext;
 // ("SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE") of the light's map. The light's shadow type
 // picks the soft or hard pass, and its command buffers of "CommandBuffer.BeforeScreenspaceMask" and
 // "CommandBuffer.AfterScreenspaceMask" run before and after the mask is drawn (into it).
+// receivers, when given, bounds (in world space) every object that reads the mask: only the
+// pixels their bounds cover are shaded, the others keep the clear, which reads as unshadowed.
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, const SharedLightData& light,
-                                         const ShaderKeywordSet& collectorKeywords, const ShaderPassContext& passContext);
+                                         const ShaderKeywordSet& collectorKeywords, const ShaderPassContext& passContext,
+                                         const MinMaxAABB* receivers = nullptr);
+// The pixels of the viewport that the box covers under the camera's world-to-clip matrix, whole
+// pixels with one more on each side, within the viewport; empty when the box is empty or out of
+// view. False (pixels the whole viewport) when they are all of it.
+bool ScreenSpaceShadowReceiverPixels(const Matrix4x4f& worldToClip, const MinMaxAABB& receivers, const Rectf& viewport,
+                                     Rectf& pixels);

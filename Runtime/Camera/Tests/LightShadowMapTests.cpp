@@ -1,8 +1,13 @@
 // Shadow maps: their size and cascade layout, the split distances, the camera's store of
-// rendered maps, the lit passes' shadow keywords, and the screen-space collector's pass choice.
+// rendered maps, the lit passes' shadow keywords, the screen-space collector's pass choice and the
+// pixels it shades.
 #include <gtest/gtest.h>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Shadows/PersistentShadowMaps.h"
+#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/MinMaxAABB.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Camera/Shadows/ShadowKeywords.h"
 #include "Runtime/Camera/Shadows/ShadowMapLayout.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
@@ -260,4 +265,47 @@ TEST(ShadowKeywordChoice, DisabledCollectorIsReportedOnce)
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(text.find(message, first + 1), std::string::npos) << text;
     ClearLogMessageOnce();
+}
+
+// The collector shades the pixels of its viewport that the receivers' bounds cover, a pixel more
+// on each side; the whole viewport (false) when they reach past it, none when they are empty or
+// out of view. An orthographic view of 16 x 8 units looking down -z over a viewport of 256 x 128
+// pixels at (16, 32), so that the bounds land on whole pixels; and a perspective view whose near
+// plane the bounds cross.
+TEST(ScreenSpaceShadowReceivers, PixelsTheReceiversCover)
+{
+    Matrix4x4f ortho;
+    ortho.SetOrtho(-8.0f, 8.0f, -4.0f, 4.0f, 0.1f, 100.0f);
+    Matrix4x4f perspective;
+    perspective.SetPerspective(90.0f, 2.0f, 0.3f, 100.0f);
+    const Rectf viewport(16.0f, 32.0f, 256.0f, 128.0f);
+    const MinMaxAABB empty = MinMaxAABB::Empty();
+    struct Case
+    {
+        const char* what;
+        const Matrix4x4f* worldToClip;
+        MinMaxAABB receivers;
+        bool cut;
+        Rectf pixels;
+    };
+    const Case cases[] = {
+        {"a box in the upper right", &ortho, {Vector3f(2, 1, -20), Vector3f(3, 2, -10)}, true, Rectf(175, 111, 18, 18)},
+        {"the left half", &ortho, {Vector3f(-8, -4, -20), Vector3f(0, 4, -10)}, true, Rectf(16, 32, 129, 128)},
+        {"past the view", &ortho, {Vector3f(-9, -5, -20), Vector3f(9, 5, -10)}, false, viewport},
+        {"the whole view, one pixel short", &ortho, {Vector3f(-7.99f, -3.99f, -20), Vector3f(7.99f, 3.99f, -10)}, false,
+         viewport},
+        {"behind the camera", &ortho, {Vector3f(-1, -1, 10), Vector3f(1, 1, 20)}, true, Rectf(16, 32, 0, 0)},
+        {"beside the view", &ortho, {Vector3f(20, -1, -20), Vector3f(21, 1, -10)}, true, Rectf(16, 32, 0, 0)},
+        {"no receivers", &ortho, empty, true, Rectf(16, 32, 0, 0)},
+        {"across the near plane", &perspective, {Vector3f(-1, -1, -5), Vector3f(1, 1, 5)}, false, viewport},
+    };
+    for (const Case& c : cases)
+    {
+        Rectf pixels;
+        EXPECT_EQ(c.cut, ScreenSpaceShadowReceiverPixels(*c.worldToClip, c.receivers, viewport, pixels)) << c.what;
+        EXPECT_EQ(c.pixels.x, pixels.x) << c.what;
+        EXPECT_EQ(c.pixels.y, pixels.y) << c.what;
+        EXPECT_EQ(c.pixels.width, pixels.width) << c.what;
+        EXPECT_EQ(c.pixels.height, pixels.height) << c.what;
+    }
 }
