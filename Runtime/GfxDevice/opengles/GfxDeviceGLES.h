@@ -335,6 +335,10 @@ private:
                                 const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                 VertexDeclaration* declaration, const Matrix4x4f* const* worlds,
                                 const uint32_t* transformTypes, int drawCount);
+    // BeforeDrawCall for a draw after one where only the world matrix changed (and with it the
+    // winding, which the state applies at once): the target's pending state, the random-write
+    // targets and the program's values were settled for that draw; the matrices are written.
+    void BeforeWorldOnlyDrawCall();
     // Ranges without an index buffer, the quad ranges drawn as triangles through the quad indices.
     void DrawQuadRanges(const DrawAttributeSourceGLES& attributes, const DrawBuffersRange* ranges, int rangeCount,
                         int geometryTopology);

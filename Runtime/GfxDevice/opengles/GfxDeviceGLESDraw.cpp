@@ -233,6 +233,13 @@ void GfxDeviceGLES::BeforeDrawCall()
     m_Frame.stateDirty = false;
 }
 
+void GfxDeviceGLES::BeforeWorldOnlyDrawCall()
+{
+    m_Programs->BeforeWorldOnlyDraw(m_WorldMatrix, m_Builtins, m_MatrixMarks);
+    m_ConstantBuffers->MarkUsed();
+    m_Frame.stateDirty = false;
+}
+
 // ---- draws ---------------------------------------------------------------------------------
 
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
@@ -325,7 +332,10 @@ void GfxDeviceGLES::DrawBuffersFromStreams(GfxBuffer* indexBuffer, int indexStri
             GfxDeviceGLES::SetWorldMatrix(*worlds[draw]);
             GfxDeviceGLES::SetBackfaceMode((transformTypes[draw] & kOddNegativeScaleTransform) != 0);
         }
-        BeforeDrawCall();
+        if (draw == 0)
+            BeforeDrawCall();
+        else
+            BeforeWorldOnlyDrawCall();
         if (!quads)
             DrawBuffersRangesGLES(m_Api, attributes, ranges, rangeCount, indexName, indexFormat, geometryTopology,
                                   false, m_Stats.draws);
