@@ -35,6 +35,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Random.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -75,6 +76,10 @@ bool StartParticleDrawBench()
     InitializeParticlesModule();
     GfxDevice* device = StartDirectGLESBenchmarkDevice(kSize, kSize);
     if (device == nullptr)
+        return false;
+    // The graphics half of the engine's start-up, as the player runs it once its device exists
+    // (the built-in textures a material's unset texture properties draw with, among others).
+    if (!InitializeEngineGraphics())
         return false;
     b.device = &static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
     std::string text;

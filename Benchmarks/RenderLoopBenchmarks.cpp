@@ -42,6 +42,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
@@ -124,6 +125,10 @@ bool StartRenderLoopBench()
         return false;
     b.device = StartDirectGLESBenchmarkDevice(kTargetSize, kTargetSize);
     if (b.device == nullptr)
+        return false;
+    // The graphics half of the engine's start-up, as the player runs it once its device exists
+    // (the built-in textures a material's unset texture properties draw with, among others).
+    if (!InitializeEngineGraphics())
         return false;
     SetScreenManager(&b.screen);
     if (!b.scene.Create(b.coloredText))

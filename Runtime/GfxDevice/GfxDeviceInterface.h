@@ -347,6 +347,23 @@ public:
                              int /*rangeCount*/, VertexDeclaration* /*declaration*/)
     {
     }
+    // Draws one range of the vertex streams once for each of count world matrices, each with its
+    // transform type (objects sharing a mesh, drawn one after the other): the same as
+    // SetWorldMatrixAndType and DrawBuffers for each in turn, which is what this default does. A
+    // back end may set the streams up once for them all. The device's world matrix is the last.
+    virtual void DrawBuffersForWorlds(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                      const uint32_t* strides, int streamCount, const DrawBuffersRange& range,
+                                      VertexDeclaration* declaration, const Matrix4x4f* const* worlds,
+                                      const uint32_t* transformTypes, int count)
+    {
+        // In the header like the other defaults: an out-of-line virtual would become the class's
+        // key function and take its type information out of the layers below.
+        for (int i = 0; worlds != nullptr && transformTypes != nullptr && i < count; ++i)
+        {
+            SetWorldMatrixAndType(*worlds[i], transformTypes[i]);
+            DrawBuffers(indexBuffer, indexStride, vertexBuffers, strides, streamCount, &range, 1, declaration);
+        }
+    }
 
     // Draws from the vertex streams as the arguments buffer says at argumentsOffset.
     virtual void DrawBuffersIndirect(GfxBuffer* /*indexBuffer*/, int /*indexStride*/,

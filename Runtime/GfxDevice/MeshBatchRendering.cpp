@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/DynamicBatchRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Renderers/MeshRenderingData.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
@@ -60,6 +61,66 @@ bool CanDynamicBatchItem(const ItemView& view, uint32_t channelMask)
     return view.meshData->additionalStreams == nullptr &&
            (view.node->transformInfo.transformType & kTransformOddNegativeScale) == 0 &&
            CanDynamicBatchMesh(*view.mesh, channelMask, view.subMesh->vertexCount, view.subMesh->baseVertex);
+}
+
+// Objects drawn one by one are handed to the device in runs of at most this many.
+constexpr int kMaxWorldRun = 64;
+
+// Whether the item draws through the mesh node's own callback with nothing of its own bound but
+// its world matrix (no static batch, no property record), so that it can join a run of draws of
+// one geometry.
+bool DrawsWithWorldOnly(const ItemView& view)
+{
+    return view.node->drawCallback == &DrawUtil::DrawMeshNode &&
+           view.node->rendererData.staticBatchInfo.subMeshCount == 0 &&
+           DrawUtil::GetMeshNodeProperties(*view.node, view.item.subMeshIndex) == nullptr;
+}
+
+// Whether two items' mesh records prepare the same draw: one sub-mesh of one mesh from the same
+// buffers, format and declaration.
+bool DrawSameGeometry(const ItemView& a, const ItemView& b)
+{
+    const MeshRenderingData& x = *a.meshData;
+    const MeshRenderingData& y = *b.meshData;
+    if (a.item.subMeshIndex != b.item.subMeshIndex || x.mesh != y.mesh || x.indexBuffer != y.indexBuffer ||
+        x.streamCount != y.streamCount || x.vertexFormat != y.vertexFormat || x.declaration != y.declaration)
+        return false;
+    for (int s = 0; s < x.streamCount && s < kMaxVertexStreams; ++s)
+        if (x.vertexBuffers[s] != y.vertexBuffers[s])
+            return false;
+    return true;
+}
+
+// The first item and those after it drawing its geometry alike, up to kMaxWorldRun: the draw is
+// prepared once and the device draws it for each world matrix in turn (as DrawMeshNode would,
+// each after its matrix). Returns the index past the run.
+int DrawWorldRun(GfxDevice& device, const RenderNodeQueue& queue, const RenderBatchItem* items, int first, int count,
+                 const ItemView& view, uint32_t channelMask)
+{
+    const Matrix4x4f* worlds[kMaxWorldRun];
+    uint32_t types[kMaxWorldRun];
+    worlds[0] = &view.node->transformInfo.worldMatrix;
+    types[0] = view.node->transformInfo.transformType;
+    int n = 1;
+    int q = first + 1;
+    for (; q < count && n < kMaxWorldRun; ++q)
+    {
+        if (q + 4 < count && items[q + 4].nodeIndex < queue.GetNodeCount())
+            PrefetchRenderNodeDrawing(queue.GetNodes()[items[q + 4].nodeIndex]);
+        const ItemView next = ViewOf(queue, items, q);
+        if (next.node == nullptr || !next.HasSubMeshes() || !DrawsWithWorldOnly(next) || !DrawSameGeometry(view, next))
+            break;
+        worlds[n] = &next.node->transformInfo.worldMatrix;
+        types[n] = next.node->transformInfo.transformType;
+        ++n;
+    }
+    MeshDrawBuffers draw;
+    if (view.meshData->PrepareDraw(device, view.item.subMeshIndex, channelMask, draw))
+        device.DrawBuffersForWorlds(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides,
+                                    draw.streamCount, draw.range, draw.declaration, worlds, types, n);
+    else
+        device.SetWorldMatrixAndType(*worlds[n - 1], types[n - 1]);
+    return q;
 }
 
 // Format and dimension of every widened colour and texture-coordinate channel agree.
@@ -289,8 +350,14 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
                              CanDynamicBatchItem(view, widened);
         if (!dynamic)
         {
-            DrawSingle(device, queue, view, widened);
-            ++p;
+            // Without dynamic batching, consecutive objects of one mesh go to the device as a run.
+            if (!dynamicBatching && DrawsWithWorldOnly(view))
+                p = DrawWorldRun(device, queue, items, p, count, view, widened);
+            else
+            {
+                DrawSingle(device, queue, view, widened);
+                ++p;
+            }
             continue;
         }
         const uint32_t commonMask = widened & view.mesh->m_VertexData.GetChannelMask();

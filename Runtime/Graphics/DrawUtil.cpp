@@ -201,13 +201,15 @@ void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t cha
     MeshDrawBuffers draw;
     if (!data->PrepareDraw(device, subMeshIndex, channelMask, draw))
         return;
-    // Per-material blocks are indexed by material slot: a statically batched node's sub-meshes
-    // start at its first sub-mesh.
-    const int slot = subMeshIndex - static_cast<int>(node.rendererData.staticBatchInfo.firstSubMesh);
-    if (const RenderNodePropertyEntry* properties = GetRenderNodeProperties(node, slot))
+    if (const RenderNodePropertyEntry* properties = GetMeshNodeProperties(node, subMeshIndex))
         device.SetShaderPropertiesShared(*properties->sheet);
     device.DrawBuffers(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides, draw.streamCount,
                        &draw.range, 1, draw.declaration);
+}
+
+const RenderNodePropertyEntry* GetMeshNodeProperties(const RenderNode& node, int subMeshIndex)
+{
+    return GetRenderNodeProperties(node, subMeshIndex - static_cast<int>(node.rendererData.staticBatchInfo.firstSubMesh));
 }
 
 void CleanupMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex)

@@ -18,7 +18,9 @@ class VertexDeclaration;
 class Matrix4x4f;
 class Mesh;
 class RenderNodeQueue;
+struct RenderNode;
 struct RenderNodeBatch;
+struct RenderNodePropertyEntry;
 
 namespace DrawUtil
 {
@@ -44,6 +46,10 @@ void DrawMeshRaw(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int su
 // its single one) bound as shared shader properties, then one draw. Nothing when the sub-mesh
 // cannot be drawn.
 void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex);
+// The property record DrawMeshNode binds for the node's sub-mesh (null: none): per-material
+// records are indexed by material slot, and a statically batched node's sub-meshes start at its
+// first one.
+const RenderNodePropertyEntry* GetMeshNodeProperties(const RenderNode& node, int subMeshIndex);
 // The node's clean-up (a RenderNodeCleanupFunc): drops the two mesh references its data holds (a
 // mesh whose count reaches zero is freed) and ends the data's life.
 void CleanupMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex);

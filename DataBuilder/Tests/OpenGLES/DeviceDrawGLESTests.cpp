@@ -2,6 +2,7 @@
 // calls a draw costs after each kind of change (built-in matrices, values, barriers, vertex
 // attributes without base-vertex draws), what is refused without drawing, and the statistics.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <dlfcn.h>
 #include <functional>
 #include <memory>
@@ -715,6 +716,67 @@ TEST_F(DeviceDrawGLESTest, SameInputsBindAttributesOnceUntilSomethingTouchesThem
         EXPECT_EQ(1, Draws(recorder)) << c.what;
     }
     m_Device->DeleteBuffer(other);
+}
+
+// One geometry drawn for several world matrices: each world reaches the program before its draw,
+// a mirrored one flips the winding for its draw (with culling it still shows), and the device
+// keeps the last world. A run of none or of missing matrices draws nothing.
+TEST_F(DeviceDrawGLESTest, AGeometryDrawnForSeveralWorldsDrawsEachWithItsOwnMatrixAndWinding)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    ClearUnitSquareView();
+    ASSERT_NE(nullptr, BindUnlitChecker()) << m_Capture.Text();
+    // Front faces culled: the quad winds counter-clockwise, a back face on this unflipped target,
+    // so it shows; mirrored it winds the other way and shows only with the winding flipped.
+    GfxRasterState culled;
+    culled.cullMode = 1;
+    m_Device->SetRasterState(m_Device->CreateRasterState(culled));
+    // A first draw, out of sight behind the camera, writes the view's matrices.
+    Matrix4x4f behind;
+    behind.SetTranslate(Vector3f(0.0f, 0.0f, 500.0f));
+    m_Device->SetWorldMatrix(behind);
+    m_Scene.Draw(*m_Device);
+
+    // The quad (-1..1) squeezed into the left, middle and right thirds of the target, the middle
+    // one mirrored left to right; the right one leaves the top half free.
+    Matrix4x4f worlds[3];
+    const uint32_t types[3] = {0, kOddNegativeScaleTransform, 0};
+    for (int i = 0; i < 3; ++i)
+    {
+        worlds[i].SetScale(Vector3f(i == 1 ? -1.0f / 6.0f : 1.0f / 6.0f, i == 2 ? 0.25f : 0.5f, 1.0f));
+        worlds[i].SetPosition(Vector3f((1.0f + 2.0f * float(i)) / 6.0f, i == 2 ? 0.25f : 0.5f, 0.0f));
+    }
+    const Matrix4x4f* each[3] = {&worlds[0], &worlds[1], &worlds[2]};
+    GfxBuffer* streams[1] = {m_Scene.vertices};
+    const uint32_t drawsBefore = m_Device->GetFrameStats().draws.drawCalls;
+    recorder.Reset();
+    m_Device->DrawBuffersForWorlds(m_Scene.indices, 2, streams, nullptr, 1, m_Scene.range, m_Scene.declaration, each,
+                                   types, 3);
+    EXPECT_EQ(3, Draws(recorder));
+    EXPECT_EQ(3, recorder.Count("glUniformMatrix4fv")) << "one world matrix before each draw";
+    EXPECT_EQ(3u, m_Device->GetFrameStats().draws.drawCalls - drawsBefore);
+    EXPECT_EQ(0, std::memcmp(m_Device->GetWorldMatrix().GetPtr(), worlds[2].GetPtr(), sizeof(Matrix4x4f)))
+        << "the device keeps the last world";
+
+    std::vector<uint8_t> pixels(64 * 48 * 4);
+    ASSERT_TRUE(m_Device->ReadPixelsRect(0, 0, 64, 48, pixels.data())) << m_Capture.Text();
+    auto covered = [&](int x, int y)
+    {
+        const uint8_t* p = pixels.data() + (size_t(y) * 64 + size_t(x)) * 4;
+        return p[0] + p[1] + p[2] > 0;
+    };
+    EXPECT_TRUE(covered(10, 24)) << "the left quad";
+    EXPECT_TRUE(covered(32, 24)) << "the mirrored middle quad drawn with its winding flipped";
+    EXPECT_TRUE(covered(53, 12)) << "the right quad";
+    EXPECT_FALSE(covered(53, 36)) << "the right quad's own matrix: the top half stays clear";
+
+    recorder.Reset();
+    m_Device->DrawBuffersForWorlds(m_Scene.indices, 2, streams, nullptr, 1, m_Scene.range, m_Scene.declaration, each,
+                                   types, 0);
+    m_Device->DrawBuffersForWorlds(m_Scene.indices, 2, streams, nullptr, 1, m_Scene.range, m_Scene.declaration, nullptr,
+                                   types, 3);
+    EXPECT_EQ(0, Draws(recorder));
 }
 
 // Immediate-mode geometry goes through the device's dynamic vertex buffer into DrawBuffers: a quad

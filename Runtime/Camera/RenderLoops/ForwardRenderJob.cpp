@@ -3,6 +3,7 @@
 // previous one, and the draws fed to a batcher.
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include <algorithm>
+#include <cstdint>
 #include "Runtime/Camera/Lights/ForwardLightSetup.h"
 #include "Runtime/Camera/Lights/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/LODFadeState.h"
@@ -69,6 +70,9 @@ struct ForwardJobState
     LightProbeSHState sh;
     LODFadeState lodFade;
     ReflectionProbeState reflectionProbes;
+    // The loop's reflection-probe blend last given to reflectionProbes (none yet): the loop's
+    // blends do not change while its jobs draw, so the same one needs no comparison.
+    uint32_t reflectionBlend = UINT32_MAX;
     LightmapPropertyCache lightmaps;
     ForwardDrawState previous;
     bool hasPrevious = false;
@@ -211,6 +215,7 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
     const Rectf scissor = device.GetScissorRect();
     ForwardJobState job(queue, (loop.flags & kForwardLoopDynamicBatching) != 0,
                         (loop.flags & kForwardLoopInstancing) != 0);
+    job.batcher.ReservePending(scratch.endEntry - scratch.firstEntry);
     job.sh.Init(device, &job.batcher, pass);
     job.lodFade.Init(device, &job.batcher, false);
     job.reflectionProbes.Init(device, &job.batcher);
@@ -310,8 +315,12 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
         else
             job.sh.SetDefaults(pass);
         // The item's pair of reflection probes (the sky's where no probe applies).
-        if (entry.itemIndex < loop.itemReflectionProbes.size())
-            job.reflectionProbes.Set(loop.reflectionProbeBlends[loop.itemReflectionProbes[entry.itemIndex]]);
+        if (entry.itemIndex < loop.itemReflectionProbes.size() &&
+            loop.itemReflectionProbes[entry.itemIndex] != job.reflectionBlend)
+        {
+            job.reflectionBlend = loop.itemReflectionProbes[entry.itemIndex];
+            job.reflectionProbes.Set(loop.reflectionProbeBlends[job.reflectionBlend]);
+        }
 
         if (mode == kPassForwardAdd)
         {

@@ -247,6 +247,11 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMeshIndex, int materialIn
     ++m_PendingDraws;
 }
 
+void RenderNodeBatcher::ReservePending(uint32_t draws)
+{
+    m_Pending.reserve(draws);
+}
+
 void RenderNodeBatcher::Flush()
 {
     if (m_PendingDraws == 0)

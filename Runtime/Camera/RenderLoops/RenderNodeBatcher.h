@@ -53,6 +53,9 @@ public:
     // Queues or issues one draw; dropped while the last pass failed to apply.
     void Add(uint32_t nodeIndex, int subMeshIndex, int materialIndex);
     void Flush();
+    // Room for that many pending draws (a job's entry count), so that the list does not grow
+    // while the job adds them.
+    void ReservePending(uint32_t draws);
     // A pass applied and one node drawn at once (per-light passes); nothing when the pass fails.
     void DrawSingle(ShaderPassContext& context, const SharedMaterialData& material, const Shader* shader,
                     ShaderPass& pass, int passIndex, uint32_t nodeIndex, int subMeshIndex, int materialIndex,

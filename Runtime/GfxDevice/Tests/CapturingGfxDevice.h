@@ -1,7 +1,8 @@
 #pragma once
 // A null device that keeps what batch and instanced drawing hand it: constant-buffer bindings and
 // uploads, the "tevra_BaseInstanceID" of every applied sheet (-1 when absent), draw ranges and
-// world matrices with their transform types.
+// world matrices with their transform types, and the length of every run of draws for several
+// worlds.
 #include <cstring>
 #include <vector>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
@@ -64,6 +65,16 @@ public:
                                    declaration);
     }
 
+    void DrawBuffersForWorlds(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                              const uint32_t* strides, int streamCount, const DrawBuffersRange& range,
+                              VertexDeclaration* declaration, const Matrix4x4f* const* worlds,
+                              const uint32_t* transformTypes, int count) override
+    {
+        worldRuns.push_back(count);
+        NullGfxDevice::DrawBuffersForWorlds(indexBuffer, indexStride, vertexBuffers, strides, streamCount, range,
+                                            declaration, worlds, transformTypes, count);
+    }
+
     std::vector<Binding> bindings;
     std::vector<Upload> uploads;
     std::vector<float> baseInstanceIDs;
@@ -72,6 +83,8 @@ public:
     std::vector<std::vector<GfxBuffer*>> drawStreams;
     std::vector<Matrix4x4f> worldMatrices;
     std::vector<uint32_t> transformTypes;
+    // The number of worlds of each DrawBuffersForWorlds call.
+    std::vector<int> worldRuns;
 };
 
 // Installs a device as the main-thread device for a test and puts the previous one back.

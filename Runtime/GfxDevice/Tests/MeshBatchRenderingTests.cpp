@@ -12,6 +12,9 @@
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/Tests/TestRenderNodes.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -282,6 +285,57 @@ TEST(MeshBatchRendering, NodesOutsideBatchesDrawThroughTheirOwnCallback)
     CapturingDevice quiet;
     empty.Draw(quiet);
     EXPECT_TRUE(g_SingleDraws.empty()) << "a mesh without sub-meshes draws nothing";
+}
+
+// Mesh nodes drawn one by one (no dynamic batching): consecutive ones of one geometry go to the
+// device as one run of world matrices; a node with a property record of its own, another
+// sub-mesh or another mesh starts a new run, and every node still draws once, in order, with its
+// own world matrix and transform type (a mirrored one inside a run keeps its type).
+TEST(MeshBatchRendering, ConsecutiveDrawsOfOneGeometryGoToTheDeviceAsOneRun)
+{
+    TestMesh mesh(24, {MakeSubMesh(0, 6, kPrimitiveTriangles, 0, 24), MakeSubMesh(12, 3, kPrimitiveTriangles, 0, 24)});
+    TestMesh other(24, {MakeSubMesh(0, 9, kPrimitiveTriangles, 0, 24)});
+    NodeRun run(mesh.shared, {0, 0, 0, 0, 1, 1, 0, 0}, 0);
+    MeshRenderingData otherData;
+    otherData.mesh = &other.shared;
+    otherData.streamCount = 1;
+    ShaderPropertySheet own(kMemShader);
+    own.SetFloat(FastPropertyName::FromName("_Own").index, 0, 1.0f);
+    for (RenderNode& node : run.nodes)
+        node.drawCallback = &DrawUtil::DrawMeshNode;
+    run.nodes[1].transformInfo.transformType = kTransformOddNegativeScale;
+    run.nodes[7].customData = &otherData;
+    for (size_t i = 0; i < run.nodes.size(); ++i)
+        run.nodes[i].transformInfo.worldMatrix.SetTranslate(Vector3f(float(i), 0.0f, 0.0f));
+    // Node 3 draws alone with its own record (the queue does not own it: taken back after).
+    auto drawWithOwnRecord = [&](CapturingDevice& device)
+    {
+        run.nodes[3].customProperties.sheet = &own;
+        run.Draw(device);
+        run.nodes[3].customProperties.sheet = nullptr;
+    };
+    CapturingDevice device;
+    drawWithOwnRecord(device);
+
+    EXPECT_EQ(device.worldRuns, (std::vector<int>{3, 2, 1, 1})) << "0-2, then 4-5 (sub-mesh 1), 6, 7 (another mesh)";
+    ASSERT_EQ(device.worldMatrices.size(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(device.worldMatrices[i].GetPosition().x, float(i)) << "node " << i << " in order";
+    EXPECT_EQ(device.transformTypes[1], static_cast<uint32_t>(kTransformOddNegativeScale));
+    EXPECT_EQ(device.transformTypes[2], 0u);
+    ASSERT_EQ(device.draws.size(), 8u);
+    const uint32_t indexCounts[8] = {6, 6, 6, 6, 3, 3, 6, 9};
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(device.draws[i].indexCount, indexCounts[i]) << "draw " << i;
+    EXPECT_EQ(device.CountCalls("SetShaderPropertiesShared"), 1u) << "node 3's own record, bound for its draw";
+
+    // With dynamic batching the nodes are left to it (these are not batchable: no index buffer)
+    // and each draws through its own callback.
+    run.settings.dynamicBatching = true;
+    CapturingDevice batching;
+    drawWithOwnRecord(batching);
+    EXPECT_TRUE(batching.worldRuns.empty());
+    EXPECT_EQ(batching.draws.size(), 8u);
 }
 
 TEST(MeshBatchRendering, AnInstancedRunGoesToItsBatcher)

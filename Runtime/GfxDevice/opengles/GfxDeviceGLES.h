@@ -25,6 +25,7 @@
 
 class ComputeBuffersGLES;
 struct BatchDrawGLES;
+struct DrawAttributeSourceGLES;
 class ComputeConstantBuffersGLES;
 class ConstantBufferSetGLES;
 class ContextManagerGLES;
@@ -126,6 +127,10 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* declaration) override;
+    void DrawBuffersForWorlds(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                              const uint32_t* strides, int streamCount, const DrawBuffersRange& range,
+                              VertexDeclaration* declaration, const Matrix4x4f* const* worlds,
+                              const uint32_t* transformTypes, int count) override;
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
                              const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
                              ComputeBufferID arguments, uint32_t argumentsOffset) override;
@@ -324,6 +329,19 @@ private:
     void BindSheetStorageBuffers(const GpuProgramParameters& params, const ShaderPropertySheet& sheet);
     void DrawWithoutVertexBuffers(GfxPrimitiveType topology, GLuint indexBuffer, uintptr_t indexOffset, int count,
                                   int instanceCount, int indexFormat);
+    // The ranges drawn from the streams, bound once: drawCount times, each with the next of the
+    // worlds and transform types made current first (worlds null: once, with the current world).
+    void DrawBuffersFromStreams(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                VertexDeclaration* declaration, const Matrix4x4f* const* worlds,
+                                const uint32_t* transformTypes, int drawCount);
+    // BeforeDrawCall for a draw after one where only the world matrix changed (and with it the
+    // winding, which the state applies at once): the target's pending state, the random-write
+    // targets and the program's values were settled for that draw; the matrices are written.
+    void BeforeWorldOnlyDrawCall();
+    // Ranges without an index buffer, the quad ranges drawn as triangles through the quad indices.
+    void DrawQuadRanges(const DrawAttributeSourceGLES& attributes, const DrawBuffersRange* ranges, int rangeCount,
+                        int geometryTopology);
     // The arguments' GL buffer, with the indirect barrier asked for, no attributes bound and the draw's
     // state applied; 0 (nothing done) when the arguments are not a known buffer.
     GLuint PrepareIndirectDrawWithoutVertexBuffers(ComputeBufferID arguments);

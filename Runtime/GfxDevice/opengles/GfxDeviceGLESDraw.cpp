@@ -233,11 +233,39 @@ void GfxDeviceGLES::BeforeDrawCall()
     m_Frame.stateDirty = false;
 }
 
+void GfxDeviceGLES::BeforeWorldOnlyDrawCall()
+{
+    m_Programs->BeforeWorldOnlyDraw(m_WorldMatrix, m_Builtins, m_MatrixMarks);
+    m_ConstantBuffers->MarkUsed();
+    m_Frame.stateDirty = false;
+}
+
 // ---- draws ---------------------------------------------------------------------------------
 
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
                                 const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
                                 int rangeCount, VertexDeclaration* declaration)
+{
+    DrawBuffersFromStreams(indexBuffer, indexStride, vertexBuffers, strides, streamCount, ranges, rangeCount,
+                           declaration, nullptr, nullptr, 1);
+}
+
+void GfxDeviceGLES::DrawBuffersForWorlds(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                         const uint32_t* strides, int streamCount, const DrawBuffersRange& range,
+                                         VertexDeclaration* declaration, const Matrix4x4f* const* worlds,
+                                         const uint32_t* transformTypes, int count)
+{
+    if (worlds == nullptr || transformTypes == nullptr || count <= 0)
+        return;
+    DrawBuffersFromStreams(indexBuffer, indexStride, vertexBuffers, strides, streamCount, &range, 1, declaration,
+                           worlds, transformTypes, count);
+}
+
+void GfxDeviceGLES::DrawBuffersFromStreams(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                           const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
+                                           int rangeCount, VertexDeclaration* declaration,
+                                           const Matrix4x4f* const* worlds, const uint32_t* transformTypes,
+                                           int drawCount)
 {
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
@@ -284,43 +312,67 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
     RecordUseOf(indexBuffer);
     for (int i = 0; i < streamCount; ++i)
         RecordUseOf(vertexBuffers != nullptr ? vertexBuffers[i] : nullptr);
-    BeforeDrawCall();
     const int geometryTopology = program->HasStage(kGlslStageGeometry) ? program->GetGeometryInputTopology() : -1;
     bool quads = false;
     for (int i = 0; i < rangeCount && indexBuffer == nullptr; ++i)
         quads = quads || ranges[i].topology == kPrimitiveQuads;
-    if (!quads)
-        DrawBuffersRangesGLES(m_Api, attributes, ranges, rangeCount, GLNameOf(indexBuffer), IndexFormatOf(indexStride),
-                              geometryTopology, false, m_Stats.draws);
-    else
+    const GLuint indexName = GLNameOf(indexBuffer);
+    const int indexFormat = IndexFormatOf(indexStride);
+    for (int draw = 0; draw < drawCount; ++draw)
     {
-        // OpenGL ES has no quads: each quad range is drawn as two triangles a quad through the
-        // device's quad index buffer, from its first vertex.
-        for (int i = 0; i < rangeCount; ++i)
+        if (worlds != nullptr)
         {
-            if (ranges[i].topology != kPrimitiveQuads)
+            // The next objects' matrices are asked for ahead: the driver's work for this draw
+            // pushes them out of the cache.
+            if (draw + 2 < drawCount)
             {
-                DrawBuffersRangesGLES(m_Api, attributes, &ranges[i], 1, 0, kIndexFormat16, geometryTopology, false,
-                                      m_Stats.draws);
-                continue;
+                __builtin_prefetch(worlds[draw + 2]);
+                __builtin_prefetch(reinterpret_cast<const char*>(worlds[draw + 2]) + sizeof(Matrix4x4f) - 1);
             }
-            const uint32_t quadCount = ranges[i].vertexCount / 4;
-            GfxBuffer* quadIndices =
-                quadCount > 0 ? GetQuadIndexBuffer(int(std::min<uint32_t>(quadCount, 0x7FFFFFFF))) : nullptr;
-            if (quadIndices == nullptr)
-                continue;
-            DrawBuffersRange triangles = ranges[i];
-            triangles.topology = kPrimitiveTriangles;
-            triangles.firstIndexByte = 0;
-            triangles.indexCount = quadCount * 6;
-            triangles.baseVertex = int32_t(ranges[i].firstVertex);
-            DrawBuffersRangesGLES(m_Api, attributes, &triangles, 1, GLNameOf(quadIndices),
-                                  IndexFormatOf(int(quadIndices->GetDesc().stride)), geometryTopology, false,
-                                  m_Stats.draws);
-            RecordUseOf(quadIndices);
+            GfxDeviceGLES::SetWorldMatrix(*worlds[draw]);
+            GfxDeviceGLES::SetBackfaceMode((transformTypes[draw] & kOddNegativeScaleTransform) != 0);
         }
+        if (draw == 0)
+            BeforeDrawCall();
+        else
+            BeforeWorldOnlyDrawCall();
+        if (!quads)
+            DrawBuffersRangesGLES(m_Api, attributes, ranges, rangeCount, indexName, indexFormat, geometryTopology,
+                                  false, m_Stats.draws);
+        else
+            DrawQuadRanges(attributes, ranges, rangeCount, geometryTopology);
+        AfterDrawCall();
     }
-    AfterDrawCall();
+}
+
+void GfxDeviceGLES::DrawQuadRanges(const DrawAttributeSourceGLES& attributes, const DrawBuffersRange* ranges,
+                                   int rangeCount, int geometryTopology)
+{
+    // OpenGL ES has no quads: each quad range is drawn as two triangles a quad through the
+    // device's quad index buffer, from its first vertex.
+    for (int i = 0; i < rangeCount; ++i)
+    {
+        if (ranges[i].topology != kPrimitiveQuads)
+        {
+            DrawBuffersRangesGLES(m_Api, attributes, &ranges[i], 1, 0, kIndexFormat16, geometryTopology, false,
+                                  m_Stats.draws);
+            continue;
+        }
+        const uint32_t quadCount = ranges[i].vertexCount / 4;
+        GfxBuffer* quadIndices =
+            quadCount > 0 ? GetQuadIndexBuffer(int(std::min<uint32_t>(quadCount, 0x7FFFFFFF))) : nullptr;
+        if (quadIndices == nullptr)
+            continue;
+        DrawBuffersRange triangles = ranges[i];
+        triangles.topology = kPrimitiveTriangles;
+        triangles.firstIndexByte = 0;
+        triangles.indexCount = quadCount * 6;
+        triangles.baseVertex = int32_t(ranges[i].firstVertex);
+        DrawBuffersRangesGLES(m_Api, attributes, &triangles, 1, GLNameOf(quadIndices),
+                              IndexFormatOf(int(quadIndices->GetDesc().stride)), geometryTopology, false,
+                              m_Stats.draws);
+        RecordUseOf(quadIndices);
+    }
 }
 
 void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,

@@ -63,3 +63,11 @@ void ProgramStateGLES::BeforeDraw(int arraySize, const Matrix4x4f& world, const 
     m_ConstantBuffers.UploadAndBind(2, false);
     m_Barriers.FlushPending(m_Api);
 }
+
+void ProgramStateGLES::BeforeWorldOnlyDraw(const Matrix4x4f& world, const BuiltinShaderValues& values,
+                                           uint32_t& changeMarks)
+{
+    if (m_Program != nullptr)
+        m_Builtins.Apply(m_Api, &m_ConstantBuffers, world, values, changeMarks);
+    m_ConstantBuffers.UploadAndBind(2, false);
+}

@@ -37,6 +37,10 @@ public:
 
     // The program steps before a draw with instancing array size arraySize (0: none).
     void BeforeDraw(int arraySize, const Matrix4x4f& world, const BuiltinShaderValues& values, uint32_t& changeMarks);
+    // The same for a draw right after one of the same program where only the world matrix
+    // changed: no values or barriers can be pending, so only the built-in matrices are written
+    // (and the constant buffers they live in uploaded).
+    void BeforeWorldOnlyDraw(const Matrix4x4f& world, const BuiltinShaderValues& values, uint32_t& changeMarks);
 
     GlslGpuProgramGLES* GetProgram() const { return m_Program; }
     uint64_t GetApplyCount() const { return m_ApplyCount; }

@@ -215,6 +215,7 @@ const MetalOpTableRow kMetalOpTableRows[] = {
     TEVRA_METAL_OPTABLE_OWN(GfxDevice, GetVertexDeclaration),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, GetDefaultVertexBuffer),
     TEVRA_METAL_OPTABLE_OWN(GfxDevice, DrawBuffers),
+    TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, DrawBuffersForWorlds),
     TEVRA_METAL_OPTABLE_OWN(GfxDevice, DrawBuffersIndirect),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, ReserveSharedGeometryBuffer),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, DrawBuffersWithJobFence),
