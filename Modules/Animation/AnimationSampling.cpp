@@ -47,37 +47,32 @@ int32_t PlainKind(int32_t kind)
 
 // Weights of the states (in list order, sorted by layer) given their input weights (0 for states
 // that take no part): higher layers take their share first, a layer summing above 1 is scaled to
-// 1, and the result is normalised to sum 1 (all 0 when nothing weighs).
+// 1, and the result is normalised to sum 1 (all 0 when nothing weighs). A group of states runs
+// until a state that takes part has another layer than the state before it: the groups are taken
+// one after the other, so no array is needed for them.
 void ComputeLayeredWeights(AnimationState* const* states, size_t count, const bool* takesPart, float* weights)
 {
-    dynamic_array<float> sums(kMemTempAlloc);
-    dynamic_array<int32_t> groups(kMemTempAlloc);
-    groups.resize_initialized(count, 0);
-    int32_t group = 0;
-    sums.push_back(0.0f);
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (i > 0 && states[i]->GetLayer() != states[i - 1]->GetLayer() && takesPart[i])
-        {
-            ++group;
-            sums.push_back(0.0f);
-        }
-        groups[i] = group;
-        if (takesPart[i])
-            sums[static_cast<size_t>(group)] += weights[i];
-    }
     float remaining = 1.0f;
-    for (float& sum : sums)
+    float total = 0.0f;
+    for (size_t begin = 0; begin < count;)
     {
+        size_t end = begin + 1;
+        while (end < count && !(takesPart[end] && states[end]->GetLayer() != states[end - 1]->GetLayer()))
+            ++end;
+        float sum = 0.0f;
+        for (size_t i = begin; i < end; ++i)
+        {
+            if (takesPart[i])
+                sum += weights[i];
+        }
         const float scale = remaining / std::max(sum, 1.0f);
         remaining = std::max(remaining * (1.0f - sum), 0.0f);
-        sum = scale;
-    }
-    float total = 0.0f;
-    for (size_t i = 0; i < count; ++i)
-    {
-        weights[i] = takesPart[i] ? weights[i] * sums[static_cast<size_t>(groups[i])] : 0.0f;
-        total += weights[i];
+        for (size_t i = begin; i < end; ++i)
+        {
+            weights[i] = takesPart[i] ? weights[i] * scale : 0.0f;
+            total += weights[i];
+        }
+        begin = end;
     }
     const float normalise = total > 0.0001f ? 1.0f / total : 0.0f;
     for (size_t i = 0; i < count; ++i)
@@ -140,6 +135,16 @@ Quaternionf FirstKeyRotation(int32_t kind, const void* curve)
     return static_cast<const AnimationCurveQuat*>(curve)->GetKey(0).value;
 }
 
+// Adds q with its weight to the running sum of a blend: q and -q are one rotation, so q is added
+// on the side of the sum. Kept out of line: inlined, the four additions become one vector whose
+// q is reassembled through the stack from the two register halves it is returned in, a reload
+// the processor cannot forward from the two stores (a stall on every sample).
+[[gnu::noinline]] void AddRotation(const Quaternionf& q, float weight, Quaternionf& sum)
+{
+    const float sign = Dot(q, sum) < 0.0f ? -weight : weight;
+    sum = Quaternionf(sum.x + q.x * sign, sum.y + q.y * sign, sum.z + q.z * sign, sum.w + q.w * sign);
+}
+
 Quaternionf NormalizeOrIdentity(const Quaternionf& q)
 {
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -148,11 +153,21 @@ Quaternionf NormalizeOrIdentity(const Quaternionf& q)
     return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
 }
 
-// The values of one record blended over the given states and weights (weight 0 skips a state),
-// written to the target. False when no state contributed.
-bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* states, size_t count,
-                 const float* weights, uint64_t extraMask)
+// What one state brings to one record: its curve for the value, its wrapped time and its weight.
+struct Contribution
 {
+    const void* curve;
+    float time;
+    float weight;
+};
+
+// The values of one record blended over the contributions (in the states' list order, each of
+// a state with a curve for it that weighs more than kParticipationWeight), written to the
+// target. False when nothing was written.
+bool BlendRecord(const BoundCurve& record, const Contribution* parts, size_t count, uint64_t extraMask)
+{
+    if (count == 0)
+        return false;
     const int32_t kind = PlainKind(record.kind);
     switch (kind)
     {
@@ -160,17 +175,11 @@ bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* 
         case kBindTransformScale:
         {
             Vector3f sum(0.0f, 0.0f, 0.0f);
-            bool any = false;
             for (size_t s = 0; s < count; ++s)
             {
-                const void* curve = CurveOf(*states[s], index);
-                if (weights[s] <= kParticipationWeight || curve == nullptr)
-                    continue;
-                sum += static_cast<const AnimationCurveVec3*>(curve)->Evaluate(states[s]->GetWrappedTime()) * weights[s];
-                any = true;
+                const auto* curve = static_cast<const AnimationCurveVec3*>(parts[s].curve);
+                sum += curve->Evaluate(parts[s].time) * parts[s].weight;
             }
-            if (!any)
-                return false;
             Transform& transform = *static_cast<Transform*>(record.targetObject);
             if (kind == kBindTransformPosition)
                 transform.SetLocalPositionNotifying(sum, extraMask);
@@ -183,20 +192,8 @@ bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* 
         case kBindTransformEuler:
         {
             Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
-            bool any = false;
             for (size_t s = 0; s < count; ++s)
-            {
-                const void* curve = CurveOf(*states[s], index);
-                if (weights[s] <= kParticipationWeight || curve == nullptr)
-                    continue;
-                const Quaternionf q = SampleRotation(kind, curve, states[s]->GetWrappedTime());
-                // q and -q are one rotation: add each on the side of the running sum.
-                const float sign = Dot(q, sum) < 0.0f ? -weights[s] : weights[s];
-                sum = Quaternionf(sum.x + q.x * sign, sum.y + q.y * sign, sum.z + q.z * sign, sum.w + q.w * sign);
-                any = true;
-            }
-            if (!any)
-                return false;
+                AddRotation(SampleRotation(kind, parts[s].curve, parts[s].time), parts[s].weight, sum);
             static_cast<Transform*>(record.targetObject)->SetLocalRotationNotifying(NormalizeOrIdentity(sum), extraMask);
             ++s_WrittenTransformValues;
             return true;
@@ -208,32 +205,25 @@ bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* 
         default:
         {
             float value = 0.0f;
-            bool any = false;
             float heaviest = kParticipationWeight;
             for (size_t s = 0; s < count; ++s)
             {
-                const void* curve = CurveOf(*states[s], index);
-                if (weights[s] <= kParticipationWeight || curve == nullptr)
-                    continue;
-                const float sample = static_cast<const AnimationCurve*>(curve)->Evaluate(states[s]->GetWrappedTime());
-                // A discrete value cannot be blended: the heaviest state's value is taken.
+                const float sample = static_cast<const AnimationCurve*>(parts[s].curve)->Evaluate(parts[s].time);
+                // A discrete value cannot be blended: the heaviest state's value is taken (the
+                // first of equal weights).
                 if (kind == kBindDiscrete)
                 {
-                    if (weights[s] > heaviest)
+                    if (parts[s].weight > heaviest)
                     {
-                        heaviest = weights[s];
+                        heaviest = parts[s].weight;
                         value = sample;
-                        any = true;
                     }
                 }
                 else
                 {
-                    value += sample * weights[s];
-                    any = true;
+                    value += sample * parts[s].weight;
                 }
             }
-            if (!any)
-                return false;
             if (kind == kBindGameObjectActive || IsStoredFieldKind(kind))
                 GenericAnimationBindingCache::SetValue(record, value);
             else
@@ -277,6 +267,12 @@ void Animation::SortStates()
 
 bool Animation::ValidateBoundCurves()
 {
+    // An instance ID names one object for good: while no object has left the instance-ID table
+    // since the records were last seen valid, every target is still the object bound, and the
+    // step looks none of them up.
+    const uint64_t unregistrations = Object::GetUnregistrationCount();
+    if (unregistrations == m_ValidatedUnregistrations)
+        return true;
     for (const BoundCurve& record : m_BoundCurves)
     {
         if (Object::IDToPointer(record.targetInstanceID) != record.targetObject)
@@ -286,6 +282,7 @@ bool Animation::ValidateBoundCurves()
             return false;
         }
     }
+    m_ValidatedUnregistrations = unregistrations;
     return true;
 }
 
@@ -332,6 +329,8 @@ void Animation::RebuildBindings()
                                                                curve.hash));
         }
         AnimationBinder::BindCurves(lookup, *root, m_BoundCurves, m_AnimatedRoots);
+        // Every target was just found alive.
+        m_ValidatedUnregistrations = Object::GetUnregistrationCount();
 
         const size_t count = lookup.entries.size();
         for (AnimationState* state : m_AnimationStates)
@@ -418,8 +417,22 @@ bool Animation::UpdateActiveStates()
 void Animation::SampleFast()
 {
     const size_t count = static_cast<size_t>(m_ActiveStateCount);
+    // Each active state's curves and wrapped time, read once for all the records.
+    void* const* curves[kMaxActiveStates];
+    size_t curveCounts[kMaxActiveStates];
+    float times[kMaxActiveStates];
+    for (size_t s = 0; s < count; ++s)
+    {
+        curves[s] = m_ActiveStates[s]->GetCurves();
+        curveCounts[s] = m_ActiveStates[s]->GetCurveCount();
+        times[s] = m_ActiveStates[s]->GetWrappedTime();
+    }
     float weights[kMaxActiveStates];
     bool takesPart[kMaxActiveStates];
+    // The states of the current mask that weigh in, in list order.
+    uint8_t weighing[kMaxActiveStates];
+    size_t weighingCount = 0;
+    Contribution parts[kMaxActiveStates];
     uint32_t previousMask = 0;
     const uint64_t extraMask = ExtraChangeMask();
     WrittenObjectNotifier notifier;
@@ -430,15 +443,29 @@ void Animation::SampleFast()
             continue;
         if (record.activeStateMask != previousMask)
         {
+            weighingCount = 0;
             for (size_t s = 0; s < count; ++s)
             {
                 takesPart[s] = (record.activeStateMask & (1u << s)) != 0;
                 weights[s] = takesPart[s] ? m_ActiveStates[s]->GetWeight() : 0.0f;
             }
             ComputeLayeredWeights(m_ActiveStates, count, takesPart, weights);
+            for (size_t s = 0; s < count; ++s)
+            {
+                if (weights[s] > kParticipationWeight)
+                    weighing[weighingCount++] = static_cast<uint8_t>(s);
+            }
             previousMask = record.activeStateMask;
         }
-        if (BlendRecord(record, j, m_ActiveStates, count, weights, extraMask))
+        size_t partCount = 0;
+        for (size_t k = 0; k < weighingCount; ++k)
+        {
+            const size_t s = weighing[k];
+            const void* curve = j < curveCounts[s] ? curves[s][j] : nullptr;
+            if (curve != nullptr)
+                parts[partCount++] = Contribution{curve, times[s], weights[s]};
+        }
+        if (BlendRecord(record, parts, partCount, extraMask))
             notifier.Wrote(record);
     }
     notifier.Finish();
@@ -449,6 +476,8 @@ void Animation::SampleGeneral()
     const size_t count = m_AnimationStates.size();
     dynamic_array<float> weights(kMemTempAlloc);
     weights.resize_initialized(count, 0.0f);
+    dynamic_array<Contribution> parts(kMemTempAlloc);
+    parts.resize_uninitialized(count);
     bool* takesPart = static_cast<bool*>(TEVRA_MALLOC(kMemTempAlloc, count > 0 ? count : 1));
     const uint64_t extraMask = ExtraChangeMask();
     WrittenObjectNotifier notifier;
@@ -463,7 +492,14 @@ void Animation::SampleGeneral()
             weights[s] = takesPart[s] ? m_AnimationStates[s]->GetWeight() : 0.0f;
         }
         ComputeLayeredWeights(m_AnimationStates.data(), count, takesPart, weights.data());
-        if (BlendRecord(record, j, m_AnimationStates.data(), count, weights.data(), extraMask))
+        size_t partCount = 0;
+        for (size_t s = 0; s < count; ++s)
+        {
+            if (takesPart[s] && weights[s] > kParticipationWeight)
+                parts[partCount++] =
+                    Contribution{CurveOf(*m_AnimationStates[s], j), m_AnimationStates[s]->GetWrappedTime(), weights[s]};
+        }
+        if (BlendRecord(record, parts.data(), partCount, extraMask))
             notifier.Wrote(record);
     }
     notifier.Finish();
