@@ -5,6 +5,7 @@
 // transform channels, and writing transforms, game-object activity and material values.
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationBinder.h"
 #include "Modules/Animation/AnimationClip.h"
@@ -145,12 +146,23 @@ Quaternionf FirstKeyRotation(int32_t kind, const void* curve)
     sum = Quaternionf(sum.x + q.x * sign, sum.y + q.y * sign, sum.z + q.z * sign, sum.w + q.w * sign);
 }
 
-Quaternionf NormalizeOrIdentity(const Quaternionf& q)
+// q normalised (the identity when its length is below 0.00001), written to `out` with one
+// 16-byte store: the transform reads a rotation back as one 16-byte value, and a value stored in
+// the two halves a returned quaternion comes in cannot be forwarded to that read.
+void StoreNormalizedOrIdentity(const Quaternionf& q, Quaternionf& out)
 {
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     if (length < 0.00001f)
-        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+        _mm_storeu_ps(&out.x, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
+    else
+        _mm_storeu_ps(&out.x, _mm_mul_ps(_mm_loadu_ps(&q.x), _mm_set1_ps(1.0f / length)));
+}
+
+Quaternionf NormalizeOrIdentity(const Quaternionf& q)
+{
+    Quaternionf result;
+    StoreNormalizedOrIdentity(q, result);
+    return result;
 }
 
 // What one state brings to one record: its curve for the value, its wrapped time and its weight.
@@ -194,7 +206,9 @@ bool BlendRecord(const BoundCurve& record, const Contribution* parts, size_t cou
             Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
             for (size_t s = 0; s < count; ++s)
                 AddRotation(SampleRotation(kind, parts[s].curve, parts[s].time), parts[s].weight, sum);
-            static_cast<Transform*>(record.targetObject)->SetLocalRotationNotifying(NormalizeOrIdentity(sum), extraMask);
+            Quaternionf rotation;
+            StoreNormalizedOrIdentity(sum, rotation);
+            static_cast<Transform*>(record.targetObject)->SetLocalRotationNotifying(rotation, extraMask);
             ++s_WrittenTransformValues;
             return true;
         }
@@ -564,7 +578,9 @@ void Animation::SampleAdditive()
             }
             if (!any)
                 continue;
-            transform.SetLocalRotationNotifying(NormalizeOrIdentity(value), extraMask);
+            Quaternionf rotation;
+            StoreNormalizedOrIdentity(value, rotation);
+            transform.SetLocalRotationNotifying(rotation, extraMask);
         }
         ++s_WrittenTransformValues;
     }
