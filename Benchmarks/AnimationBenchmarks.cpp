@@ -10,7 +10,6 @@
 #include <string>
 #include <time.h>
 #include <vector>
-#include <xmmintrin.h>
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
@@ -121,25 +120,6 @@ Scene& SharedScene()
     return *scene;
 }
 
-// a and b blended by their weights, b on the side of a (q and -q are one turn), normalised and
-// written to `out` with one 16-byte store. Out of line, and stored whole: inlined, the compiler
-// builds the sum as one vector and reassembles each sampled quaternion through the stack from
-// the two register halves it is returned in, and a quaternion stored in those halves is read
-// back by the transform as one 16-byte value: reloads that cannot be forwarded from the stores
-// before them, a stall on every transform that is no part of the blend's own work.
-[[gnu::noinline]] void BlendTwo(const Quaternionf& a, float aWeight, const Quaternionf& b, float bWeight,
-                                Quaternionf& out)
-{
-    const float sign = Dot(a, b) < 0.0f ? -bWeight : bWeight;
-    const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&a.x), _mm_set1_ps(aWeight)),
-                                  _mm_mul_ps(_mm_loadu_ps(&b.x), _mm_set1_ps(sign)));
-    const __m128 squares = _mm_mul_ps(sum, sum);
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, squares);
-    const float length = std::sqrt(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
-    _mm_storeu_ps(&out.x, _mm_mul_ps(sum, _mm_set1_ps(1.0f / length)));
-}
-
 // The same pose by hand at `time` (the fade having started at 0): wrap the time, evaluate both
 // clips' curves, blend by the fade's weights (positions linearly, rotations by the normalised
 // sum with the sign of the first) and write every transform.
@@ -159,12 +139,14 @@ void PlainCurveLoopFrame(Scene& scene, double time)
         {
             const Vector3f p = walkPositions[static_cast<size_t>(i)].curve.Evaluate(wrapped) * walkWeight +
                                runPositions[static_cast<size_t>(i)].curve.Evaluate(wrapped) * runWeight;
-            Quaternionf q;
-            BlendTwo(walkRotations[static_cast<size_t>(i)].curve.Evaluate(wrapped), walkWeight,
-                     runRotations[static_cast<size_t>(i)].curve.Evaluate(wrapped), runWeight, q);
+            const Quaternionf a = walkRotations[static_cast<size_t>(i)].curve.Evaluate(wrapped);
+            Quaternionf b = runRotations[static_cast<size_t>(i)].curve.Evaluate(wrapped);
+            const float sign = Dot(a, b) < 0.0f ? -runWeight : runWeight;
+            const Quaternionf q(a.x * walkWeight + b.x * sign, a.y * walkWeight + b.y * sign,
+                                a.z * walkWeight + b.z * sign, a.w * walkWeight + b.w * sign);
             Transform& transform = *list[static_cast<size_t>(i)];
             transform.SetLocalPosition(p);
-            transform.SetLocalRotation(q);
+            transform.SetLocalRotation(Normalize(q));
         }
     }
 }

@@ -137,10 +137,8 @@ Quaternionf FirstKeyRotation(int32_t kind, const void* curve)
 }
 
 // Adds q with its weight to the running sum of a blend: q and -q are one rotation, so q is added
-// on the side of the sum. Kept out of line: inlined, the four additions become one vector whose
-// q is reassembled through the stack from the two register halves it is returned in, a reload
-// the processor cannot forward from the two stores (a stall on every sample).
-[[gnu::noinline]] void AddRotation(const Quaternionf& q, float weight, Quaternionf& sum)
+// on the side of the sum.
+void AddRotation(const Quaternionf& q, float weight, Quaternionf& sum)
 {
     const float sign = Dot(q, sum) < 0.0f ? -weight : weight;
     sum = Quaternionf(sum.x + q.x * sign, sum.y + q.y * sign, sum.z + q.z * sign, sum.w + q.w * sign);
