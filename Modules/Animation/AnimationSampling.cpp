@@ -136,24 +136,54 @@ Quaternionf FirstKeyRotation(int32_t kind, const void* curve)
     return static_cast<const AnimationCurveQuat*>(curve)->GetKey(0).value;
 }
 
-// Adds q with its weight to the running sum of a blend: q and -q are one rotation, so q is added
-// on the side of the sum.
-void AddRotation(const Quaternionf& q, float weight, Quaternionf& sum)
+// The running sum of a rotation blend, kept whole in one register: q and -q are one rotation, so
+// each q is added on the side of the sum. A sum kept as a quaternion value is spilled and read
+// back in halves around the curve evaluations, and a value stored whole cannot be forwarded to
+// reads of its halves.
+class RotationSum
 {
-    const float sign = Dot(q, sum) < 0.0f ? -weight : weight;
-    sum = Quaternionf(sum.x + q.x * sign, sum.y + q.y * sign, sum.z + q.z * sign, sum.w + q.w * sign);
-}
+public:
+    void Add(const Quaternionf& q, float weight)
+    {
+        const __m128 value = _mm_setr_ps(q.x, q.y, q.z, q.w);
+        // The dot product summed in component order, as Dot does.
+        const __m128 products = _mm_mul_ps(value, m_Sum);
+        __m128 dot = _mm_add_ss(products, _mm_shuffle_ps(products, products, _MM_SHUFFLE(1, 1, 1, 1)));
+        dot = _mm_add_ss(dot, _mm_shuffle_ps(products, products, _MM_SHUFFLE(2, 2, 2, 2)));
+        dot = _mm_add_ss(dot, _mm_shuffle_ps(products, products, _MM_SHUFFLE(3, 3, 3, 3)));
+        const float sign = _mm_cvtss_f32(dot) < 0.0f ? -weight : weight;
+        m_Sum = _mm_add_ps(m_Sum, _mm_mul_ps(value, _mm_set1_ps(sign)));
+    }
 
-// q normalised (the identity when its length is below 0.00001), written to `out` with one
-// 16-byte store: the transform reads a rotation back as one 16-byte value, and a value stored in
-// the two halves a returned quaternion comes in cannot be forwarded to that read.
+    // The sum normalised (the identity when its length is below 0.00001), written to `out` with
+    // one 16-byte store: the transform reads a rotation back as one 16-byte value.
+    void StoreNormalizedOrIdentity(Quaternionf& out) const
+    {
+        const __m128 squares = _mm_mul_ps(m_Sum, m_Sum);
+        __m128 length = _mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1)));
+        length = _mm_add_ss(length, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 2, 2, 2)));
+        length = _mm_add_ss(length, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 3, 3, 3)));
+        const float magnitude = std::sqrt(_mm_cvtss_f32(length));
+        if (magnitude < 0.00001f)
+            _mm_storeu_ps(&out.x, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
+        else
+            _mm_storeu_ps(&out.x, _mm_mul_ps(m_Sum, _mm_set1_ps(1.0f / magnitude)));
+    }
+
+    static RotationSum Of(const Quaternionf& q)
+    {
+        RotationSum sum;
+        sum.m_Sum = _mm_setr_ps(q.x, q.y, q.z, q.w);
+        return sum;
+    }
+
+private:
+    __m128 m_Sum = _mm_setzero_ps();
+};
+
 void StoreNormalizedOrIdentity(const Quaternionf& q, Quaternionf& out)
 {
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (length < 0.00001f)
-        _mm_storeu_ps(&out.x, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
-    else
-        _mm_storeu_ps(&out.x, _mm_mul_ps(_mm_loadu_ps(&q.x), _mm_set1_ps(1.0f / length)));
+    RotationSum::Of(q).StoreNormalizedOrIdentity(out);
 }
 
 Quaternionf NormalizeOrIdentity(const Quaternionf& q)
@@ -201,11 +231,11 @@ bool BlendRecord(const BoundCurve& record, const Contribution* parts, size_t cou
         case kBindTransformRotation:
         case kBindTransformEuler:
         {
-            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+            RotationSum sum;
             for (size_t s = 0; s < count; ++s)
-                AddRotation(SampleRotation(kind, parts[s].curve, parts[s].time), parts[s].weight, sum);
+                sum.Add(SampleRotation(kind, parts[s].curve, parts[s].time), parts[s].weight);
             Quaternionf rotation;
-            StoreNormalizedOrIdentity(sum, rotation);
+            sum.StoreNormalizedOrIdentity(rotation);
             static_cast<Transform*>(record.targetObject)->SetLocalRotationNotifying(rotation, extraMask);
             ++s_WrittenTransformValues;
             return true;
