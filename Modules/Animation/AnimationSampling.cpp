@@ -193,6 +193,26 @@ Quaternionf NormalizeOrIdentity(const Quaternionf& q)
     return result;
 }
 
+// Writes a blended position or scale (by the record's kind) to the record's transform.
+void WriteBlendedVector(const BoundCurve& record, int32_t kind, const Vector3f& sum, uint64_t extraMask)
+{
+    Transform& transform = *static_cast<Transform*>(record.targetObject);
+    if (kind == kBindTransformPosition)
+        transform.SetLocalPositionNotifying(sum, extraMask);
+    else
+        transform.SetLocalScaleNotifying(sum, extraMask);
+    ++s_WrittenTransformValues;
+}
+
+// Writes a blended rotation, normalised, to the record's transform.
+void WriteBlendedRotation(const BoundCurve& record, const RotationSum& sum, uint64_t extraMask)
+{
+    Quaternionf rotation;
+    sum.StoreNormalizedOrIdentity(rotation);
+    static_cast<Transform*>(record.targetObject)->SetLocalRotationNotifying(rotation, extraMask);
+    ++s_WrittenTransformValues;
+}
+
 // What one state brings to one record: its curve for the value, its wrapped time and its weight.
 struct Contribution
 {
@@ -220,12 +240,7 @@ bool BlendRecord(const BoundCurve& record, const Contribution* parts, size_t cou
                 const auto* curve = static_cast<const AnimationCurveVec3*>(parts[s].curve);
                 sum += curve->Evaluate(parts[s].time) * parts[s].weight;
             }
-            Transform& transform = *static_cast<Transform*>(record.targetObject);
-            if (kind == kBindTransformPosition)
-                transform.SetLocalPositionNotifying(sum, extraMask);
-            else
-                transform.SetLocalScaleNotifying(sum, extraMask);
-            ++s_WrittenTransformValues;
+            WriteBlendedVector(record, kind, sum, extraMask);
             return true;
         }
         case kBindTransformRotation:
@@ -234,10 +249,7 @@ bool BlendRecord(const BoundCurve& record, const Contribution* parts, size_t cou
             RotationSum sum;
             for (size_t s = 0; s < count; ++s)
                 sum.Add(SampleRotation(kind, parts[s].curve, parts[s].time), parts[s].weight);
-            Quaternionf rotation;
-            sum.StoreNormalizedOrIdentity(rotation);
-            static_cast<Transform*>(record.targetObject)->SetLocalRotationNotifying(rotation, extraMask);
-            ++s_WrittenTransformValues;
+            WriteBlendedRotation(record, sum, extraMask);
             return true;
         }
         case kBindMaterialPPtr:
@@ -499,14 +511,46 @@ void Animation::SampleFast()
             }
             previousMask = record.activeStateMask;
         }
-        size_t partCount = 0;
-        for (size_t k = 0; k < weighingCount; ++k)
+        // Hands each weighing state's curve for this record, its time and its weight to `take`;
+        // false when no state has a curve for it.
+        auto forEachPart = [&](auto&& take) {
+            bool any = false;
+            for (size_t k = 0; k < weighingCount; ++k)
+            {
+                const size_t s = weighing[k];
+                const void* curve = j < curveCounts[s] ? curves[s][j] : nullptr;
+                if (curve == nullptr)
+                    continue;
+                take(curve, times[s], weights[s]);
+                any = true;
+            }
+            return any;
+        };
+        // Positions, scales and rotations, nearly every record of a pose, are blended here
+        // straight from the curves; the other kinds go through the contributions.
+        const int32_t kind = record.kind;
+        if (kind == kBindTransformPosition || kind == kBindTransformScale)
         {
-            const size_t s = weighing[k];
-            const void* curve = j < curveCounts[s] ? curves[s][j] : nullptr;
-            if (curve != nullptr)
-                parts[partCount++] = Contribution{curve, times[s], weights[s]};
+            Vector3f sum(0.0f, 0.0f, 0.0f);
+            if (forEachPart([&](const void* curve, float time, float weight) {
+                    sum += static_cast<const AnimationCurveVec3*>(curve)->Evaluate(time) * weight;
+                }))
+                WriteBlendedVector(record, kind, sum, extraMask);
+            continue;
         }
+        if (kind == kBindTransformRotation)
+        {
+            RotationSum sum;
+            if (forEachPart([&](const void* curve, float time, float weight) {
+                    sum.Add(static_cast<const AnimationCurveQuat*>(curve)->Evaluate(time), weight);
+                }))
+                WriteBlendedRotation(record, sum, extraMask);
+            continue;
+        }
+        size_t partCount = 0;
+        forEachPart([&](const void* curve, float time, float weight) {
+            parts[partCount++] = Contribution{curve, time, weight};
+        });
         if (BlendRecord(record, parts, partCount, extraMask))
             notifier.Wrote(record);
     }

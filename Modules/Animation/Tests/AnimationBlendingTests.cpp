@@ -132,27 +132,22 @@ TEST_F(AnimationBlendingTest, TransformChannelsBlendOverTheStatesThatKeyThem)
             names[i] = std::string(1, static_cast<char>('A' + i)) + suffix;
             AnimationClip& clip = NewClip(names[i].c_str(), kWrapLoop);
             const Channels& c = channels[i];
-            if (c.position)
-            {
+            auto held = [&](const Vector3f& value) {
                 Vector3Curve curve;
                 curve.path = path.c_str();
-                curve.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, c.at));
-                curve.curve.AddKey(KeyframeTpl<Vector3f>(1.0f, c.at));
-                clip.GetPositionCurves().push_back(curve);
-            }
+                curve.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, value));
+                curve.curve.AddKey(KeyframeTpl<Vector3f>(1.0f, value));
+                return curve;
+            };
+            if (c.position)
+                clip.GetPositionCurves().push_back(held(c.at));
             QuaternionCurve rotation;
             rotation.path = path.c_str();
             rotation.curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, c.rotation));
             rotation.curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, c.rotation));
             clip.GetRotationCurves().push_back(rotation);
             if (c.scale)
-            {
-                Vector3Curve curve;
-                curve.path = path.c_str();
-                curve.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, c.size));
-                curve.curve.AddKey(KeyframeTpl<Vector3f>(1.0f, c.size));
-                clip.GetScaleCurves().push_back(curve);
-            }
+                clip.GetScaleCurves().push_back(held(c.size));
             Attach(clip);
         }
         if (general)
