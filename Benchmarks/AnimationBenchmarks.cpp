@@ -273,9 +273,13 @@ void BM_PlainCurveLoopFrame(benchmark::State& state)
     s_PlainSeconds = TimeFrames(state, scene, [&] { PlainCurveLoopFrame(scene, scene.time); });
 }
 
-// The plain loop first, so that the component's run can report its ratio to it.
-BENCHMARK(BM_PlainCurveLoopFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LegacyAnimationFrame)->Unit(benchmark::kMicrosecond);
+// The plain loop first, so that the component's run can report its ratio to it. Both sides run
+// the same number of frames in every repetition: the repetitions of one side can then always be
+// summarised (the library refuses repetitions of differing iteration counts), and the clip time
+// each covers is the same.
+constexpr int kFramesPerRepetition = 400;
+BENCHMARK(BM_PlainCurveLoopFrame)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition);
+BENCHMARK(BM_LegacyAnimationFrame)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition);
 } // namespace
 
 int main(int argc, char** argv)

@@ -78,7 +78,7 @@ for line in sys.stdin.read().splitlines():
     for b in report.get("benchmarks", []):
         if b.get("run_type") != "iteration":
             continue
-        base = b.get("run_name", b["name"]).split("/min_time")[0].split("/real_time")[0].split("/manual_time")[0]
+        base = b.get("run_name", b["name"]).split("/min_time")[0].split("/iterations:")[0].split("/real_time")[0].split("/manual_time")[0]
         for side in (engine, peer):
             if base == side:
                 if b.get("error_occurred"):

@@ -35,7 +35,8 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false), m_Visible(false),
       m_CullingType(kCullNever), m_AnimatedRoots(kMemAnimation), m_CulledRenderers(kMemAnimation),
       m_BoundCurves(label), m_AnimationStates(kMemAnimation), m_ActiveStates(), m_ActiveStateCount(0),
-      m_DirtyMask(0), m_SyncedLayers(kMemAnimation), m_Animations(kMemAnimation), m_QueuedAnimations(kMemAnimation)
+      m_DirtyMask(0), m_ValidatedUnregistrations(std::numeric_limits<uint64_t>::max()),
+      m_SyncedLayers(kMemAnimation), m_Animations(kMemAnimation), m_QueuedAnimations(kMemAnimation)
 {
     m_ManagerNode.owner = this;
 }

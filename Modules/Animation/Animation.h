@@ -162,6 +162,8 @@ private:
     AnimationState* m_ActiveStates[kMaxActiveStates];
     int32_t m_ActiveStateCount;
     uint32_t m_DirtyMask;
+    // The objects' unregistration count when every bound target was last found alive.
+    uint64_t m_ValidatedUnregistrations;
     AnimationManagerNode m_ManagerNode;
     dynamic_array<int32_t> m_SyncedLayers;
     PPtr<AnimationClip> m_Animation;

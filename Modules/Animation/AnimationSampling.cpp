@@ -5,6 +5,7 @@
 // transform channels, and writing transforms, game-object activity and material values.
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationBinder.h"
 #include "Modules/Animation/AnimationClip.h"
@@ -47,37 +48,32 @@ int32_t PlainKind(int32_t kind)
 
 // Weights of the states (in list order, sorted by layer) given their input weights (0 for states
 // that take no part): higher layers take their share first, a layer summing above 1 is scaled to
-// 1, and the result is normalised to sum 1 (all 0 when nothing weighs).
+// 1, and the result is normalised to sum 1 (all 0 when nothing weighs). A group of states runs
+// until a state that takes part has another layer than the state before it: the groups are taken
+// one after the other, so no array is needed for them.
 void ComputeLayeredWeights(AnimationState* const* states, size_t count, const bool* takesPart, float* weights)
 {
-    dynamic_array<float> sums(kMemTempAlloc);
-    dynamic_array<int32_t> groups(kMemTempAlloc);
-    groups.resize_initialized(count, 0);
-    int32_t group = 0;
-    sums.push_back(0.0f);
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (i > 0 && states[i]->GetLayer() != states[i - 1]->GetLayer() && takesPart[i])
-        {
-            ++group;
-            sums.push_back(0.0f);
-        }
-        groups[i] = group;
-        if (takesPart[i])
-            sums[static_cast<size_t>(group)] += weights[i];
-    }
     float remaining = 1.0f;
-    for (float& sum : sums)
+    float total = 0.0f;
+    for (size_t begin = 0; begin < count;)
     {
+        size_t end = begin + 1;
+        while (end < count && !(takesPart[end] && states[end]->GetLayer() != states[end - 1]->GetLayer()))
+            ++end;
+        float sum = 0.0f;
+        for (size_t i = begin; i < end; ++i)
+        {
+            if (takesPart[i])
+                sum += weights[i];
+        }
         const float scale = remaining / std::max(sum, 1.0f);
         remaining = std::max(remaining * (1.0f - sum), 0.0f);
-        sum = scale;
-    }
-    float total = 0.0f;
-    for (size_t i = 0; i < count; ++i)
-    {
-        weights[i] = takesPart[i] ? weights[i] * sums[static_cast<size_t>(groups[i])] : 0.0f;
-        total += weights[i];
+        for (size_t i = begin; i < end; ++i)
+        {
+            weights[i] = takesPart[i] ? weights[i] * scale : 0.0f;
+            total += weights[i];
+        }
+        begin = end;
     }
     const float normalise = total > 0.0001f ? 1.0f / total : 0.0f;
     for (size_t i = 0; i < count; ++i)
@@ -140,19 +136,98 @@ Quaternionf FirstKeyRotation(int32_t kind, const void* curve)
     return static_cast<const AnimationCurveQuat*>(curve)->GetKey(0).value;
 }
 
-Quaternionf NormalizeOrIdentity(const Quaternionf& q)
+// The running sum of a rotation blend, kept whole in one register: q and -q are one rotation, so
+// each q is added on the side of the sum. A sum kept as a quaternion value is spilled and read
+// back in halves around the curve evaluations, and a value stored whole cannot be forwarded to
+// reads of its halves.
+class RotationSum
 {
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (length < 0.00001f)
-        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+public:
+    void Add(const Quaternionf& q, float weight)
+    {
+        const __m128 value = _mm_setr_ps(q.x, q.y, q.z, q.w);
+        // The dot product summed in component order, as Dot does.
+        const __m128 products = _mm_mul_ps(value, m_Sum);
+        __m128 dot = _mm_add_ss(products, _mm_shuffle_ps(products, products, _MM_SHUFFLE(1, 1, 1, 1)));
+        dot = _mm_add_ss(dot, _mm_shuffle_ps(products, products, _MM_SHUFFLE(2, 2, 2, 2)));
+        dot = _mm_add_ss(dot, _mm_shuffle_ps(products, products, _MM_SHUFFLE(3, 3, 3, 3)));
+        const float sign = _mm_cvtss_f32(dot) < 0.0f ? -weight : weight;
+        m_Sum = _mm_add_ps(m_Sum, _mm_mul_ps(value, _mm_set1_ps(sign)));
+    }
+
+    // The sum normalised (the identity when its length is below 0.00001), written to `out` with
+    // one 16-byte store: the transform reads a rotation back as one 16-byte value.
+    void StoreNormalizedOrIdentity(Quaternionf& out) const
+    {
+        const __m128 squares = _mm_mul_ps(m_Sum, m_Sum);
+        __m128 length = _mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1)));
+        length = _mm_add_ss(length, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 2, 2, 2)));
+        length = _mm_add_ss(length, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 3, 3, 3)));
+        const float magnitude = std::sqrt(_mm_cvtss_f32(length));
+        if (magnitude < 0.00001f)
+            _mm_storeu_ps(&out.x, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
+        else
+            _mm_storeu_ps(&out.x, _mm_mul_ps(m_Sum, _mm_set1_ps(1.0f / magnitude)));
+    }
+
+    static RotationSum Of(const Quaternionf& q)
+    {
+        RotationSum sum;
+        sum.m_Sum = _mm_setr_ps(q.x, q.y, q.z, q.w);
+        return sum;
+    }
+
+private:
+    __m128 m_Sum = _mm_setzero_ps();
+};
+
+void StoreNormalizedOrIdentity(const Quaternionf& q, Quaternionf& out)
+{
+    RotationSum::Of(q).StoreNormalizedOrIdentity(out);
 }
 
-// The values of one record blended over the given states and weights (weight 0 skips a state),
-// written to the target. False when no state contributed.
-bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* states, size_t count,
-                 const float* weights, uint64_t extraMask)
+Quaternionf NormalizeOrIdentity(const Quaternionf& q)
 {
+    Quaternionf result;
+    StoreNormalizedOrIdentity(q, result);
+    return result;
+}
+
+// Writes a blended position or scale (by the record's kind) to the record's transform.
+void WriteBlendedVector(const BoundCurve& record, int32_t kind, const Vector3f& sum, uint64_t extraMask)
+{
+    Transform& transform = *static_cast<Transform*>(record.targetObject);
+    if (kind == kBindTransformPosition)
+        transform.SetLocalPositionNotifying(sum, extraMask);
+    else
+        transform.SetLocalScaleNotifying(sum, extraMask);
+    ++s_WrittenTransformValues;
+}
+
+// Writes a blended rotation, normalised, to the record's transform.
+void WriteBlendedRotation(const BoundCurve& record, const RotationSum& sum, uint64_t extraMask)
+{
+    Quaternionf rotation;
+    sum.StoreNormalizedOrIdentity(rotation);
+    static_cast<Transform*>(record.targetObject)->SetLocalRotationNotifying(rotation, extraMask);
+    ++s_WrittenTransformValues;
+}
+
+// What one state brings to one record: its curve for the value, its wrapped time and its weight.
+struct Contribution
+{
+    const void* curve;
+    float time;
+    float weight;
+};
+
+// The values of one record blended over the contributions (in the states' list order, each of
+// a state with a curve for it that weighs more than kParticipationWeight), written to the
+// target. False when nothing was written.
+bool BlendRecord(const BoundCurve& record, const Contribution* parts, size_t count, uint64_t extraMask)
+{
+    if (count == 0)
+        return false;
     const int32_t kind = PlainKind(record.kind);
     switch (kind)
     {
@@ -160,45 +235,21 @@ bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* 
         case kBindTransformScale:
         {
             Vector3f sum(0.0f, 0.0f, 0.0f);
-            bool any = false;
             for (size_t s = 0; s < count; ++s)
             {
-                const void* curve = CurveOf(*states[s], index);
-                if (weights[s] <= kParticipationWeight || curve == nullptr)
-                    continue;
-                sum += static_cast<const AnimationCurveVec3*>(curve)->Evaluate(states[s]->GetWrappedTime()) * weights[s];
-                any = true;
+                const auto* curve = static_cast<const AnimationCurveVec3*>(parts[s].curve);
+                sum += curve->Evaluate(parts[s].time) * parts[s].weight;
             }
-            if (!any)
-                return false;
-            Transform& transform = *static_cast<Transform*>(record.targetObject);
-            if (kind == kBindTransformPosition)
-                transform.SetLocalPositionNotifying(sum, extraMask);
-            else
-                transform.SetLocalScaleNotifying(sum, extraMask);
-            ++s_WrittenTransformValues;
+            WriteBlendedVector(record, kind, sum, extraMask);
             return true;
         }
         case kBindTransformRotation:
         case kBindTransformEuler:
         {
-            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
-            bool any = false;
+            RotationSum sum;
             for (size_t s = 0; s < count; ++s)
-            {
-                const void* curve = CurveOf(*states[s], index);
-                if (weights[s] <= kParticipationWeight || curve == nullptr)
-                    continue;
-                const Quaternionf q = SampleRotation(kind, curve, states[s]->GetWrappedTime());
-                // q and -q are one rotation: add each on the side of the running sum.
-                const float sign = Dot(q, sum) < 0.0f ? -weights[s] : weights[s];
-                sum = Quaternionf(sum.x + q.x * sign, sum.y + q.y * sign, sum.z + q.z * sign, sum.w + q.w * sign);
-                any = true;
-            }
-            if (!any)
-                return false;
-            static_cast<Transform*>(record.targetObject)->SetLocalRotationNotifying(NormalizeOrIdentity(sum), extraMask);
-            ++s_WrittenTransformValues;
+                sum.Add(SampleRotation(kind, parts[s].curve, parts[s].time), parts[s].weight);
+            WriteBlendedRotation(record, sum, extraMask);
             return true;
         }
         case kBindMaterialPPtr:
@@ -208,32 +259,25 @@ bool BlendRecord(const BoundCurve& record, size_t index, AnimationState* const* 
         default:
         {
             float value = 0.0f;
-            bool any = false;
             float heaviest = kParticipationWeight;
             for (size_t s = 0; s < count; ++s)
             {
-                const void* curve = CurveOf(*states[s], index);
-                if (weights[s] <= kParticipationWeight || curve == nullptr)
-                    continue;
-                const float sample = static_cast<const AnimationCurve*>(curve)->Evaluate(states[s]->GetWrappedTime());
-                // A discrete value cannot be blended: the heaviest state's value is taken.
+                const float sample = static_cast<const AnimationCurve*>(parts[s].curve)->Evaluate(parts[s].time);
+                // A discrete value cannot be blended: the heaviest state's value is taken (the
+                // first of equal weights).
                 if (kind == kBindDiscrete)
                 {
-                    if (weights[s] > heaviest)
+                    if (parts[s].weight > heaviest)
                     {
-                        heaviest = weights[s];
+                        heaviest = parts[s].weight;
                         value = sample;
-                        any = true;
                     }
                 }
                 else
                 {
-                    value += sample * weights[s];
-                    any = true;
+                    value += sample * parts[s].weight;
                 }
             }
-            if (!any)
-                return false;
             if (kind == kBindGameObjectActive || IsStoredFieldKind(kind))
                 GenericAnimationBindingCache::SetValue(record, value);
             else
@@ -277,6 +321,12 @@ void Animation::SortStates()
 
 bool Animation::ValidateBoundCurves()
 {
+    // An instance ID names one object for good: while no object has left the instance-ID table
+    // since the records were last seen valid, every target is still the object bound, and the
+    // step looks none of them up.
+    const uint64_t unregistrations = Object::GetUnregistrationCount();
+    if (unregistrations == m_ValidatedUnregistrations)
+        return true;
     for (const BoundCurve& record : m_BoundCurves)
     {
         if (Object::IDToPointer(record.targetInstanceID) != record.targetObject)
@@ -286,6 +336,7 @@ bool Animation::ValidateBoundCurves()
             return false;
         }
     }
+    m_ValidatedUnregistrations = unregistrations;
     return true;
 }
 
@@ -332,6 +383,8 @@ void Animation::RebuildBindings()
                                                                curve.hash));
         }
         AnimationBinder::BindCurves(lookup, *root, m_BoundCurves, m_AnimatedRoots);
+        // Every target was just found alive.
+        m_ValidatedUnregistrations = Object::GetUnregistrationCount();
 
         const size_t count = lookup.entries.size();
         for (AnimationState* state : m_AnimationStates)
@@ -418,8 +471,22 @@ bool Animation::UpdateActiveStates()
 void Animation::SampleFast()
 {
     const size_t count = static_cast<size_t>(m_ActiveStateCount);
+    // Each active state's curves and wrapped time, read once for all the records.
+    void* const* curves[kMaxActiveStates];
+    size_t curveCounts[kMaxActiveStates];
+    float times[kMaxActiveStates];
+    for (size_t s = 0; s < count; ++s)
+    {
+        curves[s] = m_ActiveStates[s]->GetCurves();
+        curveCounts[s] = m_ActiveStates[s]->GetCurveCount();
+        times[s] = m_ActiveStates[s]->GetWrappedTime();
+    }
     float weights[kMaxActiveStates];
     bool takesPart[kMaxActiveStates];
+    // The states of the current mask that weigh in, in list order.
+    uint8_t weighing[kMaxActiveStates];
+    size_t weighingCount = 0;
+    Contribution parts[kMaxActiveStates];
     uint32_t previousMask = 0;
     const uint64_t extraMask = ExtraChangeMask();
     WrittenObjectNotifier notifier;
@@ -430,15 +497,61 @@ void Animation::SampleFast()
             continue;
         if (record.activeStateMask != previousMask)
         {
+            weighingCount = 0;
             for (size_t s = 0; s < count; ++s)
             {
                 takesPart[s] = (record.activeStateMask & (1u << s)) != 0;
                 weights[s] = takesPart[s] ? m_ActiveStates[s]->GetWeight() : 0.0f;
             }
             ComputeLayeredWeights(m_ActiveStates, count, takesPart, weights);
+            for (size_t s = 0; s < count; ++s)
+            {
+                if (weights[s] > kParticipationWeight)
+                    weighing[weighingCount++] = static_cast<uint8_t>(s);
+            }
             previousMask = record.activeStateMask;
         }
-        if (BlendRecord(record, j, m_ActiveStates, count, weights, extraMask))
+        // Hands each weighing state's curve for this record, its time and its weight to `take`;
+        // false when no state has a curve for it.
+        auto forEachPart = [&](auto&& take) {
+            bool any = false;
+            for (size_t k = 0; k < weighingCount; ++k)
+            {
+                const size_t s = weighing[k];
+                const void* curve = j < curveCounts[s] ? curves[s][j] : nullptr;
+                if (curve == nullptr)
+                    continue;
+                take(curve, times[s], weights[s]);
+                any = true;
+            }
+            return any;
+        };
+        // Positions, scales and rotations, nearly every record of a pose, are blended here
+        // straight from the curves; the other kinds go through the contributions.
+        const int32_t kind = record.kind;
+        if (kind == kBindTransformPosition || kind == kBindTransformScale)
+        {
+            Vector3f sum(0.0f, 0.0f, 0.0f);
+            if (forEachPart([&](const void* curve, float time, float weight) {
+                    sum += static_cast<const AnimationCurveVec3*>(curve)->Evaluate(time) * weight;
+                }))
+                WriteBlendedVector(record, kind, sum, extraMask);
+            continue;
+        }
+        if (kind == kBindTransformRotation)
+        {
+            RotationSum sum;
+            if (forEachPart([&](const void* curve, float time, float weight) {
+                    sum.Add(static_cast<const AnimationCurveQuat*>(curve)->Evaluate(time), weight);
+                }))
+                WriteBlendedRotation(record, sum, extraMask);
+            continue;
+        }
+        size_t partCount = 0;
+        forEachPart([&](const void* curve, float time, float weight) {
+            parts[partCount++] = Contribution{curve, time, weight};
+        });
+        if (BlendRecord(record, parts, partCount, extraMask))
             notifier.Wrote(record);
     }
     notifier.Finish();
@@ -449,6 +562,8 @@ void Animation::SampleGeneral()
     const size_t count = m_AnimationStates.size();
     dynamic_array<float> weights(kMemTempAlloc);
     weights.resize_initialized(count, 0.0f);
+    dynamic_array<Contribution> parts(kMemTempAlloc);
+    parts.resize_uninitialized(count);
     bool* takesPart = static_cast<bool*>(TEVRA_MALLOC(kMemTempAlloc, count > 0 ? count : 1));
     const uint64_t extraMask = ExtraChangeMask();
     WrittenObjectNotifier notifier;
@@ -463,7 +578,14 @@ void Animation::SampleGeneral()
             weights[s] = takesPart[s] ? m_AnimationStates[s]->GetWeight() : 0.0f;
         }
         ComputeLayeredWeights(m_AnimationStates.data(), count, takesPart, weights.data());
-        if (BlendRecord(record, j, m_AnimationStates.data(), count, weights.data(), extraMask))
+        size_t partCount = 0;
+        for (size_t s = 0; s < count; ++s)
+        {
+            if (takesPart[s] && weights[s] > kParticipationWeight)
+                parts[partCount++] =
+                    Contribution{CurveOf(*m_AnimationStates[s], j), m_AnimationStates[s]->GetWrappedTime(), weights[s]};
+        }
+        if (BlendRecord(record, parts.data(), partCount, extraMask))
             notifier.Wrote(record);
     }
     notifier.Finish();
@@ -528,7 +650,9 @@ void Animation::SampleAdditive()
             }
             if (!any)
                 continue;
-            transform.SetLocalRotationNotifying(NormalizeOrIdentity(value), extraMask);
+            Quaternionf rotation;
+            StoreNormalizedOrIdentity(value, rotation);
+            transform.SetLocalRotationNotifying(rotation, extraMask);
         }
         ++s_WrittenTransformValues;
     }

@@ -218,21 +218,6 @@ void AnimationCurveTpl<T>::InvalidateCache()
 }
 
 template <class T>
-T AnimationCurveTpl<T>::EvaluateCubic(const Cache& cache, float t) const
-{
-    const float u = t - cache.time;
-    T result;
-    float* r = Components(result);
-    for (int i = 0; i < kComponents<T>; ++i)
-    {
-        const float c0 = Components(cache.coeff[0])[i], c1 = Components(cache.coeff[1])[i];
-        const float c2 = Components(cache.coeff[2])[i], c3 = Components(cache.coeff[3])[i];
-        r[i] = c3 + u * (c2 + u * (c1 + u * c0));
-    }
-    return result;
-}
-
-template <class T>
 void AnimationCurveTpl<T>::SetConstantCache(Cache& cache, float start, float end, const T& value) const
 {
     cache.time = start;
@@ -257,7 +242,7 @@ bool AnimationCurveTpl<T>::EvaluateWithoutSearch(float t, const Cache& cache, T&
 }
 
 template <class T>
-T AnimationCurveTpl<T>::Evaluate(float t, Cache* cacheArg) const
+T AnimationCurveTpl<T>::EvaluateSearching(float t, Cache* cacheArg) const
 {
     Cache& cache = cacheArg != nullptr ? *cacheArg : m_Cache;
     T result;

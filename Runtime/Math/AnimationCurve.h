@@ -143,6 +143,8 @@ public:
     static int ToPublicWrapMode(int internalCode);
 
 private:
+    // Evaluate for any time, searching the keys and refilling the cache when it does not serve t.
+    T EvaluateSearching(float t, Cache* cache) const;
     T EvaluateCubic(const Cache& cache, float t) const;
     // One key, a cache that serves t, or no key: answered without a key search (true).
     bool EvaluateWithoutSearch(float t, const Cache& cache, T& result) const;
@@ -159,6 +161,36 @@ private:
     int32_t m_PostInfinity;
     int32_t m_RotationOrder;
 };
+
+// The common case of a wrapping evaluation, a cached segment that serves t, is answered inline:
+// returned from a call, a vector or quaternion value is split into its register halves through
+// the stack, a store and reload whose cost depends on where the code and stack lie (processes
+// and builds of one frame's animation differed by half).
+template <class T>
+inline T AnimationCurveTpl<T>::Evaluate(float t, Cache* cache) const
+{
+    const Cache& c = cache != nullptr ? *cache : m_Cache;
+    if (m_Curve.size() > 1 && c.Serves(t))
+        return EvaluateCubic(c, t);
+    return EvaluateSearching(t, cache);
+}
+
+template <class T>
+inline T AnimationCurveTpl<T>::EvaluateCubic(const Cache& cache, float t) const
+{
+    const float u = t - cache.time;
+    T result;
+    float* r = reinterpret_cast<float*>(&result);
+    for (size_t i = 0; i < sizeof(T) / sizeof(float); ++i)
+    {
+        const float c0 = reinterpret_cast<const float*>(&cache.coeff[0])[i];
+        const float c1 = reinterpret_cast<const float*>(&cache.coeff[1])[i];
+        const float c2 = reinterpret_cast<const float*>(&cache.coeff[2])[i];
+        const float c3 = reinterpret_cast<const float*>(&cache.coeff[3])[i];
+        r[i] = c3 + u * (c2 + u * (c1 + u * c0));
+    }
+    return result;
+}
 
 typedef AnimationCurveTpl<float> AnimationCurve;
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;

@@ -97,6 +97,75 @@ TEST_F(AnimationBlendingTest, ActivityIsTheWeightedSumOfTheStatesValues)
     }
 }
 
+// Positions, rotations and scales of a transform blend over the states that have a curve for
+// each of them, in both blending paths: a rotation keyed on the far side (-q) is taken on the
+// side of the sum, a channel only some states key is shared among those alone, and a state that
+// keys nothing on the transform leaves it alone.
+TEST_F(AnimationBlendingTest, TransformChannelsBlendOverTheStatesThatKeyThem)
+{
+    struct Channels
+    {
+        bool position;
+        Vector3f at;
+        Quaternionf rotation;
+        bool scale;
+        Vector3f size;
+    };
+    // A: everything; B: everything, its rotation stored as -q; C: the rotation only.
+    const Channels channels[] = {
+        {true, Vector3f(1, 0, 0), RotationY(30.0f), true, Vector3f(1, 1, 1)},
+        {true, Vector3f(0, 2, 0), RotationY(90.0f) * -1.0f, true, Vector3f(3, 3, 3)},
+        {false, Vector3f(0, 0, 0), RotationY(60.0f), false, Vector3f(0, 0, 0)},
+    };
+    const float weights[] = {0.5f, 0.3f, 0.2f};
+    for (const bool general : {false, true})
+    {
+        SCOPED_TRACE(general ? "general path" : "fast path");
+        const std::string suffix = general ? "General" : "Fast";
+        const std::string path = "Arm" + suffix;
+        Transform& arm = *Child(path.c_str()).QueryComponent<Transform>();
+        Transform& untouched = *Child(("Still" + suffix).c_str()).QueryComponent<Transform>();
+        untouched.SetLocalPosition(Vector3f(7, 7, 7));
+        std::string names[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            names[i] = std::string(1, static_cast<char>('A' + i)) + suffix;
+            AnimationClip& clip = NewClip(names[i].c_str(), kWrapLoop);
+            const Channels& c = channels[i];
+            auto held = [&](const Vector3f& value) {
+                Vector3Curve curve;
+                curve.path = path.c_str();
+                curve.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, value));
+                curve.curve.AddKey(KeyframeTpl<Vector3f>(1.0f, value));
+                return curve;
+            };
+            if (c.position)
+                clip.GetPositionCurves().push_back(held(c.at));
+            QuaternionCurve rotation;
+            rotation.path = path.c_str();
+            rotation.curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, c.rotation));
+            rotation.curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, c.rotation));
+            clip.GetRotationCurves().push_back(rotation);
+            if (c.scale)
+                clip.GetScaleCurves().push_back(held(c.size));
+            Attach(clip);
+        }
+        if (general)
+            TakeTheGeneralPath();
+        for (int i = 0; i < 3; ++i)
+            Weigh(names[i].c_str(), weights[i]);
+        Step();
+        // Position and scale: A and B only, their weights normalised over the two.
+        ExpectNear(Vector3f(0.625f, 0.75f, 0.0f), arm.GetLocalPosition());
+        ExpectNear(Vector3f(1.75f, 1.75f, 1.75f), arm.GetLocalScale());
+        const Quaternionf sum = RotationY(30.0f) * 0.5f + RotationY(90.0f) * 0.3f + RotationY(60.0f) * 0.2f;
+        ExpectSameRotation(Normalize(sum), arm.GetLocalRotation());
+        ExpectNear(Vector3f(7, 7, 7), untouched.GetLocalPosition());
+        for (const std::string& name : names)
+            State(name.c_str()).Stop();
+    }
+}
+
 // Layers, highest first: a layer's states take their share of what is left (a layer summing
 // above 1 is scaled to 1), the states of lower layers share the remainder.
 TEST_F(AnimationBlendingTest, HigherLayersTakeTheirShareFirstAndLowerLayersTheRemainder)

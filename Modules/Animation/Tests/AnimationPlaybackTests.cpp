@@ -352,6 +352,63 @@ TEST_F(AnimationPlaybackTest, ADestroyedTargetIsRebound)
     EXPECT_EQ(0, m_Animation->GetBoundCurves()[0].kind) << "rebound without the arm";
 }
 
+// The step looks the bound targets up again only after some object has been destroyed: frames
+// in which none was skip the check, the destruction of an object that is no target keeps the
+// bindings, and a target destroyed after any number of such frames is still noticed before
+// anything is written through its record.
+TEST_F(AnimationPlaybackTest, ATargetDestroyedAfterUncheckedFramesIsStillRebound)
+{
+    GameObject& arm = Child("Arm");
+    GameObject& leg = Child("Leg");
+    AnimationClip& clip = NewClip("Walk", kWrapLoop);
+    for (const char* path : {"Arm", "Leg"})
+    {
+        Vector3Curve curve;
+        curve.path = path;
+        // A straight line: y = 4 t.
+        KeyframeTpl<Vector3f> first(0.0f, Vector3f(0, 0, 0));
+        KeyframeTpl<Vector3f> last(1.0f, Vector3f(0, 4, 0));
+        first.outSlope = last.inSlope = Vector3f(0, 4, 0);
+        curve.curve.AddKey(first);
+        curve.curve.AddKey(last);
+        clip.GetPositionCurves().push_back(curve);
+    }
+    Attach(clip);
+    ASSERT_TRUE(m_Animation->Play("Walk", Animation::kPlaySameLayer));
+    State("Walk").SetLastGlobalTime(0.0);
+    Transform& legTransform = *leg.QueryComponent<Transform>();
+    double time = 0.0;
+    for (int frame = 0; frame < 10; ++frame)
+        m_Animation->UpdateAnimation(time += 0.05);
+    ExpectNear(Vector3f(0, 2, 0), legTransform.GetLocalPosition());
+    ASSERT_EQ(2u, m_Animation->GetBoundCurves().size());
+
+    GameObject* bystander = CreateGameObject("Bystander", "Transform", nullptr);
+    DestroyObjectHighLevel(bystander);
+    m_Animation->UpdateAnimation(time += 0.05);
+    ASSERT_EQ(2u, m_Animation->GetBoundCurves().size());
+    for (const BoundCurve& record : m_Animation->GetBoundCurves())
+        EXPECT_EQ(kBindTransformPosition, record.kind) << "a bystander's end unbinds nothing";
+    ExpectNear(Vector3f(0, 2.2f, 0), legTransform.GetLocalPosition());
+    for (int frame = 0; frame < 5; ++frame)
+        m_Animation->UpdateAnimation(time += 0.05);
+
+    DestroyObjectHighLevel(&arm);
+    m_Animation->UpdateAnimation(time += 0.05);
+    const dynamic_array<BoundCurve>& bound = m_Animation->GetBoundCurves();
+    ASSERT_EQ(2u, bound.size());
+    int unbound = 0;
+    for (const BoundCurve& record : bound)
+    {
+        if (record.kind == kBindUnbound)
+            ++unbound;
+        else
+            EXPECT_EQ(&legTransform, record.targetObject);
+    }
+    EXPECT_EQ(1, unbound) << "rebound without the arm";
+    ExpectNear(Vector3f(0, 3.4f, 0), legTransform.GetLocalPosition());
+}
+
 TEST_F(AnimationPlaybackTest, MaterialAttributesBindByTheTable)
 {
     GameObject* body = CreateGameObject("Body", "Transform", "MeshRenderer", nullptr);
