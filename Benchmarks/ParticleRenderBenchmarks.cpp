@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Benchmarks/BenchmarkSampleBundle.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "Benchmarks/DirectGLESBenchmarkDevice.h"
@@ -74,6 +75,10 @@ bool StartParticleDrawBench()
     if (!StartBenchmarkObjectModel())
         return false;
     InitializeParticlesModule();
+    // The built-in resources the player reads from its bundle (among them what a shader that
+    // cannot draw falls back to).
+    if (!UseSampleBundleBuiltinResources("ParticleRenderBenchmarks"))
+        return false;
     GfxDevice* device = StartDirectGLESBenchmarkDevice(kSize, kSize);
     if (device == nullptr)
         return false;

@@ -74,6 +74,8 @@
 #include <unistd.h>
 #include <vector>
 #include "Benchmarks/BattleGroundTextureBench.h"
+#include "Benchmarks/BenchmarkChildRun.h"
+#include "Benchmarks/BenchmarkSampleBundle.h"
 #include "Benchmarks/DirectGLESBenchmarkDevice.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "DataBuilder/MeshContent.h"
@@ -276,125 +278,6 @@ Mesh* LoadBattleModel(const std::string& name)
     return mesh;
 }
 
-// A child process longer than this is stuck, not slow: it is killed and the run reported.
-constexpr int kChildLimitSeconds = 300;
-
-struct ChildRun
-{
-    double seconds = 0.0;
-    std::string error; // empty when the child ran and exited with status 0
-};
-
-std::string JoinedCommand(const std::vector<std::string>& arguments)
-{
-    std::string line;
-    for (const std::string& argument : arguments)
-        line += (line.empty() ? "" : " ") + argument;
-    return line;
-}
-
-// Runs the program with its output thrown away, timing it from the start to its exit.
-ChildRun RunChild(const std::vector<std::string>& arguments)
-{
-    ChildRun run;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const auto begin = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-    {
-        run.error = "could not start " + arguments[0] + ": " + strerror(spawned);
-        return run;
-    }
-    // The process descriptor turns readable when the child ends, so the wait has a limit and
-    // wakes at the exit itself. The system call directly: glibc 2.36's <sys/pidfd.h> declares
-    // pidfd_open without C linkage for C++.
-    const int descriptor = int(syscall(SYS_pidfd_open, pid, 0));
-    int waitError = descriptor < 0 ? errno : 0;
-    bool ended = false;
-    if (descriptor >= 0)
-    {
-        pollfd ready = {descriptor, POLLIN, 0};
-        int polled;
-        do
-            polled = poll(&ready, 1, kChildLimitSeconds * 1000);
-        while (polled < 0 && errno == EINTR);
-        waitError = polled < 0 ? errno : 0;
-        ended = polled > 0;
-        close(descriptor);
-    }
-    if (!ended)
-        kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const std::string command = JoinedCommand(arguments);
-    if (waitError != 0)
-        run.error = "could not wait for it with a limit (" + std::string(strerror(waitError)) + "), so it was killed: " + command;
-    else if (!ended)
-        run.error = "still running after " + std::to_string(kChildLimitSeconds) + " s, so it was killed: " + command;
-    else if (WIFSIGNALED(status))
-        run.error = "ended by signal " + std::to_string(WTERMSIG(status)) + ": " + command;
-    else if (WEXITSTATUS(status) != 0)
-        run.error = "exited with status " + std::to_string(WEXITSTATUS(status)) + ": " + command;
-    return run;
-}
-
-// The sample bundle as the run command writes it, in a folder of its own that goes when the
-// program ends: the battle frame reads its built-in resources file, the drawn match plays it.
-struct SampleBundleFolder
-{
-    std::string folder; // holds "bundle" and the runs' home folders
-    std::string error;
-    ~SampleBundleFolder()
-    {
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
-};
-
-const SampleBundleFolder& WrittenSampleBundle()
-{
-    static SampleBundleFolder s_Bundle;
-    static bool s_Written = false;
-    if (s_Written)
-        return s_Bundle;
-    s_Written = true;
-    char pattern[] = "/tmp/tevra-render-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-    {
-        s_Bundle.error = std::string("could not make a folder for the bundle: ") + strerror(errno);
-        return s_Bundle;
-    }
-    s_Bundle.folder = pattern;
-    const std::string bundle = s_Bundle.folder + "/bundle";
-    const ChildRun written = RunChild({TEVRA_DATABUILDER_PATH, "bundle", bundle});
-    if (!written.error.empty())
-    {
-        s_Bundle.error = "DataBuilder did not write the bundle: " + written.error;
-        return s_Bundle;
-    }
-    std::error_code copied;
-    std::filesystem::copy(TEVRA_CONTENT_FOLDER, bundle + "/Data",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          copied);
-    if (copied)
-        s_Bundle.error = "could not copy the content into the bundle: " + copied.message();
-    return s_Bundle;
-}
-
 bool StartRenderBench()
 {
     if (!StartBenchmarkObjectModel())
@@ -404,14 +287,9 @@ bool StartRenderBench()
     if (!FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, b.coloredText))
         return false;
     // The built-in resources the player reads from its bundle (among them what a shader that
-    // cannot draw falls back to), through the player's own redirect to the bundle's file.
-    const SampleBundleFolder& bundle = WrittenSampleBundle();
-    if (!bundle.error.empty())
-    {
-        fprintf(stderr, "RenderBenchmarks: %s\n", bundle.error.c_str());
+    // cannot draw falls back to).
+    if (!UseSampleBundleBuiltinResources("RenderBenchmarks"))
         return false;
-    }
-    SetBuiltinResourcePathRedirects((bundle.folder + "/bundle").c_str());
     b.device = StartDirectGLESBenchmarkDevice(kBattleWidth, kBattleHeight);
     if (b.device == nullptr)
         return false;

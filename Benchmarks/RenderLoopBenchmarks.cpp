@@ -26,6 +26,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "Benchmarks/BenchmarkSampleBundle.h"
 #include "Benchmarks/DirectGLESBenchmarkDevice.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
@@ -122,6 +123,10 @@ bool StartRenderLoopBench()
     s_RenderLoopBench = new RenderLoopBench();
     RenderLoopBench& b = *s_RenderLoopBench;
     if (!FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, b.coloredText))
+        return false;
+    // The built-in resources the player reads from its bundle (among them what a shader that
+    // cannot draw falls back to).
+    if (!UseSampleBundleBuiltinResources("RenderLoopBenchmarks"))
         return false;
     b.device = StartDirectGLESBenchmarkDevice(kTargetSize, kTargetSize);
     if (b.device == nullptr)
