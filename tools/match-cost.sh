@@ -11,6 +11,7 @@
 # a copy of the content folder that python3 edits first (the repository's content is untouched):
 #   full         the content as it is
 #   no-effects   every particle system's emission off: no particle, sub-emitter, trail or light
+#   no-lights    the explosion's particles without the point lights they carry
 #   no-debris    the explosion without its child system of tumbling mesh debris
 #   no-trails    the impact sparks without their trail module
 #   no-clips     the two chassis without their Animation component and the gait that drives it
@@ -20,7 +21,7 @@
 #
 # Environment: MATCH_CORES, the processors every run is pinned to (taskset -c; default 0,1; Mesa
 # runs its rasterizer threads on them too), MATCH_RUNS, the rounds (default 2; each round plays
-# every configuration once, in turn, so that a change of the machine's load shifts them alike),
+# every configuration once, in turn, the even rounds in the reverse order),
 # MATCH_ONLY, a pattern of the configurations to play (grep -E; "full" is always played),
 # MATCH_OTHER, "label=player@bundle" to play another build's player on its own bundle in the
 # rounds too (an older tree, say), and MATCH_KEEP, a folder that keeps every run's log and time
@@ -43,7 +44,7 @@ work="$(mktemp -d /tmp/match-cost-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
 configs="full"
-for name in no-effects no-debris no-trails no-clips no-proj-trails; do
+for name in no-effects no-lights no-debris no-trails no-clips no-proj-trails; do
     if printf '%s\n' "$name" | grep -qE "$only"; then configs="$configs $name"; fi
 done
 # Every configuration's bundle is written the way tools/run.sh writes the sample bundle, by
@@ -63,6 +64,8 @@ def edit(path, change):
         json.dump(doc, f, indent=1)
 def no_emission(doc):
     doc["EmissionModule"] = {"enabled": False, "rateOverTime": 0}
+def no_lights(doc):
+    doc["LightsModule"]["enabled"] = False
 def no_debris(doc):
     kept = [c for c in doc["children"] if c["name"] != "Debris"]
     assert len(kept) == len(doc["children"]) - 1
@@ -81,6 +84,8 @@ def no_trail_renderer(doc):
 if name == "no-effects":
     for f in sorted(os.listdir(os.path.join(data, "Particles"))):
         edit(os.path.join("Particles", f), no_emission)
+elif name == "no-lights":
+    edit("Particles/Explosion.json", no_lights)
 elif name == "no-debris":
     edit("Units/Explosion.json", no_debris)
 elif name == "no-trails":
@@ -121,8 +126,13 @@ play() { # name player bundle round
 }
 
 echo "match-cost: $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $(date -u '+%Y-%m-%d %H:%M UTC'), cores $cores, $runs rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
+# The even rounds play the configurations in the reverse order, so that a drift of the machine's
+# speed over the rounds weighs on every configuration alike.
+reversed="$(printf '%s\n' $configs | tac | paste -sd' ')"
 for round in $(seq 1 "$runs"); do
-    for name in $configs; do
+    order="$configs"
+    [ $((round % 2)) -eq 0 ] && order="$reversed"
+    for name in $order; do
         case "$name" in
             full | no-*) play "$name" "$player" "$work/$name" "$round" ;;
             *) play "$name" "$otherPlayer" "$otherBundle" "$round" ;;
@@ -145,6 +155,7 @@ awk -F'\t' -v order="$configs" '
         fw = wall["full"] / n["full"]; fc = cpu["full"] / n["full"]
         for (i = 1; i <= m; i++) {
             c = names[i]; w = wall[c] / n[c]; u = cpu[c] / n[c]
-            printf "%-15s %-28s %-15s %8.1f %8.1f %6d %+8.1f %+8.1f %6d\n", c, result[c], walls[c], w, u, peak[c], w - fw, u - fc, err[c]
+            mark = result[c] == result["full"] ? "" : " (!)"
+            printf "%-15s %-28s %-15s %8.1f %8.1f %6d %+8.1f %+8.1f %6d\n", c, result[c] mark, walls[c], w, u, peak[c], w - fw, u - fc, err[c]
         }
     }' "$work/runs.tsv"
